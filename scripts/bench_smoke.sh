@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs every benchmark program very briefly: it only shows they still work.
+set -euo pipefail
+dir=${1:-build/default}
+shopt -s nullglob
+for b in "$dir"/bench/*_bench; do
+  echo "== $(basename "$b")"
+  "$b" --benchmark_min_time=0.01 >/dev/null
+done
