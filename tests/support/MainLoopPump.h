@@ -1,0 +1,25 @@
+// Steps engine frames until a condition holds, with short real waits between
+// frames for work done by other threads (sockets, workers). Bounded.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "engine/Director.h"
+
+namespace testsupport {
+
+// True when done() became true within the time limit.
+inline bool pumpUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        eng::Director::getInstance()->mainLoop();
+    }
+    return true;
+}
+
+}  // namespace testsupport
