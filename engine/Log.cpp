@@ -1,0 +1,41 @@
+#include "engine/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace eng {
+
+namespace {
+std::mutex g_logMutex;
+LogSink g_sink;
+}
+
+void log(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    va_list copy;
+    va_copy(copy, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line;
+    if (n > 0) {
+        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(buf.data(), buf.size(), format, ap);
+        line.assign(buf.data(), static_cast<std::size_t>(n));
+    }
+    va_end(ap);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (g_sink) g_sink(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+LogSink setLogSink(LogSink sink) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    LogSink old = std::move(g_sink);
+    g_sink = std::move(sink);
+    return old;
+}
+
+}  // namespace eng

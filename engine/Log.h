@@ -1,0 +1,17 @@
+// The engine's log. Lines go to stderr unless a sink is installed.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace eng {
+
+// printf-style; one line per call (a trailing newline is added).
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Replaces the output of log(); an empty function restores stderr.
+// Returns the previous sink.
+using LogSink = std::function<void(const std::string& line)>;
+LogSink setLogSink(LogSink sink);
+
+}  // namespace eng
