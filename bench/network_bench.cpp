@@ -1,0 +1,156 @@
+// The frame codec against the bare libraries it calls, and the throughput of
+// CRC-32 and AES.
+//
+//   Codec/N   encode (deflate, AES, envelope, CRC) then decode of an N-byte body
+//   Bare/N    zlib deflate + inflate and AES-128 encrypt + decrypt of the same body
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <openssl/evp.h>
+#include <random>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "network/CRC32.h"
+#include "network/ProtobufCodec.h"
+#include "network/Rijndael.h"
+
+namespace {
+
+// A wire record: little-endian ints, short texts, zero padding.
+std::string recordBody(std::size_t n) {
+    std::mt19937 rng(7);
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i + 8 <= n; i += 16) {
+        uint32_t v = rng() % 100000;
+        std::memcpy(&s[i], &v, 4);
+        if (i % 64 == 16) std::memcpy(&s[i + 4], "player", 6);
+    }
+    return s;
+}
+
+class Loopback : public qv::mobile_proxy::protobuf_codec_delegate {
+public:
+    qv::mobile_proxy::protobuf_codec* receiver = nullptr;
+    std::size_t delivered = 0;
+    int onProtobufEncodeSuccess(CBuffer* frame) override {
+        receiver->decode(reinterpret_cast<const char*>(frame->GetBuffer()), static_cast<int>(frame->GetBufferLen()));
+        delete frame;
+        return 1;
+    }
+    int onProtobufDecodeSuccess(int, CBuffer* body, int, int, bool) override {
+        delivered += body ? body->GetBufferLen() : 0;
+        delete body;
+        return 1;
+    }
+};
+
+void Codec(benchmark::State& state) {
+    const std::string body = recordBody(static_cast<std::size_t>(state.range(0)));
+    Loopback loop;
+    qv::mobile_proxy::protobuf_codec sender(&loop);
+    qv::mobile_proxy::protobuf_codec receiver(&loop);
+    loop.receiver = &receiver;
+    int seq = 0;
+    for (auto _ : state) {
+        sender.encode(1, 30100, body.data(), static_cast<int>(body.size()), 1, ++seq, true);
+        benchmark::DoNotOptimize(loop.delivered);
+    }
+    if (loop.delivered != body.size() * static_cast<std::size_t>(seq)) state.SkipWithError("body lost");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
+}
+
+void Bare(benchmark::State& state) {
+    const std::string body = recordBody(static_cast<std::size_t>(state.range(0)));
+    const unsigned char key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EVP_CIPHER_CTX* enc = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* dec = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(enc, EVP_aes_128_ecb(), nullptr, key, nullptr);
+    EVP_DecryptInit_ex(dec, EVP_aes_128_ecb(), nullptr, key, nullptr);
+    EVP_CIPHER_CTX_set_padding(enc, 0);
+    EVP_CIPHER_CTX_set_padding(dec, 0);
+    std::vector<unsigned char> packed(compressBound(body.size() + 1) + 64);
+    std::vector<unsigned char> cipher(packed.size() + 16), plain(packed.size() + 16), out(body.size() + 64);
+    for (auto _ : state) {
+        if (body.empty()) {
+            // Like the codec: nothing to compress, one zero block to encrypt.
+            int n = 0;
+            EVP_EncryptUpdate(enc, cipher.data(), &n, packed.data(), 16);
+            EVP_DecryptUpdate(dec, plain.data(), &n, cipher.data(), 16);
+            benchmark::DoNotOptimize(plain.data());
+            continue;
+        }
+        z_stream d{};
+        deflateInit(&d, Z_DEFAULT_COMPRESSION);
+        d.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+        d.avail_in = static_cast<uInt>(body.size());
+        d.next_out = packed.data();
+        d.avail_out = static_cast<uInt>(packed.size());
+        deflate(&d, Z_SYNC_FLUSH);
+        const int packedLen = static_cast<int>(d.total_out);
+        deflateEnd(&d);
+
+        const int blocks = (packedLen + 16) / 16 * 16;
+        int n = 0;
+        EVP_EncryptUpdate(enc, cipher.data(), &n, packed.data(), blocks);
+        EVP_DecryptUpdate(dec, plain.data(), &n, cipher.data(), blocks);
+
+        z_stream i{};
+        inflateInit(&i);
+        i.next_in = plain.data();
+        i.avail_in = static_cast<uInt>(packedLen);
+        i.next_out = out.data();
+        i.avail_out = static_cast<uInt>(out.size());
+        inflate(&i, Z_SYNC_FLUSH);
+        benchmark::DoNotOptimize(i.total_out);
+        inflateEnd(&i);
+    }
+    EVP_CIPHER_CTX_free(enc);
+    EVP_CIPHER_CTX_free(dec);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
+}
+
+void Crc32(benchmark::State& state) {
+    const std::string data = recordBody(1 << 16);
+    for (auto _ : state) benchmark::DoNotOptimize(CCRC_32::CalcCRC(data.data(), data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+
+template <bool kEncrypt>
+void Aes(benchmark::State& state) {
+    const std::string data = recordBody(1 << 16);
+    std::vector<unsigned char> out(data.size() + 16);
+    CRijndael aes;
+    const unsigned char key[16] = {9};
+    aes.set_key(key, 128);
+    const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+    const auto len = static_cast<unsigned>(data.size());
+    unsigned n = 0;
+    for (auto _ : state) {
+        if (kEncrypt) aes.AesEncrypt(in, len, out.data(), &n);
+        else aes.AesDecrypt(in, len, out.data(), &n);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+
+void AesEncrypt(benchmark::State& state) { Aes<true>(state); }
+void AesDecrypt(benchmark::State& state) { Aes<false>(state); }
+
+}  // namespace
+
+// Interleaved so that each size shows the codec and the bare libraries side by side.
+BENCHMARK(Codec)->Arg(0);
+BENCHMARK(Bare)->Arg(0);
+BENCHMARK(Codec)->Arg(64);
+BENCHMARK(Bare)->Arg(64);
+BENCHMARK(Codec)->Arg(1024);
+BENCHMARK(Bare)->Arg(1024);
+BENCHMARK(Codec)->Arg(16384);
+BENCHMARK(Bare)->Arg(16384);
+BENCHMARK(Crc32);
+BENCHMARK(AesEncrypt);
+BENCHMARK(AesDecrypt);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+// Deployment keys: the secret byte strings that this build shares with its
+// servers or uses to scramble stored files. They live in one table with a
+// default value per key; a deployment overrides them with setKey() or with a
+// key file named by the environment variable HUZI_KEYS_FILE (read at the
+// first lookup). Key values are never logged or shown.
+//
+// Adding a key: give it a name constant here and a default entry in the
+// table of DeploymentKeys.cpp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zq {
+namespace keys {
+
+// The 128-byte key table of the frame codec; AES-128 uses its first 16 bytes.
+constexpr const char* kFrameKeyTable = "frame_key_table";
+constexpr std::size_t kFrameKeyTableSize = 128;
+
+// Environment variable naming a key file to load at the first lookup.
+constexpr const char* kKeysFileVariable = "HUZI_KEYS_FILE";
+
+enum Status {
+    kOk = 0,
+    kUnknownKey = 1,   // no key of that name
+    kBadLength = 2,    // the value does not have the key's length
+    kBadFile = 3,      // the key file cannot be read or a line is malformed
+};
+
+// Copies the current value of a key into out. Returns kOk or kUnknownKey.
+int getKey(const std::string& name, std::vector<unsigned char>& out);
+// Replaces the value of a key; the length must be the key's own length.
+int setKey(const std::string& name, const unsigned char* data, std::size_t len);
+// Loads "name hexvalue" lines ('#' starts a comment). Nothing is changed
+// unless every line is valid.
+int loadKeyFile(const std::string& path);
+// Back to the built-in defaults (the key file is not read again).
+void resetKeys();
+// Length in bytes of a key, 0 for an unknown name.
+std::size_t keyLength(const std::string& name);
+
+}  // namespace keys
+}  // namespace zq

@@ -1,0 +1,254 @@
+#include "network/ZQAsyncNobTask.h"
+
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <vector>
+
+#include "engine/Director.h"
+#include "network/Buffer.h"
+#include "network/ZQChannel.h"
+
+ZQAsyncNobTask* ZQAsyncNobTask::s_Instance = nullptr;
+
+namespace {
+ZQThread* s_Thread = nullptr;
+
+void sleepNs(long ns) {
+    timespec ts{0, ns};
+    nanosleep(&ts, nullptr);
+}
+}  // namespace
+
+ZQAsyncNobTask* ZQAsyncNobTask::getSharedAsyncNobTask() {
+    if (s_Instance) return s_Instance;
+    ZQSocket::startUp();
+    auto* task = new ZQAsyncNobTask();
+    if (!task->init()) {
+        delete task;
+        return nullptr;
+    }
+    s_Instance = task;
+    s_Thread = ZQThread::create(task);
+    return s_Instance;
+}
+
+void ZQAsyncNobTask::pugeAsyncNobTask() {
+    if (!s_Instance) return;
+    s_Instance->stopAsync();
+    if (s_Thread) {
+        s_Thread->join();
+        delete s_Thread;
+        s_Thread = nullptr;
+    }
+    delete s_Instance;
+    s_Instance = nullptr;
+    ZQSocket::cleanUp();
+}
+
+bool ZQAsyncNobTask::init() {
+    looper_ = ZQLooper::create();
+    return looper_ != nullptr;
+}
+
+ZQAsyncNobTask::~ZQAsyncNobTask() {
+    for (auto& kv : channels_) delete kv.second;
+    channels_.clear();
+    delete looper_;
+}
+
+int ZQAsyncNobTask::post(int type, int arg1, void* obj) {
+    return sendMessage(new ZQMessage(type, arg1, 0, obj));
+}
+
+int ZQAsyncNobTask::addChannelAsync(const char* host, const char* port, ZQChannelDelegate* delegate,
+                                    ZQDataSource* source) {
+    ZQNoBlockTcpChannel* c = ZQNoBlockTcpChannel::createWithHostPort(host, port);
+    if (!c) return -1;
+    c->setDelegate(delegate);
+    c->setDataSource(source);
+    int id = c->getChannelId();
+    if (post(kMsgAddChannel, 0, c) != 0) {
+        delete c;  // never reached the network thread
+        return -1;
+    }
+    return id;
+}
+
+int ZQAsyncNobTask::removeChannelAsync(int channelId) { return post(kMsgRemoveChannel, channelId, nullptr); }
+
+int ZQAsyncNobTask::notifyPauseAsync(ZQChannelDelegate* delegate) { return post(kMsgPause, 0, delegate); }
+
+int ZQAsyncNobTask::notifyResumeAsync(ZQChannelDelegate* delegate) { return post(kMsgResume, 0, delegate); }
+
+int ZQAsyncNobTask::stopAsync() { return post(kMsgStop, 0, nullptr); }
+
+int ZQAsyncNobTask::retireAsync(ZQDataSource* source, eng::Ref* object) {
+    auto* m = new ZQMessage(kMsgRetire, 0, 0, source);
+    m->buffer = object;
+    return sendMessage(m);
+}
+
+int ZQAsyncNobTask::handleMessage(ZQMessage* msg) {
+    switch (msg->type) {
+        case kMsgAddChannel: {
+            auto* c = static_cast<MZQcpChannel*>(msg->obj);
+            channels_[c->getChannelId()] = c;
+            if (c->connect() == 1) c->exception(kChannelError);
+            break;
+        }
+        case kMsgRemoveChannel: {
+            auto it = channels_.find(msg->arg1);
+            if (it == channels_.end()) break;
+            MZQcpChannel* c = it->second;
+            ZQChannelDelegate* d = c->getDelegate();
+            int id = it->first;
+            delete c;
+            channels_.erase(it);
+            if (d) d->onChannelRemoved(id);
+            break;
+        }
+        case kMsgPushData:
+            if (static_cast<ZQDataSource*>(msg->obj)->dataPushBack(static_cast<CBuffer*>(msg->buffer)) == 0)
+                msg->buffer = nullptr;  // the queue owns it now
+            break;
+        case kMsgClearData:
+            static_cast<ZQDataSource*>(msg->obj)->clear();
+            break;
+        case kMsgStop:
+            stop_ = true;
+            break;
+        case kMsgPause:
+            static_cast<ZQChannelDelegate*>(msg->obj)->onPause();
+            break;
+        case kMsgResume:
+            static_cast<ZQChannelDelegate*>(msg->obj)->onResume();
+            break;
+        case kMsgRetire: {
+            delete static_cast<ZQDataSource*>(msg->obj);
+            if (auto* ref = static_cast<eng::Ref*>(msg->buffer)) {
+                msg->buffer = nullptr;
+                eng::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+                    [ref] { ref->release(); });
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return 0;
+}
+
+void ZQAsyncNobTask::run() {
+    while (!stop_) {
+        looper_->excute(this);
+        if (stop_) break;
+        if (channels_.empty()) {
+            sleepNs(kIdleSleepNs);
+            continue;
+        }
+        pollChannels();
+    }
+}
+
+void ZQAsyncNobTask::pollChannels() {
+    struct Watch {
+        MZQcpChannel* channel;
+        bool read;
+        bool write;
+    };
+    std::vector<pollfd> fds;
+    std::vector<Watch> watches;
+    fds.reserve(channels_.size());
+    watches.reserve(channels_.size());
+    for (auto& kv : channels_) {
+        MZQcpChannel* c = kv.second;
+        int state = c->getState();
+        if (state == MZQcpChannel::kFailed || c->getFd() < 0) continue;
+        Watch w{c, false, false};
+        if (state == MZQcpChannel::kConnecting || state == MZQcpChannel::kSendBlocked) {
+            w.write = true;
+        } else if (state == MZQcpChannel::kConnected) {
+            // A connected channel with queued data is watched for writing
+            // only; its incoming data is read once the queue has drained.
+            if (c->getDataSource() && !c->getDataSource()->isEmpty()) w.write = true;
+            else w.read = true;
+        }
+        short events = POLLPRI;
+        if (w.read) events |= POLLIN;
+        if (w.write) events |= POLLOUT;
+        fds.push_back(pollfd{c->getFd(), events, 0});
+        watches.push_back(w);
+    }
+    if (fds.empty()) {  // every channel has failed
+        sleepNs(kIdleSleepNs);
+        return;
+    }
+    int n = ::poll(fds.data(), fds.size(), kPollTimeoutMs);
+    if (n == 0) {
+        for (Watch& w : watches)
+            if (w.channel->getState() == MZQcpChannel::kConnecting) w.channel->estimateConnectingTime();
+        return;
+    }
+    if (n < 0) return;  // interrupted: next turn
+
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        MZQcpChannel* c = watches[i].channel;
+        short re = fds[i].revents;
+        if (!re) continue;
+        // A hang-up or error makes the watched direction ready, so the
+        // read or write below meets it and reports it.
+        bool readable = watches[i].read && (re & (POLLIN | POLLHUP | POLLERR));
+        bool writable = watches[i].write && (re & (POLLOUT | POLLHUP | POLLERR));
+        if (readable) {
+            int code = c->recvData();
+            if (code != 0) {
+                c->exception(code);
+                continue;
+            }
+        }
+        if (writable) {
+            int state = c->getState();
+            if (state == MZQcpChannel::kConnecting) {
+                int err = c->pendingError();
+                if (err != 0) {
+                    // Refused or unreachable: the next address, if any.
+                    if (err < 0 || c->connectFailed() != 0) c->exception(kChannelError);
+                    continue;
+                }
+                c->setState(MZQcpChannel::kConnected);
+                if (c->getDelegate()) c->getDelegate()->onConnected(c->getChannelId());
+                state = MZQcpChannel::kConnected;
+            } else if (state == MZQcpChannel::kSendBlocked) {
+                c->setState(MZQcpChannel::kConnected);
+                state = MZQcpChannel::kConnected;
+            }
+            if (state == MZQcpChannel::kConnected) {
+                int code = c->sendData();
+                if (code != 0) {
+                    c->exception(code);
+                    continue;
+                }
+            }
+        }
+        // Urgent data or an invalid descriptor (the old exception set).
+        if ((re & (POLLPRI | POLLNVAL | POLLERR)) && c->getState() != MZQcpChannel::kFailed &&
+            c->getFd() == fds[i].fd)
+            c->exception(kChannelError);
+    }
+}
+
+char* zq_memndup(const char* src, int len) {
+    if (len < 0) return nullptr;
+    char* p = new (std::nothrow) char[static_cast<std::size_t>(len) + 1];
+    if (!p) return nullptr;
+    if (len) std::memcpy(p, src, static_cast<std::size_t>(len));
+    p[len] = 0;
+    return p;
+}
+
+char* zq_strdup(const char* s) { return s ? zq_memndup(s, static_cast<int>(std::strlen(s))) : nullptr; }
+
+namespace zq {
+void ZQLibaray::pugeZqLibaray() { ZQAsyncNobTask::pugeAsyncNobTask(); }
+}  // namespace zq

@@ -1,0 +1,122 @@
+// The network thread: one thread for every TCP connection of the process.
+// The main thread posts messages to it (add or remove a channel, queue or
+// clear send buffers, pause, resume, stop); the thread runs one message per
+// loop turn, then waits up to 10 ms in poll() over all its channels and
+// reports what happens on a channel to the channel's delegate.
+#pragma once
+
+#include <map>
+
+#include "network/ZQLooper.h"
+#include "network/ZQThread.h"
+
+class CBuffer;
+class MZQcpChannel;
+namespace eng {
+class Ref;
+}
+
+// Receiver of a channel's events (called on the network thread).
+class ZQChannelDelegate {
+public:
+    virtual ~ZQChannelDelegate() = default;
+    virtual void onDataRecived(const char* data, int len, int channelId) = 0;
+    // One queued buffer went out whole.
+    virtual void onDataSent(int channelId) = 0;
+    // The channel failed: code 1 connection or socket error, 2 closed by the peer.
+    virtual void onException(int channelId, int code) = 0;
+    virtual void onConnected(int channelId) = 0;
+    // The channel was deleted from the table.
+    virtual void onChannelRemoved(int channelId) = 0;
+    virtual void onResume() = 0;
+    virtual void onPause() = 0;
+    virtual bool isPaused() = 0;
+};
+
+// The send queue of one channel; its contents are touched only on the
+// network thread.
+class ZQDataSource {
+public:
+    virtual ~ZQDataSource() = default;
+    virtual CBuffer* waitingData() = 0;
+    virtual bool isEmpty() = 0;
+    // Takes the buffer; 1 for null (nothing queued), else 0.
+    virtual int dataPushBack(CBuffer* buffer) = 0;
+    // Deletes the front buffer.
+    virtual int dataPopFront() = 0;
+    virtual void clear() = 0;
+};
+
+// Channel failure codes.
+enum { kChannelError = 1, kChannelClosedByPeer = 2 };
+
+class ZQAsyncNobTask : public ZQRunnable, public ZQHandler {
+public:
+    // Message kinds.
+    enum {
+        kMsgAddChannel = 1,     // obj: the new channel
+        kMsgRemoveChannel = 2,  // arg1: channel id
+        kMsgPushData = 4,       // obj: the send queue, buffer: the frame
+        kMsgClearData = 6,      // obj: the send queue
+        kMsgStop = 7,
+        kMsgPause = 8,          // obj: a ZQChannelDelegate
+        kMsgResume = 9,         // obj: a ZQChannelDelegate
+        kMsgRetire = 10,        // obj: a send queue to delete, buffer: an engine object to release
+    };
+    // Loop timings.
+    static constexpr int kPollTimeoutMs = 10;
+    static constexpr long kIdleSleepNs = 100 * 1000 * 1000;
+
+    // The instance, created (and its thread started) by the first call.
+    // Main thread only.
+    static ZQAsyncNobTask* getSharedAsyncNobTask();
+    // Stops and joins the thread and deletes the instance; channels still in
+    // the table are closed.
+    static void pugeAsyncNobTask();
+
+    ~ZQAsyncNobTask() override;
+
+    void run() override;
+    int handleMessage(ZQMessage* msg) override;
+
+    // Creates a channel for host and port on the calling thread and posts it
+    // to the network thread; returns its id, or -1 when the channel cannot
+    // be created (nothing is posted then).
+    int addChannelAsync(const char* host, const char* port, ZQChannelDelegate* delegate, ZQDataSource* source);
+    int removeChannelAsync(int channelId);
+    int notifyPauseAsync(ZQChannelDelegate* delegate);
+    int notifyResumeAsync(ZQChannelDelegate* delegate);
+    int stopAsync();
+    // Hands a client's send queue and delivery object back once the network
+    // thread has handled every message posted before: the queue is deleted
+    // there, the object released on the main thread.
+    int retireAsync(ZQDataSource* source, eng::Ref* object);
+
+    // The next channel id (1, 2, 3 ... never reused). Main thread only.
+    int nextChannelId() { return ++lastChannelId_; }
+
+private:
+    ZQAsyncNobTask() = default;
+    bool init();
+    int post(int type, int arg1, void* obj);
+    // One pass of the loop after the queued message.
+    void pollChannels();
+
+    std::map<int, MZQcpChannel*> channels_;
+    bool stop_ = false;  // network thread only
+    int lastChannelId_ = 0;
+
+    static ZQAsyncNobTask* s_Instance;
+};
+
+// A new array of len + 1 chars holding the bytes and a terminating NUL.
+char* zq_memndup(const char* src, int len);
+char* zq_strdup(const char* s);
+
+namespace zq {
+class ZQLibaray {
+public:
+    // Stops the network thread (nothing in the program needs to).
+    static void pugeZqLibaray();
+};
+}  // namespace zq

@@ -1,0 +1,101 @@
+// Messages between the main thread and the network thread: a message, the
+// handler that receives it, and a mutex-guarded first-in first-out list.
+#pragma once
+
+#include <deque>
+#include <pthread.h>
+
+class ZQHandler;
+
+// A POSIX mutex with its attribute object.
+class ZQMutex {
+public:
+    // Null when the mutex or its attributes cannot be initialised.
+    static ZQMutex* create();
+    ~ZQMutex();
+    ZQMutex(const ZQMutex&) = delete;
+    ZQMutex& operator=(const ZQMutex&) = delete;
+    // Both return the POSIX result, 0 on success.
+    int lock();
+    int unLock();
+
+private:
+    ZQMutex() = default;
+    pthread_mutex_t mutex_;
+    pthread_mutexattr_t attr_;
+    bool mutexReady_ = false;
+    bool attrReady_ = false;
+};
+
+// Scoped lock over a ZQMutex.
+class ZQAutoLock {
+public:
+    explicit ZQAutoLock(ZQMutex* m) : m_(m), locked_(m && m->lock() == 0) {}
+    ~ZQAutoLock() {
+        if (locked_) m_->unLock();
+    }
+    ZQAutoLock(const ZQAutoLock&) = delete;
+    ZQAutoLock& operator=(const ZQAutoLock&) = delete;
+    bool locked() const { return locked_; }
+
+private:
+    ZQMutex* m_;
+    bool locked_;
+};
+
+// One queued message. The buffer is owned by the message while freeBuffer is
+// set: a message deleted unhandled frees it; a handler that takes the
+// buffer sets it to null.
+struct ZQMessage {
+    int type = 0;
+    int arg1 = 0;
+    int arg2 = 0;
+    void* obj = nullptr;
+    void* buffer = nullptr;
+    ZQHandler* target = nullptr;
+    void (*freeBuffer)(void*) = nullptr;
+
+    ZQMessage() = default;
+    ZQMessage(int t, int a1, int a2, void* o) : type(t), arg1(a1), arg2(a2), obj(o) {}
+    ~ZQMessage() {
+        if (buffer && freeBuffer) freeBuffer(buffer);
+    }
+    ZQMessage(const ZQMessage&) = delete;
+    ZQMessage& operator=(const ZQMessage&) = delete;
+};
+
+class ZQLooper {
+public:
+    // Null when the mutex cannot be made.
+    static ZQLooper* create();
+    // Deletes every message still queued.
+    ~ZQLooper();
+    ZQLooper(const ZQLooper&) = delete;
+    ZQLooper& operator=(const ZQLooper&) = delete;
+
+    // Appends at the tail and takes the message; returns 0, or 1 when the
+    // lock fails (the message is then deleted, not queued).
+    int pushMessage(ZQMessage* msg);
+    // Removes and returns the oldest message; null when empty or on a lock failure.
+    ZQMessage* popMessage();
+    // Runs one message through handler->handleMessage, deletes it and
+    // returns the result; 0 when there is none.
+    int excute(ZQHandler* handler);
+    bool isEmpty();
+
+private:
+    ZQLooper() = default;
+    ZQMutex* mutex_ = nullptr;
+    std::deque<ZQMessage*> messages_;
+};
+
+// The receiver of messages; sendMessage posts to the handler's looper.
+class ZQHandler {
+public:
+    virtual ~ZQHandler() = default;
+    virtual int handleMessage(ZQMessage* msg);
+    int sendMessage(ZQMessage* msg);
+
+protected:
+    ZQLooper* looper_ = nullptr;
+};
