@@ -53,9 +53,13 @@ protected:
         return client;
     }
 
+    // Connected, and accepted by the server (the client may see its
+    // connection before the server thread has accepted it).
     void connect() {
+        const int accepted = server.connectionCount();
         ASSERT_NE(create(), nullptr);
         ASSERT_TRUE(waitEvent(zq::kEventConnected));
+        ASSERT_TRUE(server.waitForConnections(accepted + 1));
     }
 
     bool waitEvent(int event, int count = 1) {
@@ -352,6 +356,9 @@ TEST_F(ClientTest, NotifyAskingTwiceForOneFailureSchedulesOneAttempt) {
     ASSERT_TRUE(waitEvent(zq::kEventConnected, 2));
     attemptsSeen = client->getChannelId() - before;
     EXPECT_EQ(attemptsSeen, 1);
+    // The client may see the connection before the server thread accepts it.
+    EXPECT_TRUE(server.waitForConnections(2));
+    pumpFrames(20);
     EXPECT_EQ(server.connectionCount(), 2);
 }
 
@@ -364,7 +371,7 @@ TEST_F(ClientTest, DestroyCancelsAPendingReconnectionButDisconnectDoesNot) {
     client->disconnect();
     EXPECT_TRUE(client->isReconnectionTimerPending());
     ASSERT_TRUE(waitEvent(zq::kEventConnected, 2));
-    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_TRUE(server.waitForConnections(2));
 
     server.closeConnections();
     ASSERT_TRUE(waitEvent(zq::kEventClosed, 2));
