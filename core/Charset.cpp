@@ -11,6 +11,7 @@
 
 #include "core/WeCsc.h"
 #include "engine/FileUtils.h"
+#include "engine/Objects.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ std::string Charset::convertToString(int mode, const char* text, long length) {
     if (fn(handle, text, &in, need ? &out[0] : nullptr, &produced) != WE_CSC_OK) return std::string();
     out.resize(static_cast<size_t>(produced));
     return out;
+}
+
+eng::String* Charset::convert(int mode, const char* text, long length) {
+    return eng::String::create(convertToString(mode, text, length));
 }
 
 void Charset::purgeCharset() {

@@ -39,21 +39,22 @@ IArea* IArea::createWithData(const void* data, std::size_t length) {
     return a;
 }
 
-IArea::~IArea() {
-    for (IRoom* r : rooms_) r->release();
-}
+IArea::IArea() : rooms_(new eng::Array()) {}
+
+IArea::~IArea() { rooms_->release(); }
 
 std::string IArea::getAreaName() const { return FIELD_TEXT(rec_, szAreaName); }
 
 void IArea::addRoom(IRoom* room) {
-    if (!room) return;
-    room->retain();
-    rooms_.push_back(room);
+    if (room) rooms_->addObject(room);
 }
 
-void IArea::addRooms(const std::vector<IRoom*>& rooms) {
-    for (IRoom* r : rooms) addRoom(r);
+void IArea::addRoom(eng::Array* rooms) {
+    if (!rooms) return;
+    for (eng::Ref* obj : *rooms) addRoom(eng::dynamicCast<IRoom>(obj));
 }
+
+IRoom* IArea::getRoomAt(std::size_t index) const { return eng::dynamicCast<IRoom>(rooms_->objectAtIndex(index)); }
 
 // ---- IRoom -------------------------------------------------------------------
 
@@ -80,8 +81,9 @@ std::string IRoom::getExeName() const { return FIELD_TEXT(rec_, szExeName); }
 void IRoom::setRoomName(const char* text, int length) {
     std::memset(rec_.szRoomName, 0, sizeof rec_.szRoomName);
     if (!text || length <= 0) return;
+    // At most 31 bytes, so the field keeps its terminator.
     std::size_t n = static_cast<std::size_t>(length);
-    if (n > sizeof rec_.szRoomName) n = sizeof rec_.szRoomName;
+    if (n > sizeof rec_.szRoomName - 1) n = sizeof rec_.szRoomName - 1;
     std::memcpy(rec_.szRoomName, text, n);
 }
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
+#include "engine/Objects.h"
 #include "engine/Ref.h"
 #include "hall/HallRecords.h"
 
@@ -33,18 +33,23 @@ public:
     // GBK.
     std::string getAreaName() const;
 
+    // Appends one room, or every room of an engine array (other objects of
+    // the array are skipped).
     void addRoom(IRoom* room);
-    void addRooms(const std::vector<IRoom*>& rooms);
-    const std::vector<IRoom*>& getRooms() const { return rooms_; }
+    void addRoom(eng::Array* rooms);
+    // The area's rooms (engine array of IRoom, retained by the area).
+    eng::Array* getRooms() const { return rooms_; }
+    IRoom* getRoomAt(std::size_t index) const;
+    std::size_t getRoomCount() const { return rooms_->count(); }
 
     const _tagAREA& record() const { return rec_; }
 
     ~IArea() override;
 
 private:
-    IArea() = default;
+    IArea();
     _tagAREA rec_{};
-    std::vector<IRoom*> rooms_;  // retained
+    eng::Array* rooms_;
 };
 
 class IRoom : public eng::Ref {
@@ -109,7 +114,7 @@ public:
     int getActivityClothings() const { return rec_.nActivityClothings; }
     // GBK name.
     std::string getRoomName() const;
-    // Copies length bytes of text (at most the 32 of the field) into the name.
+    // Copies length bytes of text (at most 31, so a terminator stays) into the name.
     void setRoomName(const char* text, int length);
     std::string getGameIp() const;
     std::string getPassword() const;

@@ -19,6 +19,19 @@ namespace keys {
 constexpr const char* kFrameKeyTable = "frame_key_table";
 constexpr std::size_t kFrameKeyTableSize = 128;
 
+// The 128-byte key table of the server-list files; AES-128 uses its first 16 bytes.
+constexpr const char* kServerListKeyTable = "server_list_key_table";
+constexpr std::size_t kServerListKeyTableSize = 128;
+// The remembered-account keys: a 256-byte table (the first half for the
+// password keys, the second for the name key), the one-byte fill value of the
+// password keys and the four little-endian words that start the verify-code MD5.
+constexpr const char* kAccountKeyTable = "account_key_table";
+constexpr std::size_t kAccountKeyTableSize = 256;
+constexpr const char* kAccountPasswordFill = "account_password_fill";
+constexpr std::size_t kAccountPasswordFillSize = 1;
+constexpr const char* kAccountMd5State = "account_md5_state";
+constexpr std::size_t kAccountMd5StateSize = 16;
+
 // Environment variable naming a key file to load at the first lookup.
 constexpr const char* kKeysFileVariable = "HUZI_KEYS_FILE";
 

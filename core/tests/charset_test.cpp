@@ -5,6 +5,8 @@
 
 #include "core/Charset.h"
 #include "core/WeCsc.h"
+#include "engine/Director.h"
+#include "engine/Objects.h"
 
 namespace {
 
@@ -74,6 +76,14 @@ TEST(CharsetTest, TruncatedInputNeverReadsPastItsEnd) {
     }
     EXPECT_EQ(Charset::convertToString(Charset::kGbkToUtf8, nullptr, 5), "");
     EXPECT_EQ(Charset::convertToString(Charset::kGbkToUtf8, "abc", -1), "");
+}
+
+TEST(CharsetTest, EngineStringForm) {
+    eng::String* s = Charset::convert(Charset::kGbkToUtf8, "\xD6\xD0", 2);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getString(), "\xE4\xB8\xAD");
+    EXPECT_EQ(Charset::convert(Charset::kUtf8ToGbk, "\xE4\xB8\xAD", 3)->getString(), "\xD6\xD0");
+    eng::Director::getInstance()->mainLoop();  // the strings are autoreleased
 }
 
 TEST(CharsetTest, PurgeMakesTheConvertersAgain) {

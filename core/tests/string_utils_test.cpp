@@ -71,7 +71,7 @@ TEST_F(StringUtilsTest, ReturnStringCodes) {
     EXPECT_STREQ(StringUtils::returnStringId(1020), "HLS_PASSWORD_WRONG");
 }
 
-// Every text id that the program names in getStringById or valueForKey
+// Every text id that the program names in getStringById or StringUtils::valueForKey
 // resolves in the shipped tables; an id built with a printf format needs at
 // least one entry that the format can produce.
 TEST(ShippedTextTablesTest, EveryIdNamedInTheCodeResolves) {
@@ -96,7 +96,7 @@ TEST(ShippedTextTablesTest, EveryIdNamedInTheCodeResolves) {
         }
     }
 
-    const std::regex call(R"((?:getStringById|valueForKey)\s*\(\s*"([^"]+)\")");
+    const std::regex call(R"((?:getStringById|StringUtils::valueForKey)\s*\(\s*"([^"]+)\")");
     std::set<std::string> named;
     std::set<std::string> missing;
     const std::set<std::string> skipDirs = {".git", "tests", "fuzz", "bench", "assets"};

@@ -50,8 +50,9 @@ TEST(HallRecordsTest, RoomFieldsAtTheirOffsets) {
     EXPECT_EQ(r->getExeName(), "");
     EXPECT_EQ(r->getActivityClothings(), 9);
 
-    r->setRoomName("0123456789012345678901234567890123456789", 40);  // cut to the field
-    EXPECT_EQ(r->getRoomName(), "01234567890123456789012345678901");
+    r->setRoomName("0123456789012345678901234567890123456789", 40);  // cut to the field, terminated
+    EXPECT_EQ(r->getRoomName(), "0123456789012345678901234567890");
+    EXPECT_EQ(r->record().szRoomName[31], '\0');
     EXPECT_EQ(r->getGameIp(), "127.0.0.1");
     r->setRoomName("ab", 2);
     EXPECT_EQ(r->getRoomName(), "ab");
@@ -127,12 +128,19 @@ TEST(HallRecordsTest, AreaKeepsItsRooms) {
     EXPECT_EQ(a->getAreaId(), -2000);
     EXPECT_EQ(a->getAreaName(), "");
     IRoom* r1 = IRoom::create(1);
-    IRoom* r2 = IRoom::create(2);
     a->addRoom(r1);
-    a->addRooms({r2, nullptr});
+    a->addRoom(static_cast<IRoom*>(nullptr));
+    eng::Array* more = eng::Array::create();
+    more->addObject(IRoom::create(2));
+    more->addObject(eng::String::create("not a room"));
+    more->addObject(IRoom::create(3));
+    a->addRoom(more);
+    a->addRoom(static_cast<eng::Array*>(nullptr));
     eng::Director::getInstance()->mainLoop();  // the rooms live on in the area
-    ASSERT_EQ(a->getRooms().size(), 2u);
-    EXPECT_EQ(a->getRooms()[1]->getRoomId(), 2);
+    ASSERT_EQ(a->getRoomCount(), 3u);
+    EXPECT_EQ(a->getRoomAt(1)->getRoomId(), 2);
+    EXPECT_EQ(a->getRoomAt(2)->getRoomId(), 3);
+    EXPECT_EQ(a->getRoomAt(3), nullptr);
     EXPECT_EQ(r1->getReferenceCount(), 1u);
     a->release();
 }
