@@ -28,8 +28,12 @@ ZQAsyncNobTask* ZQAsyncNobTask::getSharedAsyncNobTask() {
         delete task;
         return nullptr;
     }
-    s_Instance = task;
     s_Thread = ZQThread::create(task);
+    if (!s_Thread) {  // without its thread nothing would ever be handled
+        delete task;
+        return nullptr;
+    }
+    s_Instance = task;
     return s_Instance;
 }
 

@@ -97,9 +97,8 @@ ZQClientImpl::~ZQClientImpl() {
     // The network thread may still hold messages that name the send queue
     // or the delivery object: it deletes the queue and hands the object back
     // once it has handled them.
-    ZQAsyncNobTask* net = ZQAsyncNobTask::getSharedAsyncNobTask();
-    if (net && (sendQueue_ || task_)) {
-        net->retireAsync(sendQueue_, task_);
+    if (net_ && (sendQueue_ || task_)) {
+        net_->retireAsync(sendQueue_, task_);
     } else {
         delete sendQueue_;
         if (task_) task_->release();
@@ -120,9 +119,9 @@ bool ZQClientImpl::init(const char* host, const char* port, zq::ZQClientNotify* 
     host_ = host;
     port_ = port;
     notify_ = notify;
-    ZQAsyncNobTask* net = ZQAsyncNobTask::getSharedAsyncNobTask();
-    if (!net) return false;
-    sendQueue_ = new ZQAsyncNobDataSource(net);
+    net_ = ZQAsyncNobTask::getSharedAsyncNobTask();
+    if (!net_) return false;
+    sendQueue_ = new ZQAsyncNobDataSource(net_);
     task_ = ZQNetworkTask::create(this);
     if (!task_) return false;
     task_->retain();
@@ -136,8 +135,7 @@ bool ZQClientImpl::addChannel() {
     // Bytes of a frame left unfinished by an earlier channel would corrupt
     // the new stream.
     codec_.reset();
-    channelId_ = ZQAsyncNobTask::getSharedAsyncNobTask()->addChannelAsync(host_.c_str(), port_.c_str(), task_,
-                                                                          sendQueue_);
+    channelId_ = net_->addChannelAsync(host_.c_str(), port_.c_str(), task_, sendQueue_);
     if (channelId_ == -1) return false;
     retain();  // the channel's reference, given back when it is reported removed
     return true;
@@ -212,7 +210,7 @@ void ZQClientImpl::connectionFailed(int code) {
     reconnectionScheduled_ = false;
     connected_ = false;
     if (attempt_ > 0 && attempt_ < maxAttempts_) {
-        if (channelId_ != -1) ZQAsyncNobTask::getSharedAsyncNobTask()->removeChannelAsync(channelId_);
+        if (channelId_ != -1) net_->removeChannelAsync(channelId_);
         channelId_ = -1;
         reconnection(maxAttempts_);  // the next try, silently
         return;
@@ -222,7 +220,7 @@ void ZQClientImpl::connectionFailed(int code) {
     deliverEvent(code == kChannelClosedByPeer ? zq::kEventClosed : zq::kEventFailed);
     // The notify may have dropped or replaced the channel itself.
     if (failed != -1 && channelId_ == failed) {
-        ZQAsyncNobTask::getSharedAsyncNobTask()->removeChannelAsync(failed);
+        net_->removeChannelAsync(failed);
         channelId_ = -1;
     }
 }
@@ -261,7 +259,7 @@ int ZQClientImpl::reconnection(int maxTimes) {
 void ZQClientImpl::_reconnection(float) {
     Hold hold(this);
     ++attempt_;
-    if (channelId_ != -1) ZQAsyncNobTask::getSharedAsyncNobTask()->removeChannelAsync(channelId_);
+    if (channelId_ != -1) net_->removeChannelAsync(channelId_);
     channelId_ = -1;
     connected_ = false;
     // The mark stays set until the attempt ends, so a second request for a
@@ -271,7 +269,7 @@ void ZQClientImpl::_reconnection(float) {
 
 int ZQClientImpl::disconnect() {
     sendQueue_->clearAsync();
-    if (channelId_ != -1) ZQAsyncNobTask::getSharedAsyncNobTask()->removeChannelAsync(channelId_);
+    if (channelId_ != -1) net_->removeChannelAsync(channelId_);
     channelId_ = -1;
     connected_ = false;
     return 0;
@@ -288,12 +286,12 @@ int ZQClientImpl::destroy() {
 }
 
 int ZQClientImpl::pause() {
-    ZQAsyncNobTask::getSharedAsyncNobTask()->notifyPauseAsync(task_);
+    net_->notifyPauseAsync(task_);
     return 0;
 }
 
 int ZQClientImpl::resume() {
-    ZQAsyncNobTask::getSharedAsyncNobTask()->notifyResumeAsync(task_);
+    net_->notifyResumeAsync(task_);
     return 0;
 }
 

@@ -107,6 +107,7 @@ private:
     void connectionFailed(int code);
     void deliverEvent(int event);
 
+    ZQAsyncNobTask* net_ = nullptr;  // the network thread
     ZQAsyncNobDataSource* sendQueue_ = nullptr;
     ZQNetworkTask* task_ = nullptr;
     int channelId_ = -1;
