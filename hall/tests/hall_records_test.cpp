@@ -5,6 +5,7 @@
 
 #include "engine/Director.h"
 #include "hall/HallObjects.h"
+#include "hall/HallProto.h"
 
 namespace {
 
@@ -143,6 +144,30 @@ TEST(HallRecordsTest, AreaKeepsItsRooms) {
     EXPECT_EQ(a->getRoomAt(3), nullptr);
     EXPECT_EQ(r1->getReferenceCount(), 1u);
     a->release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HallProtoTest, LogonUserRoundTrips) {
+    EXPECT_STREQ(hall::registerHallMessages(), "hall.logon_user");
+    hall::logon_user m;
+    m.set_agentgroupid(6);
+    m.set_hallruncount(3);
+    m.set_username("\xD5\xC5\xC8\xFD");  // GBK text travels as bytes
+    m.set_machineid("m-1");
+    std::string wire;
+    ASSERT_TRUE(m.SerializeToString(&wire));
+    hall::logon_user back;
+    ASSERT_TRUE(back.ParseFromString(wire));
+    EXPECT_EQ(back.agentgroupid(), 6);
+    EXPECT_EQ(back.hallruncount(), 3);
+    EXPECT_EQ(back.username(), "\xD5\xC5\xC8\xFD");
+    EXPECT_EQ(back.machineid(), "m-1");
+    EXPECT_FALSE(back.has_password());
+    EXPECT_EQ(hall::logon_user::kAgentgroupidFieldNumber, 1);
+    EXPECT_EQ(hall::logon_user::kMachineidFieldNumber, 11);
 }
 
 }  // namespace
