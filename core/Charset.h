@@ -45,6 +45,9 @@ public:
     // Replaces the file name under the writable folder with the text
     // (atomically: temporary file, then rename). False when it cannot be written.
     static bool saveToFile(const char* name, const std::string& text);
+    static bool saveToFile(const char* name, const char* text) {
+        return saveToFile(name, std::string(text ? text : ""));
+    }
     // The value's styled JSON text, written the same way.
     static bool saveToFile(const char* name, const Json::Value& value);
     // Whole content: first through the resource search paths, then from the
