@@ -7,7 +7,9 @@
 // connections, send a frame byte by byte, several frames in one write, and
 // damaged frames (see WireFaults).
 //
-// Fake hall and game servers derive from it and override onRequest.
+// Fake hall and game servers derive from it and override onRequest; a
+// derived server calls stop() in its own destructor, so that the server
+// thread is gone before the derived part is.
 #pragma once
 
 #include <atomic>
