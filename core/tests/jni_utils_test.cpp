@@ -275,3 +275,119 @@ TEST_F(JniUtilsTest, PatchResultCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every bridge function against a host that lacks everything, then against a
+// host that has every catalogued method: each reaches exactly its method.
+TEST_F(JniUtilsTest, EveryFunctionReachesItsOwnHostMethod) {
+    struct Case {
+        const char* cls;
+        const char* method;
+        const char* sig;
+        std::function<void()> call;
+    };
+    char buf[kJniIdBufferSize] = {};
+    int a = 0, b = 0, c = 0;
+    std::map<std::string, std::string> m;
+    const std::string S = "(Ljava/lang/String;)V";
+    const Case cases[] = {
+        {kMain, "getScreenBrightness", "()I", [] { JniUtils_getScreenBrightness(); }},
+        {kMain, "setScreenBrightness", "(I)V", [] { JniUtils_setScreenBrightness(1); }},
+        {kMain, "updateApk", "(Ljava/lang/String;ILjava/lang/String;I)V", [] { JniUtils_updateApk("u", 1, "v", 2); }},
+        {kMain, "ifUpdate", "(Ljava/lang/String;I)Z", [] { JniUtils_ifUpdate("v", 1); }},
+        {kMain, "getWifi", "()Ljava/lang/String;", [&] { JniUtils_getWifiId(buf); }},
+        {kMain, "getImei", "()Ljava/lang/String;", [&] { JniUtils_getImei(buf); }},
+        {kMain, "getImsi", "()Ljava/lang/String;", [&] { JniUtils_getImsi(buf); }},
+        {kMain, "getSimSerialNumber", "()Ljava/lang/String;", [&] { JniUtils_getSimSerialNumber(buf); }},
+        {kMain, "getSystemId", "()Ljava/lang/String;", [&] { JniUtils_getSystemId(buf); }},
+        {kMain, "getHallUniqueID", "()Ljava/lang/String;", [&] { JniUtils_getHallUniqueID(buf); }},
+        {kMain, "getSysVersion", "()I", [] { JniUtils_getSysVer(); }},
+        {kMain, "getPhoneModel", "()Ljava/lang/String;", [] { JniUtils_getPhoneModel(); }},
+        {kMain, "getPhoneBrand", "()Ljava/lang/String;", [] { JniUtils_getPhoneBrand(); }},
+        {kMain, "getRecommenderID", "()I", [] { JniUtils_getRecommenderID(); }},
+        {kMain, "getVersionCode", "()I", [] { JniUtils_getVersionCode(); }},
+        {kMain, "hideBrowser", "()V", [] { JniUtils_uppay("x"); JniUtils_hideBrowser(); }},
+        {kMain, "exitTip", "()V", [] { JniUtils_exitTip(); }},
+        {kMain, "waitingForExit", "()V", [] { JniUtils_waitingForExit(); }},
+        {kMain, "notifySignup", "()V", [] { JniUtils_notifySignup(); }},
+        {kMain, "showToolBar", "()V", [] { JniUtils_showToolBar(); }},
+        {kMain, "hideToolBar", "()V", [] { JniUtils_hideToolBar(); }},
+        {kMain, "exitNd91", "()V", [] { JniUtils_exitNd91(); }},
+        {kMain, "exitPaySDK", "()V", [] { JniUtils_exitPaySDK(); }},
+        {kMain, "EgamesMoreGame", "()V", [] { JniUtils_EgamesMoreGame(); }},
+        {kMain, "exitBD1", "()V", [] { JniUtils_exitBD1Tip(); }},
+        {kMain, "terminateProcess", "()V", [] { JniUtils_terminateProcess(); }},
+        {kMain, "supportExit", "()Z", [] { JniUtils_supportExit(); }},
+        {kMain, "getPayExtraInfo", "()Ljava/lang/String;", [] { JniUtils_getPayExtraInfo(); }},
+        {kMain, "getVersionName", "()Ljava/lang/String;", [] { JniUtils_getVersionName(); }},
+        {kMain, "getMD5UUID", "()Ljava/lang/String;", [] { JniUtils_getMD5UUID(); }},
+        {kMain, "makePayParams", "(Ljava/lang/String;)Ljava/lang/String;", [] { JniUtils_makePayParams("p"); }},
+        {kMain, "MD5", "(Ljava/lang/String;)Ljava/lang/String;", [] { JniUtils_MD5("p"); }},
+        {kMain, "getClientChannelId", "()Ljava/lang/String;", [] { JniUtils_getClientChannelId(); }},
+        {kMain, "uppay", S.c_str(), [] { JniUtils_uppay("p"); }},
+        {kMain, "skyPay", S.c_str(), [] { JniUtils_skypay("p"); }},
+        {kMain, "share", "(Ljava/util/Hashtable;IZ)V", [&] { JniUtils_share(m, 1, true); }},
+        {kMain, "authorizedName", "(I)Ljava/lang/String;", [] { JniUtils_authorizedName(1); }},
+        {kMain, "isAuthorized", "(I)Z", [] { JniUtils_isAuthorized(1); }},
+        {kMain, "authorize", "(I)V", [] { JniUtils_authorize(1); }},
+        {kMain, "unauthorize", "(I)V", [] { JniUtils_unauthorize(1); }},
+        {kMain, "isSimCardSupported", "()Z", [] { JniUtils_isSimCardSupported(); }},
+        {kMain, "isSdCardSupported", "()Z", [] { JniUtils_isSdCardSupported(); }},
+        {kMain, "isNetworkConnected", "()Z", [] { JniUtils_isNetworkConnected(); }},
+        {kMain, "isSimulator", "()Z", [] { JniUtils_isSimulator(); }},
+        {kMain, "isMusicEnabled", "()Z", [] { JniUtils_IsMusicEnabled(); }},
+        {kMain, "isWeChatInstalled", "()Z", [] { JniUtils_supportWeChat(); }},
+        {kMain, "isInstalled", "(Ljava/lang/String;)Z", [] { JniUtils_isInstalled("p"); }},
+        {kMain, "getTempDir", "()Ljava/lang/String;", [] { JniUtils_getTempDir(); }},
+        {kMain, "insideName", "()Ljava/lang/String;", [] { JniUtils_insideName(); }},
+        {kMain, "insidePwd", "()Ljava/lang/String;", [] { JniUtils_insidePwd(); }},
+        {kMain, "getCommonFilePath", "()Ljava/lang/String;", [] { JniUtils_getCommonFilePath(); }},
+        {kMain, "getCommonUslPath", "()Ljava/lang/String;", [] { JniUtils_getCommonUslPath(); }},
+        {kMain, "getCurrentPackageName", "()Ljava/lang/String;", [] { JniUtils_getPackageName(); }},
+        {kMain, "openApk", S.c_str(), [] { JniUtils_OpenApk("/a"); }},
+        {kMain, "openBrowser", S.c_str(), [] { JniUtils_openBrowser("u"); }},
+        {kMain, "openApkInside", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+         [] { JniUtils_OpenApkInside("a", "b", "c"); }},
+        {kMain, "getTextWidth", "(Ljava/lang/String;Ljava/lang/String;IF)F",
+         [] { JniUtils_getTextWidth("t", "f", 1, 2.0f); }},
+        {kMain, "measureText", "(Ljava/lang/String;Ljava/lang/String;I)F", [] { JniUtils_measureText("t", "f", 1); }},
+        {kMain, "startGameCenter", "(II)V", [] { JniUtils_startGameCenter(1, 2); }},
+        {kMain, "getNetWorkType", "()I", [] { JniUtils_getNetWorkType(); }},
+        {kMain, "getPluginUsingSDKName", "()Ljava/lang/String;", [] { JniUtils_getPluginUsingSDKName(); }},
+        {kMain, "onCopyOldPackage", "(Ljava/lang/String;)Z", [] { JniUtils_onCopyOldPackage("/a"); }},
+        {kMain, "patch", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+         [] { JniUtils_patch("a", "b", "c"); }},
+        {kMain, "initallApk", "(Ljava/lang/String;)Z", [] { JniUtils_initallApk("/a"); }},
+        {kMain, "rename", "(Ljava/lang/String;Ljava/lang/String;)Z", [] { JniUtils_rename("a", "b"); }},
+        {kMain, "getAvailableExternalMemorySize", "()F", [] { JniUtils_getAvailableExternalMemorySize(); }},
+        {kMain, "getUpdateType", "()I", [] { JniUtils_getUpdateType(); }},
+        {kMain, "pluginFunction", "(I)V", [] { JniUtils_pluginFunction(3); }},
+        {kMain, "getMobileCarriersID", "()I", [] { JniUtils_getMobileCarriersID(); }},
+        {eng::kHostCarrierLogin, "TryLogin", "()V", [] { JniUtils_CmGameLogin(); }},
+        {eng::kHostCarrierLogin, "EndProgressDialog", "()V", [] { JniUtils_CmEndLogin(); }},
+        {kMain, "getVersionInfo", "()Lcom/ruvex/mobile/common/VersionInfo;", [&] { JniUtils_getVersionInfo(a, b, c); }},
+    };
+    HostBridge* bridge = HostBridge::getInstance();
+    for (const Case& k : cases) k.call();  // a host without methods: fallbacks only
+    EXPECT_TRUE(bridge->calls().empty());
+    for (const Case& k : cases) {
+        const eng::HostMethodInfo* info = eng::findHostMethod(k.cls, k.method, k.sig);
+        ASSERT_NE(info, nullptr) << k.method;
+        HostValue answer = info->missing;
+        if (std::string(k.sig).back() == ';' && std::string(k.sig).find("VersionInfo") != std::string::npos) {
+            answer = HostValue::ofObject({{"MajorVer", 1}});
+        } else if (std::string(k.sig).find(")Ljava/lang/String;") != std::string::npos) {
+            answer = HostValue::ofString("x");
+        }
+        ASSERT_TRUE(bridge->setResult(k.cls, k.method, k.sig, answer)) << k.method;
+    }
+    for (const Case& k : cases) {
+        bridge->clearCalls();
+        k.call();
+        EXPECT_EQ(bridge->callCount(k.cls, k.method, k.sig), 1u) << k.method;
+    }
+    EXPECT_EQ(bridge->mismatchCount(), 0u);
+}
+
+}  // namespace
