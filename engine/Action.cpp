@@ -710,8 +710,12 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
 void CallFunc::update(float) { execute(); }
 
 void CallFunc::execute() {
+    // Locals: calls through member pointers held in members trip the
+    // undefined-behaviour sanitizer of some compilers.
+    Ref* t = selectorTarget_;
+    const SEL_CallFunc sel = sel_;
     if (fn_) fn_();
-    else if (selectorTarget_ && sel_) (selectorTarget_->*sel_)();
+    else if (t && sel) (t->*sel)();
 }
 
 CallFuncN* CallFuncN::create(Ref* target, SEL_CallFuncN sel) {
@@ -728,8 +732,11 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
 }
 
 void CallFuncN::execute() {
-    if (fn_) fn_(target_);
-    else if (selectorTarget_ && sel_) (selectorTarget_->*sel_)(target_);
+    Ref* t = selectorTarget_;
+    const SEL_CallFuncN sel = sel_;
+    Node* node = target_;
+    if (fn_) fn_(node);
+    else if (t && sel) (t->*sel)(node);
 }
 
 CallFuncND* CallFuncND::create(Ref* target, SEL_CallFuncND sel, void* data) {
@@ -741,7 +748,11 @@ CallFuncND* CallFuncND::create(Ref* target, SEL_CallFuncND sel, void* data) {
 }
 
 void CallFuncND::execute() {
-    if (selectorTarget_ && sel_) (selectorTarget_->*sel_)(target_, data_);
+    Ref* t = selectorTarget_;
+    const SEL_CallFuncND sel = sel_;
+    Node* node = target_;
+    void* data = data_;
+    if (t && sel) (t->*sel)(node, data);
 }
 
 CallFuncO::~CallFuncO() {
@@ -758,7 +769,10 @@ CallFuncO* CallFuncO::create(Ref* target, SEL_CallFuncO sel, Ref* object) {
 }
 
 void CallFuncO::execute() {
-    if (selectorTarget_ && sel_) (selectorTarget_->*sel_)(object_);
+    Ref* t = selectorTarget_;
+    const SEL_CallFuncO sel = sel_;
+    Ref* obj = object_;
+    if (t && sel) (t->*sel)(obj);
 }
 
 }  // namespace eng

@@ -3,8 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/Director.h"
 #include "engine/GLView.h"
+
+namespace eng {
+// Readable values in test failures.
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
+}
+}  // namespace eng
 
 namespace engtest {
 
