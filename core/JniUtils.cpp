@@ -213,22 +213,6 @@ bool JniUtils_payPageFlag() { return g_payPage; }
 
 // ---- host events -----------------------------------------------------------------
 
-BatteryChangedInfo* BatteryChangedInfo::create(int first, int second) {
-    BatteryChangedInfo* info = new BatteryChangedInfo();
-    info->first = first;
-    info->second = second;
-    info->autorelease();
-    return info;
-}
-
-WifiChangedInfo* WifiChangedInfo::create(int first, int second) {
-    WifiChangedInfo* info = new WifiChangedInfo();
-    info->first = first;
-    info->second = second;
-    info->autorelease();
-    return info;
-}
-
 PatchResultInfo* PatchResultInfo::create(int code, const char* message) {
     PatchResultInfo* info = new PatchResultInfo();
     info->code = code;

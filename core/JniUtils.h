@@ -98,20 +98,24 @@ void JniUtils_getVersionInfo(int& major, int& minor, int& build);
 // JniUtils_hideBrowser).
 bool JniUtils_payPageFlag();
 
-// Objects posted with the host's events.
-class BatteryChangedInfo : public eng::Ref {
+// Objects posted with the host's events: the host's two integers in the order
+// given.
+template <typename Self>
+class HostPairInfo : public eng::Ref {
 public:
-    static BatteryChangedInfo* create(int first, int second);
+    static Self* create(int first, int second) {
+        Self* info = new Self();
+        info->first = first;
+        info->second = second;
+        info->autorelease();
+        return info;
+    }
     int first = 0;
     int second = 0;
 };
 
-class WifiChangedInfo : public eng::Ref {
-public:
-    static WifiChangedInfo* create(int first, int second);
-    int first = 0;
-    int second = 0;
-};
+class BatteryChangedInfo : public HostPairInfo<BatteryChangedInfo> {};
+class WifiChangedInfo : public HostPairInfo<WifiChangedInfo> {};
 
 class PatchResultInfo : public eng::Ref {
 public:
