@@ -1,0 +1,73 @@
+#include "engine/gl/RenderTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/gl/NodeRenderer.h"
+
+namespace eng {
+
+namespace {
+
+uint8_t channel(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<uint8_t>(std::lround(v * 255.0f));
+}
+
+}  // namespace
+
+RenderTexture::~RenderTexture() = default;
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    auto* rt = new RenderTexture();
+    if (rt->initWithWidthAndHeight(width, height)) {
+        rt->autorelease();
+        return rt;
+    }
+    delete rt;
+    return nullptr;
+}
+
+bool RenderTexture::initWithWidthAndHeight(int width, int height) {
+    if (width < 1 || height < 1) return false;
+    const float f = Director::getInstance()->getContentScaleFactor();
+    const int pw = std::max(1, static_cast<int>(std::lround(width * f)));
+    const int ph = std::max(1, static_cast<int>(std::lround(height * f)));
+    if (pw > Image::kMaxSide || ph > Image::kMaxSide) return false;
+    canvas_ = std::make_unique<Canvas>(pw, ph);
+    AffineTransform view;
+    view.a = static_cast<float>(pw) / static_cast<float>(width);
+    view.d = static_cast<float>(ph) / static_cast<float>(height);
+    canvas_->setViewTransform(view);
+    setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    return true;
+}
+
+void RenderTexture::begin() { drawing_ = true; }
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    clear(r, g, b, a);
+    begin();
+}
+
+void RenderTexture::end() { drawing_ = false; }
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    canvas_->clear(Pixel{channel(r), channel(g), channel(b), channel(a)});
+}
+
+void RenderTexture::visitNode(Node* node) {
+    if (!drawing_ || !node) return;
+    NodeRenderer::draw(node, *canvas_);
+}
+
+bool RenderTexture::saveToFile(const std::string& path) const {
+    if (path.empty()) return false;
+    const std::string full = FileUtils::isAbsolutePath(path) ? path : FileUtils::getInstance()->getWritablePath() + path;
+    return canvas_->image().savePNG(full);
+}
+
+}  // namespace eng
