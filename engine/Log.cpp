@@ -1,6 +1,5 @@
 #include "engine/Log.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -12,19 +11,21 @@ std::mutex g_logMutex;
 LogSink g_sink;
 }
 
-void log(const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
+std::string vformat(const char* format, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    std::string line;
-    if (n > 0) {
-        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(buf.data(), buf.size(), format, ap);
-        line.assign(buf.data(), static_cast<std::size_t>(n));
-    }
+    if (n <= 0) return std::string();
+    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), format, ap);
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+void log(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    const std::string line = vformat(format, ap);
     va_end(ap);
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_sink) g_sink(line);

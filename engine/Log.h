@@ -1,6 +1,7 @@
 // The engine's log. Lines go to stderr unless a sink is installed.
 #pragma once
 
+#include <cstdarg>
 #include <functional>
 #include <string>
 
@@ -8,6 +9,9 @@ namespace eng {
 
 // printf-style; one line per call (a trailing newline is added).
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf-style formatting into a string (ap is consumed).
+std::string vformat(const char* format, va_list ap);
 
 // Replaces the output of log(); an empty function restores stderr.
 // Returns the previous sink.

@@ -27,16 +27,7 @@ String* String::create(const std::string& s) { return makeAutoreleased<String>(s
 String* String::createWithFormat(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    va_list copy;
-    va_copy(copy, ap);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out;
-    if (n > 0) {
-        out.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(&out[0], out.size(), format, ap);
-        out.resize(static_cast<std::size_t>(n));
-    }
+    const std::string out = vformat(format, ap);
     va_end(ap);
     return create(out);
 }

@@ -146,16 +146,18 @@ bool SpriteFrameCache::addFromDictionary(Dictionary* dict, Texture2D* texture, c
     return true;
 }
 
+Dictionary* SpriteFrameCache::readSheet(const std::string& plist) {
+    Dictionary* dict = Dictionary::createWithContentsOfFile(plist);
+    if (!dict) log("sprite sheet %s cannot be read", plist.c_str());
+    return dict;
+}
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
     if (!texture) return false;
     const std::string key = sheetKey(plist);
     if (sheets_.count(key)) return true;
-    Dictionary* dict = Dictionary::createWithContentsOfFile(plist);
-    if (!dict) {
-        log("sprite sheet %s cannot be read", plist.c_str());
-        return false;
-    }
-    return addFromDictionary(dict, texture, key);
+    Dictionary* dict = readSheet(plist);
+    return dict && addFromDictionary(dict, texture, key);
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
@@ -171,11 +173,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string key = sheetKey(plist);
     if (sheets_.count(key)) return true;
-    Dictionary* dict = Dictionary::createWithContentsOfFile(plist);
-    if (!dict) {
-        log("sprite sheet %s cannot be read", plist.c_str());
-        return false;
-    }
+    Dictionary* dict = readSheet(plist);
+    if (!dict) return false;
     std::string texturePath;
     if (auto* meta = dynamic_cast<Dictionary*>(dict->objectForKey("metadata"))) {
         texturePath = meta->valueForKey("textureFileName");

@@ -75,6 +75,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    static Dictionary* readSheet(const std::string& plist);
     bool addFromDictionary(Dictionary* dict, Texture2D* texture, const std::string& plistKey);
     bool eraseFrame(const std::string& name);
     // A sheet that lost frames is loaded again by the next add.

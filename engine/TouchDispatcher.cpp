@@ -4,132 +4,53 @@
 
 namespace eng {
 
-namespace {
-
-template <typename H>
-bool sameDelegate(const std::shared_ptr<H>& h, const void* d) {
-    return !h->removed && h->delegate == d;
-}
-
-}  // namespace
-
 TouchDispatcher::~TouchDispatcher() {
-    removeAllDelegates();
     for (auto& kv : touches_) kv.second->release();
 }
 
-void TouchDispatcher::releaseHandler(const HandlerPtr& h) {
-    if (h->ref) {
-        Ref* r = h->ref;
-        h->ref = nullptr;
-        r->release();
-    }
-}
-
-void TouchDispatcher::insertSorted(const HandlerPtr& h) {
-    auto pos = std::find_if(handlers_.begin(), handlers_.end(),
-                            [&](const HandlerPtr& o) { return o->priority >= h->priority; });
-    handlers_.insert(pos, h);
+void TouchDispatcher::ByPriority::operator()(std::vector<std::shared_ptr<Handler>>& list,
+                                             const std::shared_ptr<Handler>& h) const {
+    auto pos = std::find_if(list.begin(), list.end(),
+                            [&](const std::shared_ptr<Handler>& o) { return o->priority >= h->priority; });
+    list.insert(pos, h);
 }
 
 void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority, bool swallowsTouches) {
-    if (!delegate || isRegistered(delegate)) return;
+    if (!delegate || handlers_.find(delegate)) return;
     auto h = std::make_shared<Handler>();
     h->delegate = delegate;
     h->ref = dynamic_cast<Ref*>(delegate);
-    if (h->ref) h->ref->retain();
     h->priority = priority;
     h->swallows = swallowsTouches;
-    if (locked_ > 0) pendingAdd_.push_back(h);
-    else insertSorted(h);
+    handlers_.add(h);
 }
 
 void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
-    if (!delegate) return;
-    for (auto it = pendingAdd_.begin(); it != pendingAdd_.end(); ++it) {
-        if ((*it)->delegate == delegate) {
-            HandlerPtr h = *it;
-            pendingAdd_.erase(it);
-            releaseHandler(h);
-            return;
-        }
-    }
-    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
-        if (!sameDelegate(*it, delegate)) continue;
-        HandlerPtr h = *it;
-        h->removed = true;
-        if (locked_ > 0) {
-            pendingRemove_.push_back(h);  // released once the dispatch is over
-        } else {
-            handlers_.erase(it);
-            releaseHandler(h);
-        }
-        return;
-    }
+    if (delegate) handlers_.remove(delegate);
 }
 
-void TouchDispatcher::removeAllDelegates() {
-    std::vector<TouchDelegate*> all;
-    for (auto& h : pendingAdd_) all.push_back(h->delegate);
-    for (auto& h : handlers_)
-        if (!h->removed) all.push_back(h->delegate);
-    for (TouchDelegate* d : all) removeDelegate(d);
-}
+void TouchDispatcher::removeAllDelegates() { handlers_.removeAll(); }
 
 void TouchDispatcher::setPriority(int priority, TouchDelegate* delegate) {
-    for (auto& h : pendingAdd_) {
-        if (h->delegate == delegate) {
-            h->priority = priority;
-            return;
-        }
-    }
-    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
-        if (!sameDelegate(*it, delegate)) continue;
-        HandlerPtr h = *it;
-        handlers_.erase(it);
-        h->priority = priority;
-        insertSorted(h);  // a running dispatch works on its own copy of the list
-        return;
-    }
+    auto h = handlers_.find(delegate);
+    if (!h) return;
+    h->priority = priority;
+    // A running dispatch works on its own copy of the list.
+    if (!handlers_.isPending(h)) handlers_.reinsert(h);
 }
 
-bool TouchDispatcher::isRegistered(const TouchDelegate* delegate) const {
-    for (auto& h : pendingAdd_)
-        if (h->delegate == delegate) return true;
-    for (auto& h : handlers_)
-        if (sameDelegate(h, delegate)) return true;
-    return false;
-}
+bool TouchDispatcher::isRegistered(const TouchDelegate* delegate) const { return handlers_.find(delegate) != nullptr; }
 
 int TouchDispatcher::getPriority(const TouchDelegate* delegate, int fallback) const {
-    for (auto& h : pendingAdd_)
-        if (h->delegate == delegate) return h->priority;
-    for (auto& h : handlers_)
-        if (sameDelegate(h, delegate)) return h->priority;
-    return fallback;
+    auto h = handlers_.find(delegate);
+    return h ? h->priority : fallback;
 }
 
-std::size_t TouchDispatcher::handlerCount() const {
-    std::size_t n = pendingAdd_.size();
-    for (auto& h : handlers_)
-        if (!h->removed) ++n;
-    return n;
-}
-
-void TouchDispatcher::applyPending() {
-    std::vector<HandlerPtr> removed, added;
-    removed.swap(pendingRemove_);
-    added.swap(pendingAdd_);
-    for (auto& h : removed) {
-        auto it = std::find(handlers_.begin(), handlers_.end(), h);
-        if (it != handlers_.end()) handlers_.erase(it);
-        releaseHandler(h);
-    }
-    for (auto& h : added) insertSorted(h);
-}
+std::size_t TouchDispatcher::handlerCount() const { return handlers_.size(); }
 
 void TouchDispatcher::touchBegan(int id, const Point& location) {
-    if (touches_.count(id)) touchCancelled(id, touches_[id]->getLocation());
+    auto it = touches_.find(id);
+    if (it != touches_.end()) touchCancelled(id, it->second->getLocation());
     dispatch(Phase::Began, id, location);
 }
 
@@ -165,9 +86,7 @@ void TouchDispatcher::dispatch(Phase phase, int id, const Point& location) {
 
     if (dispatchEvents_) {
         Event event;
-        ++locked_;
-        const std::vector<HandlerPtr> snapshot = handlers_;
-        for (const HandlerPtr& h : snapshot) {
+        for (const auto& h : handlers_.beginDispatch()) {
             if (h->removed) continue;
             bool claimed = false;
             switch (phase) {
@@ -190,97 +109,40 @@ void TouchDispatcher::dispatch(Phase phase, int id, const Point& location) {
             }
             if (claimed && h->swallows) break;
         }
-        if (--locked_ == 0) applyPending();
+        handlers_.endDispatch();
     }
     touch->release();
 }
 
 // ---- KeypadDispatcher
 
-KeypadDispatcher::~KeypadDispatcher() {
-    for (auto& h : handlers_)
-        if (h->ref) h->ref->release();
-    for (auto& h : pendingAdd_)
-        if (h->ref) h->ref->release();
-}
+KeypadDispatcher::~KeypadDispatcher() = default;
 
 void KeypadDispatcher::addDelegate(KeypadDelegate* delegate) {
-    if (!delegate || isRegistered(delegate)) return;
+    if (!delegate || handlers_.find(delegate)) return;
     auto h = std::make_shared<Handler>();
     h->delegate = delegate;
     h->ref = dynamic_cast<Ref*>(delegate);
-    if (h->ref) h->ref->retain();
-    if (locked_ > 0) pendingAdd_.push_back(h);
-    else handlers_.push_back(h);
+    handlers_.add(h);
 }
 
 void KeypadDispatcher::removeDelegate(KeypadDelegate* delegate) {
-    for (auto it = pendingAdd_.begin(); it != pendingAdd_.end(); ++it) {
-        if ((*it)->delegate == delegate) {
-            HandlerPtr h = *it;
-            pendingAdd_.erase(it);
-            if (h->ref) h->ref->release();
-            return;
-        }
-    }
-    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
-        if (!sameDelegate(*it, delegate)) continue;
-        HandlerPtr h = *it;
-        h->removed = true;
-        if (locked_ > 0) {
-            pendingRemove_.push_back(h);
-        } else {
-            handlers_.erase(it);
-            if (h->ref) h->ref->release();
-        }
-        return;
-    }
+    if (delegate) handlers_.remove(delegate);
 }
 
-void KeypadDispatcher::removeAllDelegates() {
-    std::vector<KeypadDelegate*> all;
-    for (auto& h : pendingAdd_) all.push_back(h->delegate);
-    for (auto& h : handlers_)
-        if (!h->removed) all.push_back(h->delegate);
-    for (KeypadDelegate* d : all) removeDelegate(d);
-}
+void KeypadDispatcher::removeAllDelegates() { handlers_.removeAll(); }
 
-bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const {
-    for (auto& h : pendingAdd_)
-        if (h->delegate == delegate) return true;
-    for (auto& h : handlers_)
-        if (sameDelegate(h, delegate)) return true;
-    return false;
-}
+bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const { return handlers_.find(delegate) != nullptr; }
 
-std::size_t KeypadDispatcher::handlerCount() const {
-    std::size_t n = pendingAdd_.size();
-    for (auto& h : handlers_)
-        if (!h->removed) ++n;
-    return n;
-}
-
-void KeypadDispatcher::applyPending() {
-    std::vector<HandlerPtr> removed, added;
-    removed.swap(pendingRemove_);
-    added.swap(pendingAdd_);
-    for (auto& h : removed) {
-        auto it = std::find(handlers_.begin(), handlers_.end(), h);
-        if (it != handlers_.end()) handlers_.erase(it);
-        if (h->ref) h->ref->release();
-    }
-    for (auto& h : added) handlers_.push_back(h);
-}
+std::size_t KeypadDispatcher::handlerCount() const { return handlers_.size(); }
 
 void KeypadDispatcher::dispatch(bool back) {
-    ++locked_;
-    const std::vector<HandlerPtr> snapshot = handlers_;
-    for (const HandlerPtr& h : snapshot) {
+    for (const auto& h : handlers_.beginDispatch()) {
         if (h->removed) continue;
         if (back) h->delegate->keyBackClicked();
         else h->delegate->keyMenuClicked();
     }
-    if (--locked_ == 0) applyPending();
+    handlers_.endDispatch();
 }
 
 void KeypadDispatcher::dispatchBackClicked() { dispatch(true); }

@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/HandlerList.h"
 #include "engine/Touch.h"
 
 namespace eng {
@@ -60,18 +61,15 @@ private:
         bool removed = false;
         std::set<int> claimed;
     };
-    using HandlerPtr = std::shared_ptr<Handler>;
+    // Before the first handler of the same or a higher priority value.
+    struct ByPriority {
+        void operator()(std::vector<std::shared_ptr<Handler>>& list, const std::shared_ptr<Handler>& h) const;
+    };
 
     void dispatch(Phase phase, int id, const Point& location);
-    void insertSorted(const HandlerPtr& h);
-    void applyPending();
-    static void releaseHandler(const HandlerPtr& h);
 
-    std::vector<HandlerPtr> handlers_;
-    std::vector<HandlerPtr> pendingAdd_;
-    std::vector<HandlerPtr> pendingRemove_;
+    HandlerList<Handler, ByPriority> handlers_;
     std::map<int, Touch*> touches_;
-    int locked_ = 0;
     bool dispatchEvents_ = true;
 };
 
@@ -99,14 +97,14 @@ private:
         Ref* ref;
         bool removed = false;
     };
-    using HandlerPtr = std::shared_ptr<Handler>;
+    struct Append {
+        void operator()(std::vector<std::shared_ptr<Handler>>& list, const std::shared_ptr<Handler>& h) const {
+            list.push_back(h);
+        }
+    };
     void dispatch(bool back);
-    void applyPending();
 
-    std::vector<HandlerPtr> handlers_;
-    std::vector<HandlerPtr> pendingAdd_;
-    std::vector<HandlerPtr> pendingRemove_;
-    int locked_ = 0;
+    HandlerList<Handler, Append> handlers_;
 };
 
 }  // namespace eng

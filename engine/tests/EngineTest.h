@@ -7,6 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/Layer.h"
 
 namespace eng {
 // Readable values in test failures.
@@ -30,6 +31,13 @@ protected:
         eng::GLView::getInstance()->reset();
     }
     static eng::Director* director() { return eng::Director::getInstance(); }
+    // Runs a new empty scene and steps to it.
+    static eng::Scene* runEmptyScene() {
+        eng::Scene* scene = eng::Scene::create();
+        director()->runWithScene(scene);
+        frame();
+        return scene;
+    }
     static void frame() { eng::Director::getInstance()->mainLoop(); }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) frame();

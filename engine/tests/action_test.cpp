@@ -38,9 +38,7 @@ class ActionTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        scene = eng::Scene::create();
-        director()->runWithScene(scene);
-        frame();
+        scene = runEmptyScene();
     }
     Probe* addProbe() {
         Probe* p = Probe::create();

@@ -29,9 +29,7 @@ class MenuTest : public engtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        scene = eng::Scene::create();
-        director()->runWithScene(scene);
-        frame();
+        scene = runEmptyScene();
     }
     void tap(const Point& p, const Point& end) {
         auto* td = director()->getTouchDispatcher();
