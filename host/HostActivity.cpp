@@ -9,11 +9,13 @@ HostActivity* HostActivity::getInstance() {
     return instance;
 }
 
+void HostActivity::raise(const std::string& event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    raised_.push_back(event);
+}
+
 void HostActivity::deliver(const std::string& event, std::function<void()> call) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        raised_.push_back(event);
-    }
+    raise(event);
     Director::getInstance()->getScheduler()->performFunctionInMainThread([this, event, call = std::move(call)] {
         if (call) call();
         std::lock_guard<std::mutex> lock(mutex_);

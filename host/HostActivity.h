@@ -1,7 +1,6 @@
-// The host application's side of its calls into the library. The host raises
-// events on threads of its own; each call into the library is handed to the
-// engine's main-thread queue and runs there at the next frame, so engine
-// objects are only ever touched on the main thread.
+// The host application's side of its calls into the library: the events it
+// raised (recorded), and deliver() for host work that must touch engine
+// objects, which runs it on the engine's main thread at the next frame.
 #pragma once
 
 #include <functional>
@@ -15,6 +14,8 @@ class HostActivity {
 public:
     static HostActivity* getInstance();
 
+    // Any thread: records an event the host raised.
+    void raise(const std::string& event);
     // Any thread. call runs on the main thread during the next frame; the
     // event name is recorded when it is raised and again when it has run.
     void deliver(const std::string& event, std::function<void()> call);

@@ -1,7 +1,10 @@
 // The library's exported entry points that the host application calls, and
 // the host-side helpers that raise them. The library defines the entry
-// points; a helper may be called on any host thread and the entry point then
-// runs on the engine's main thread at the next frame (see HostActivity).
+// points. A helper calls its entry point at once on the calling (host)
+// thread, as the host application does; each entry point hands its work to
+// the engine's main thread (Scheduler::performFunctionInMainThread), so
+// engine objects see the event at the next frame. The raised events are
+// recorded by HostActivity.
 #pragma once
 
 #include <string>
@@ -27,58 +30,50 @@ namespace eng {
 namespace hostevents {
 
 inline void batteryChange(jint a, jint b) {
-    HostActivity::getInstance()->deliver("CommonActivity.batteryChangeNotify", [a, b] {
-        Java_com_ruvex_mobile_common_CommonActivity_batteryChangeNotify(nullptr, nullptr, a, b);
-    });
+    HostActivity::getInstance()->raise("CommonActivity.batteryChangeNotify");
+    Java_com_ruvex_mobile_common_CommonActivity_batteryChangeNotify(nullptr, nullptr, a, b);
 }
 
 inline void wifiChange(jint a, jint b) {
-    HostActivity::getInstance()->deliver("CommonActivity.wifiChangeNotify", [a, b] {
-        Java_com_ruvex_mobile_common_CommonActivity_wifiChangeNotify(nullptr, nullptr, a, b);
-    });
+    HostActivity::getInstance()->raise("CommonActivity.wifiChangeNotify");
+    Java_com_ruvex_mobile_common_CommonActivity_wifiChangeNotify(nullptr, nullptr, a, b);
 }
 
+// The host string lives only for the call, as a real one does.
 inline void patchFinished(jint code, std::string message) {
-    HostActivity::getInstance()->deliver("CommonActivity.onPatchFinishedNotify",
-                                         [code, s = HostJniString{std::move(message)}]() mutable {
-        Java_com_ruvex_mobile_common_CommonActivity_onPatchFinishedNotify(nullptr, nullptr, code, &s);
-    });
+    HostActivity::getInstance()->raise("CommonActivity.onPatchFinishedNotify");
+    HostJniString s{std::move(message)};
+    Java_com_ruvex_mobile_common_CommonActivity_onPatchFinishedNotify(nullptr, nullptr, code, &s);
 }
 
 inline void feedBackNotify() {
-    HostActivity::getInstance()->deliver("CommonActivity.nativeFeedBackNotify", [] {
-        Java_com_ruvex_mobile_common_CommonActivity_nativeFeedBackNotify(nullptr, nullptr);
-    });
+    HostActivity::getInstance()->raise("CommonActivity.nativeFeedBackNotify");
+    Java_com_ruvex_mobile_common_CommonActivity_nativeFeedBackNotify(nullptr, nullptr);
 }
 
 inline void volumeEnable(bool enable) {
-    HostActivity::getInstance()->deliver("CommonActivity.setVolumeEnable", [enable] {
-        Java_com_ruvex_mobile_common_CommonActivity_setVolumeEnable(nullptr, nullptr, enable ? 1 : 0);
-    });
+    HostActivity::getInstance()->raise("CommonActivity.setVolumeEnable");
+    Java_com_ruvex_mobile_common_CommonActivity_setVolumeEnable(nullptr, nullptr, enable ? 1 : 0);
 }
 
 inline void goBack() {
-    HostActivity::getInstance()->deliver("CommonActivity.nativeGoBack", [] {
-        Java_com_ruvex_mobile_common_CommonActivity_nativeGoBack(nullptr, nullptr);
-    });
+    HostActivity::getInstance()->raise("CommonActivity.nativeGoBack");
+    Java_com_ruvex_mobile_common_CommonActivity_nativeGoBack(nullptr, nullptr);
 }
 
 inline void goPayLayer() {
-    HostActivity::getInstance()->deliver("CommonActivity.nativeGoPayLayer", [] {
-        Java_com_ruvex_mobile_common_CommonActivity_nativeGoPayLayer(nullptr, nullptr);
-    });
+    HostActivity::getInstance()->raise("CommonActivity.nativeGoPayLayer");
+    Java_com_ruvex_mobile_common_CommonActivity_nativeGoPayLayer(nullptr, nullptr);
 }
 
 inline void gameBatteryChange(jint level, jint state) {
-    HostActivity::getInstance()->deliver("MainActivity.batteryChangeNotify", [level, state] {
-        Java_com_ruvex_mobile_zelt_MainActivity_batteryChangeNotify(nullptr, nullptr, level, state);
-    });
+    HostActivity::getInstance()->raise("MainActivity.batteryChangeNotify");
+    Java_com_ruvex_mobile_zelt_MainActivity_batteryChangeNotify(nullptr, nullptr, level, state);
 }
 
 inline void gameWifiChange(jint level, jint state) {
-    HostActivity::getInstance()->deliver("MainActivity.wifiChangeNotify", [level, state] {
-        Java_com_ruvex_mobile_zelt_MainActivity_wifiChangeNotify(nullptr, nullptr, level, state);
-    });
+    HostActivity::getInstance()->raise("MainActivity.wifiChangeNotify");
+    Java_com_ruvex_mobile_zelt_MainActivity_wifiChangeNotify(nullptr, nullptr, level, state);
 }
 
 }  // namespace hostevents
