@@ -34,6 +34,15 @@ ActionManager* Node::getActionManager() { return Director::getInstance()->getAct
 unsigned Node::visitedNodeCount() { return g_visited; }
 void Node::resetVisitedNodeCount() { g_visited = 0; }
 
+namespace {
+std::function<void(Node*)>& topLevelVisitHook() {
+    static auto* hook = new std::function<void(Node*)>();
+    return *hook;
+}
+}  // namespace
+
+void Node::setTopLevelVisitHook(std::function<void(Node*)> hook) { topLevelVisitHook() = std::move(hook); }
+
 // ---- geometry
 
 void Node::setPosition(const Point& p) {
@@ -220,6 +229,7 @@ void Node::cleanup() {
 
 void Node::visit() {
     if (!visible_) return;
+    if (g_visitDepth == 0 && topLevelVisitHook()) topLevelVisitHook()(this);
     ++g_visited;
     if (g_visitDepth == 0 || !parent_) worldTransform_ = nodeToWorldTransform();
     else worldTransform_ = transformConcat(nodeToParentTransform(), parent_->worldTransform_);

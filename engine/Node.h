@@ -2,6 +2,7 @@
 // enter/exit life cycle, transforms, actions and timers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,10 @@ public:
     // Nodes visited by the last visit() of the running scene (headless statistics).
     static unsigned visitedNodeCount();
     static void resetVisitedNodeCount();
+    // Called with the node of every outermost visit() (not with the nodes
+    // that visit reaches through it); render textures use it to draw what is
+    // visited between their begin and end. An empty function removes it.
+    static void setTopLevelVisitHook(std::function<void(Node*)> hook);
 
 protected:
     void markTransformDirty() { transformDirty_ = true; }

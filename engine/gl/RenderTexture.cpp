@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -11,6 +12,22 @@ namespace eng {
 
 namespace {
 
+// Render textures between begin and end, the innermost last.
+std::vector<RenderTexture*>& drawingStack() {
+    static auto* stack = new std::vector<RenderTexture*>();
+    return *stack;
+}
+
+void installHook() {
+    if (drawingStack().empty()) {
+        Node::setTopLevelVisitHook(nullptr);
+        return;
+    }
+    Node::setTopLevelVisitHook([](Node* node) {
+        if (!drawingStack().empty()) drawingStack().back()->visitNode(node);
+    });
+}
+
 uint8_t channel(float v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
@@ -19,7 +36,9 @@ uint8_t channel(float v) {
 
 }  // namespace
 
-RenderTexture::~RenderTexture() = default;
+RenderTexture::~RenderTexture() {
+    if (drawing_) end();
+}
 
 RenderTexture* RenderTexture::create(int width, int height) {
     auto* rt = new RenderTexture();
@@ -46,14 +65,25 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height) {
     return true;
 }
 
-void RenderTexture::begin() { drawing_ = true; }
+void RenderTexture::begin() {
+    if (drawing_) return;
+    drawing_ = true;
+    drawingStack().push_back(this);
+    installHook();
+}
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     clear(r, g, b, a);
     begin();
 }
 
-void RenderTexture::end() { drawing_ = false; }
+void RenderTexture::end() {
+    if (!drawing_) return;
+    drawing_ = false;
+    auto& stack = drawingStack();
+    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+    installHook();
+}
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     canvas_->clear(Pixel{channel(r), channel(g), channel(b), channel(a)});

@@ -1,9 +1,9 @@
 // An off-screen picture that node trees are drawn into and that can be saved
 // as a PNG file (screenshots, share pictures, and the desktop host's view of
-// a screen). Between begin() and end(), visitNode draws a node as visiting
-// it would, placed by its own position, anchor, scale and rotation (not its
-// parents'). Sizes are in design units; the picture has the content scale
-// factor's pixels per unit.
+// a screen). Between begin() and end(), node->visit() (or visitNode) draws
+// the node and its subtree, placed by its own position, anchor, scale and
+// rotation (not its parents'). Sizes are in design units; the picture has
+// the content scale factor's pixels per unit.
 #pragma once
 
 #include <memory>

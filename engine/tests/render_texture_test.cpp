@@ -101,7 +101,14 @@ TEST_F(RenderTest, SmallSceneSavesAPngShowingLayerSpriteBoxAndPicture) {
     // Outside begin/end nothing is drawn.
     rt->clear(0, 0, 0, 0);
     rt->visitNode(scene);
+    scene->visit();
     EXPECT_EQ(at(rt->getImage(), 2, 2), (Pixel{0, 0, 0, 0}));
+    // Visiting the node between begin and end draws it, as visitNode does.
+    rt->begin();
+    scene->visit();
+    rt->end();
+    EXPECT_EQ(at(rt->getImage(), 2, 2), kBlue);
+    EXPECT_EQ(at(rt->getImage(), 16, 16), box);
 }
 
 TEST_F(RenderTest, LabelsClippingAndDrawNodesAreRespected) {
