@@ -4,7 +4,11 @@
 #include "engine/GLView.h"
 #include "engine/Layer.h"
 #include "engine/gl/GLState.h"
+#include "engine/ui/ControlButton.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/TableView.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture.h"
 
 namespace {
 
@@ -182,6 +186,32 @@ TEST_F(TableViewTest, HiddenTablesAndHigherPrioritiesTakeNoTouches) {
     EXPECT_TRUE(rows.touched.empty());
     cover->setTouchPriority(0);
     tap(p);
+    EXPECT_EQ(rows.touched, std::vector<unsigned>{0});
+}
+
+class Pressed : public Ref {
+public:
+    int count = 0;
+    void onPress(Ref*, unsigned) { ++count; }
+};
+
+TEST_F(TableViewTest, TheTableDoesNotSwallowTouchesMeantForButtonsInItsCells) {
+    Rows rows;
+    TableView* t = makeTable(rows);
+    t->setTouchPriority(-130);
+    auto* tex = new Texture2D("button", 40, 40, false);
+    ControlButton* b = ControlButton::create(
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 40, 40))));
+    tex->release();
+    b->setAdjustBackgroundImage(false);
+    b->setTouchPriority(-129);
+    b->setPosition(Point(28, 39));
+    Pressed pressed;
+    b->addTargetWithActionForControlEvents(&pressed, control_selector(Pressed::onPress), kControlEventTouchUpInside);
+    t->cellAtIndex(0)->addChild(b);
+    const Point p = t->cellAtIndex(0)->convertToWorldSpace(Point(28, 39));
+    tap(p);
+    EXPECT_EQ(pressed.count, 1);
     EXPECT_EQ(rows.touched, std::vector<unsigned>{0});
 }
 

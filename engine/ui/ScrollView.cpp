@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Action.h"
+#include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/gl/GLState.h"
 
@@ -241,6 +242,10 @@ bool ScrollView::hasVisibleParents() const {
 float ScrollView::moveThreshold() const {
     const float scale = GLView::getInstance()->getScaleX();
     return kMoveInch * 160.0f / (scale > 0 ? scale : 1.0f);
+}
+
+void ScrollView::registerWithTouchDispatcher() {
+    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), false);
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event*) {

@@ -98,7 +98,9 @@ public:
     void addChild(Node* child, int zOrder) override;
     void addChild(Node* child, int zOrder, int tag) override;
 
-    // ---- touches (one at a time; two for zooming)
+    // ---- touches (one at a time; two for zooming). The view does not
+    // swallow: handlers after it (buttons in its cells) still see the touch.
+    void registerWithTouchDispatcher() override;
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
