@@ -1,0 +1,113 @@
+// The listener objects a message box calls when its buttons are pressed, and
+// the hall family built on them: each forwards one click to one operation of
+// a hall scene. A dialog holds one reference to each of its listeners; a
+// listener holds none to its scene.
+#pragma once
+
+#include <string>
+
+#include "engine/Ref.h"
+
+class BaseScene;
+class ResetPwdScene;
+
+class OnPositiveClickListener : public eng::Ref {
+public:
+    // A plain listener: its button only closes the dialog.
+    static OnPositiveClickListener* create();
+    virtual void onPositiveClick() {}
+};
+
+class OnNegativeClickListener : public eng::Ref {
+public:
+    static OnNegativeClickListener* create();
+    virtual void onNegativeClick() {}
+};
+
+class BasePositiveListener : public OnPositiveClickListener {
+public:
+    explicit BasePositiveListener(BaseScene* scene) : m_pScene(scene) {}
+    void onPositiveClick() override {}
+
+protected:
+    BaseScene* m_pScene;
+};
+
+class BaseNegativeListener : public OnNegativeClickListener {
+public:
+    explicit BaseNegativeListener(BaseScene* scene) : m_pScene(scene) {}
+    void onNegativeClick() override {}
+
+protected:
+    BaseScene* m_pScene;
+};
+
+// A member of the family that forwards to a scene operation without a value.
+#define HALL_SCENE_LISTENER(Name, Base, Click)   \
+    class Name : public Base {                   \
+    public:                                      \
+        using Base::Base;                        \
+        static Name* create(BaseScene* scene);   \
+        void Click() override;                   \
+    };
+
+// A member that forwards the int it was created with.
+#define HALL_SCENE_VALUE_LISTENER(Name, Base, Click)        \
+    class Name : public Base {                              \
+    public:                                                 \
+        Name(BaseScene* scene, int value) : Base(scene), m_nValue(value) {} \
+        static Name* create(BaseScene* scene, int value);   \
+        void Click() override;                              \
+        int getValue() const { return m_nValue; }           \
+                                                            \
+    private:                                                \
+        int m_nValue;                                       \
+    };
+
+HALL_SCENE_LISTENER(ConnectErrorListener, BasePositiveListener, onPositiveClick)
+HALL_SCENE_LISTENER(HardidMismatchListener, BasePositiveListener, onPositiveClick)
+HALL_SCENE_LISTENER(LogonHardidMismatchListener, BasePositiveListener, onPositiveClick)
+HALL_SCENE_LISTENER(UpdateListener, BasePositiveListener, onPositiveClick)
+HALL_SCENE_VALUE_LISTENER(MoveSafeBoxDeposit, BasePositiveListener, onPositiveClick)
+// Bound to the negative button.
+HALL_SCENE_VALUE_LISTENER(StartupSkyPay, BaseNegativeListener, onNegativeClick)
+HALL_SCENE_VALUE_LISTENER(DepositOverFlow, BasePositiveListener, onPositiveClick)
+HALL_SCENE_LISTENER(SignupOk, BasePositiveListener, onPositiveClick)
+HALL_SCENE_LISTENER(QuickSignupOk, BasePositiveListener, onPositiveClick)
+HALL_SCENE_VALUE_LISTENER(RoomNeedDXXW, BasePositiveListener, onPositiveClick)
+HALL_SCENE_LISTENER(KickedOff, BasePositiveListener, onPositiveClick)
+HALL_SCENE_VALUE_LISTENER(DepositLimitDaily, BasePositiveListener, onPositiveClick)
+HALL_SCENE_VALUE_LISTENER(KeepDeposit, BasePositiveListener, onPositiveClick)
+HALL_SCENE_LISTENER(GameExitListener, BasePositiveListener, onPositiveClick)
+// Bound to the negative button.
+HALL_SCENE_LISTENER(GameContinueListener, BaseNegativeListener, onNegativeClick)
+HALL_SCENE_LISTENER(CloseLoginErrBoxListener, BasePositiveListener, onPositiveClick)
+
+#undef HALL_SCENE_LISTENER
+#undef HALL_SCENE_VALUE_LISTENER
+
+// Opens a web page that the server supplied, in the system browser. Only
+// http and https addresses are opened.
+class ActiveListener : public BasePositiveListener {
+public:
+    explicit ActiveListener(const char* url) : BasePositiveListener(nullptr), m_strUrl(url ? url : "") {}
+    static ActiveListener* create(const char* url);
+    void onPositiveClick() override;
+    const std::string& getUrl() const { return m_strUrl; }
+    // Whether the address is one the browser may be asked to open.
+    static bool isWebAddress(const std::string& url);
+
+private:
+    std::string m_strUrl;
+};
+
+// The OK of the password-reset success box.
+class ResetPwdSucceed : public OnPositiveClickListener {
+public:
+    explicit ResetPwdSucceed(ResetPwdScene* scene) : m_pScene(scene) {}
+    static ResetPwdSucceed* create(ResetPwdScene* scene);
+    void onPositiveClick() override;
+
+private:
+    ResetPwdScene* m_pScene;
+};

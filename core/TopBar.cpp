@@ -1,0 +1,92 @@
+#include "core/TopBar.h"
+
+#include "core/VisibleArea.h"
+#include "engine/ClippingNode.h"
+#include "engine/DrawNode.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+
+namespace {
+
+// A clip of the given size holding the top-base picture, its corner
+// anchor (0, 1) or (1, 1) put at the given point, the picture aligned to
+// that corner of the clip.
+eng::ClippingNode* topBaseHalf(const eng::Size& size, const eng::Point& anchor, const eng::Point& at) {
+    eng::DrawNode* stencil = eng::DrawNode::create();
+    const eng::Point corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    const eng::Color4F white(1, 1, 1, 1);
+    stencil->drawPolygon(corners, 4, white, 0, white);
+    eng::ClippingNode* clip = eng::ClippingNode::create(stencil);
+    clip->setContentSize(size);
+    clip->setAnchorPoint(anchor);
+    clip->setPosition(at);
+    if (eng::Sprite* base = eng::Sprite::createWithSpriteFrameName("all_topbase.png")) {
+        base->setAnchorPoint(anchor);
+        base->setPosition(anchor.x * size.width, size.height);
+        clip->addChild(base);
+    }
+    return clip;
+}
+
+}  // namespace
+
+bool CTopBar::init() {
+    if (!Layer::init()) return false;
+    if (!eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base_all.plist")) return false;
+    eng::SpriteBatchNode* batch = eng::SpriteBatchNode::create("base_all.pvr.ccz", 29);
+    if (!batch) return false;
+    addChild(batch, 1);
+
+    const eng::Size visible = visible_area::size();
+    const eng::Point topLeft = visible_area::topLeft();
+    const eng::Point topRight = visible_area::topRight();
+    const float centerX = visible_area::center().x;
+    const eng::Size half(visible.width / 2, visible.height);
+    // Whatever the screen width, the two halves show the picture's two ends.
+    addChild(topBaseHalf(half, eng::Point(0, 1), topLeft), 0);
+    addChild(topBaseHalf(half, eng::Point(1, 1), topRight), 0);
+
+    eng::Sprite* bar = eng::Sprite::createWithSpriteFrameName("all_topbar.png");
+    if (bar) {
+        bar->setAnchorPoint(eng::Point(0.5f, 1));
+        bar->setPosition(centerX, topLeft.y);
+        batch->addChild(bar);
+    }
+    eng::Sprite* leftCorner = eng::Sprite::createWithSpriteFrameName("all_topcorner.png");
+    if (leftCorner) {
+        leftCorner->setAnchorPoint(eng::Point(0, 1));
+        leftCorner->setPosition(topLeft);
+        batch->addChild(leftCorner);
+    }
+    if (eng::Sprite* rightCorner = eng::Sprite::createWithSpriteFrameName("all_topcorner.png")) {
+        rightCorner->setFlipX(true);
+        rightCorner->setAnchorPoint(eng::Point(1, 1));
+        rightCorner->setPosition(topRight);
+        batch->addChild(rightCorner);
+    }
+    if (bar && leftCorner) {
+        const float cornerWidth = leftCorner->getContentSize().width;
+        const float barHalf = bar->getContentSize().width / 2;
+        // Each line joins a corner to the bar.
+        if (eng::Sprite* line = eng::Sprite::createWithSpriteFrameName("all_topline.png")) {
+            line->setAnchorPoint(eng::Point(0, 1));
+            line->setPosition(topLeft.x + cornerWidth, topLeft.y);
+            const float width = line->getContentSize().width;
+            if (width > 0) line->setScaleX((centerX - topLeft.x - cornerWidth - barHalf) / width);
+            batch->addChild(line);
+        }
+        if (eng::Sprite* line = eng::Sprite::createWithSpriteFrameName("all_topline.png")) {
+            line->setAnchorPoint(eng::Point(1, 1));
+            line->setPosition(topRight.x - cornerWidth, topRight.y);
+            const float width = line->getContentSize().width;
+            if (width > 0) line->setScaleX((topRight.x - centerX - cornerWidth - barHalf) / width);
+            batch->addChild(line);
+        }
+    }
+    return true;
+}
+
+float CTopBar::GetTopBarHeight() {
+    eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->spriteFrameByName("all_topbase.png");
+    return frame ? frame->getRect().size.height : 0;
+}

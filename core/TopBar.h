@@ -1,0 +1,14 @@
+// The hall's top bar: the two ends of the top-base picture, the bar in the
+// middle, a corner at each side and the lines that join them.
+#pragma once
+
+#include "engine/Layer.h"
+
+class CTopBar : public eng::Layer {
+public:
+    ENG_CREATE_FUNC(CTopBar)
+    bool init() override;
+
+    // Height of the frame "all_topbase.png"; 0 when that frame is not loaded.
+    static float GetTopBarHeight();
+};
