@@ -16,6 +16,7 @@ namespace eng {
 
 class RenderTexture : public Node {
 public:
+    RenderTexture() = default;
     ~RenderTexture() override;
     // Null for a size below 1 unit or above the largest picture.
     static RenderTexture* create(int width, int height);
@@ -41,7 +42,6 @@ public:
     int getPixelsHigh() const { return canvas_->height(); }
 
 private:
-    RenderTexture() = default;
     std::unique_ptr<Canvas> canvas_;
     bool drawing_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Director.h"
+#include "engine/tests/WidgetTest.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -39,22 +40,8 @@ public:
     int count(unsigned ev) const { return static_cast<int>(std::count(got.begin(), got.end(), ev)); }
 };
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public engtest::WidgetTest {
 protected:
-    void SetUp() override {
-        Director::getInstance()->reset();
-        GLView::getInstance()->reset();
-        scene_ = Scene::create();
-        Director::getInstance()->runWithScene(scene_);
-        frame();
-    }
-    void TearDown() override { Director::getInstance()->reset(); }
-    static void frame() { Director::getInstance()->mainLoop(); }
-    static TouchDispatcher* touches() { return Director::getInstance()->getTouchDispatcher(); }
-    static void tap(const Point& p) {
-        touches()->touchBegan(1, p);
-        touches()->touchEnded(1, p);
-    }
     ControlButton* button(Events* ev) {
         ControlButton* b = ControlButton::create(background(200, 80));
         b->setPosition(Point(300, 300));
@@ -66,7 +53,6 @@ protected:
         frame();
         return b;
     }
-    Scene* scene_ = nullptr;
 };
 
 TEST_F(ControlsTest, ButtonFiresTouchUpInsideOnlyForATouchThatEndsInside) {

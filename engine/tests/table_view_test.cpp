@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Director.h"
+#include "engine/tests/WidgetTest.h"
 #include "engine/GLView.h"
 #include "engine/Layer.h"
 #include "engine/gl/GLState.h"
@@ -64,25 +65,8 @@ public:
     void onTouchMoved(Touch*, Event*) override {}
 };
 
-class TableViewTest : public ::testing::Test {
+class TableViewTest : public engtest::WidgetTest {
 protected:
-    void SetUp() override {
-        Director::getInstance()->reset();
-        GLView::getInstance()->reset();
-        scene_ = Scene::create();
-        Director::getInstance()->runWithScene(scene_);
-        frame();
-    }
-    void TearDown() override {
-        Director::getInstance()->reset();
-        GLState::getInstance()->reset();
-    }
-    static void frame() { Director::getInstance()->mainLoop(); }
-    static TouchDispatcher* touches() { return Director::getInstance()->getTouchDispatcher(); }
-    static void tap(const Point& p) {
-        touches()->touchBegan(1, p);
-        touches()->touchEnded(1, p);
-    }
     // The world centre of the row when it is in view.
     static Point rowCentre(TableView* t, unsigned idx) {
         TableViewCell* c = t->cellAtIndex(idx);
@@ -101,7 +85,6 @@ protected:
         t->reloadData();
         return t;
     }
-    Scene* scene_ = nullptr;
 };
 
 TEST_F(TableViewTest, AHundredCellsAreMadeOnlyForTheViewAndReused) {
@@ -276,6 +259,7 @@ TEST_F(TableViewTest, ClippingSetsTheScissorBoxWhileTheViewDraws) {
     EXPECT_TRUE(gl->isEnabled(gl::kScissorTest));
     frame();  // a visit leaves the matrix stack as it was
     EXPECT_EQ(gl->matrixDepth(), 1u);
+    gl->reset();
 }
 
 }  // namespace

@@ -6,38 +6,27 @@
 #include "engine/Label.h"
 #include "engine/SpriteFrame.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/Create.h"
 
 namespace eng {
-
-namespace {
-
-template <typename Init>
-ControlButton* make(Init init) {
-    auto* b = new ControlButton();
-    if (init(b)) {
-        b->autorelease();
-        return b;
-    }
-    delete b;
-    return nullptr;
-}
-
-}  // namespace
 
 ControlButton::~ControlButton() {
     for (auto& kv : backgrounds_) kv.second->release();
 }
 
 ControlButton* ControlButton::create(Scale9Sprite* background) {
-    return make([&](ControlButton* b) { return b->initWithBackgroundSprite(background); });
+    return createAutoreleased<ControlButton>(
+        [&](ControlButton* b) { return b->initWithBackgroundSprite(background); });
 }
 
 ControlButton* ControlButton::create(Label* title, Scale9Sprite* background) {
-    return make([&](ControlButton* b) { return b->initWithLabelAndBackgroundSprite(title, background); });
+    return createAutoreleased<ControlButton>(
+        [&](ControlButton* b) { return b->initWithLabelAndBackgroundSprite(title, background); });
 }
 
 ControlButton* ControlButton::create(const std::string& title, const std::string& font, float fontSize) {
-    return make([&](ControlButton* b) { return b->initWithTitleAndFontNameAndFontSize(title, font, fontSize); });
+    return createAutoreleased<ControlButton>(
+        [&](ControlButton* b) { return b->initWithTitleAndFontNameAndFontSize(title, font, fontSize); });
 }
 
 bool ControlButton::init() { return initWithLabelAndBackgroundSprite(nullptr, nullptr); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Sprite.h"
+#include "engine/ui/Create.h"
 
 namespace eng {
 
@@ -13,13 +14,8 @@ ControlSlider::~ControlSlider() {
 }
 
 ControlSlider* ControlSlider::create(Sprite* background, Sprite* progress, Sprite* thumb) {
-    auto* s = new ControlSlider();
-    if (s->initWithSprites(background, progress, thumb)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createAutoreleased<ControlSlider>(
+        [&](ControlSlider* s) { return s->initWithSprites(background, progress, thumb); });
 }
 
 ControlSlider* ControlSlider::create(const std::string& backgroundFile, const std::string& progressFile,

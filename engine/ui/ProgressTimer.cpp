@@ -5,6 +5,7 @@
 
 #include "engine/Sprite.h"
 #include "engine/gl/NodeRenderer.h"
+#include "engine/ui/Create.h"
 
 namespace eng {
 
@@ -19,13 +20,7 @@ ProgressTimer::~ProgressTimer() {
 }
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    auto* p = new ProgressTimer();
-    if (p->initWithSprite(sprite)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createAutoreleased<ProgressTimer>([&](ProgressTimer* p) { return p->initWithSprite(sprite); });
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {

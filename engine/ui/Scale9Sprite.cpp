@@ -5,34 +5,22 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "engine/gl/NodeRenderer.h"
+#include "engine/ui/Create.h"
 
 namespace eng {
-
-namespace {
-
-template <typename Init>
-Scale9Sprite* make(Init init) {
-    auto* s = new Scale9Sprite();
-    if (init(s)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
-}
-
-}  // namespace
 
 Scale9Sprite::~Scale9Sprite() {
     if (frame_) frame_->release();
 }
 
 Scale9Sprite* Scale9Sprite::create() {
-    return make([](Scale9Sprite* s) { return s->init(); });
+    return createAutoreleased<Scale9Sprite>([](Scale9Sprite* s) { return s->init(); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
+    return createAutoreleased<Scale9Sprite>([&](Scale9Sprite* s) {
+        return s->initWithFile(file, rect, capInsets);
+    });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect) { return create(file, rect, Rect()); }
@@ -44,11 +32,15 @@ Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& fil
 Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect(), Rect()); }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+    return createAutoreleased<Scale9Sprite>([&](Scale9Sprite* s) {
+        return s->initWithSpriteFrame(frame, capInsets);
+    });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
+    return createAutoreleased<Scale9Sprite>([&](Scale9Sprite* s) {
+        return s->initWithSpriteFrameName(name, capInsets);
+    });
 }
 
 bool Scale9Sprite::init() {

@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/gl/GLState.h"
+#include "engine/ui/Create.h"
 
 namespace eng {
 
@@ -17,23 +18,11 @@ ScrollView::~ScrollView() {
 }
 
 ScrollView* ScrollView::create() {
-    auto* v = new ScrollView();
-    if (v->init()) {
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return createAutoreleased<ScrollView>([](ScrollView* v) { return v->init(); });
 }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* v = new ScrollView();
-    if (v->initWithViewSize(viewSize, container)) {
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return createAutoreleased<ScrollView>([&](ScrollView* v) { return v->initWithViewSize(viewSize, container); });
 }
 
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
