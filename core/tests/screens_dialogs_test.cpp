@@ -5,7 +5,7 @@
 #include "core/DialogListeners.h"
 #include "core/GameConfig.h"
 #include "core/InfoDialog.h"
-#include "core/tests/ScreensTest.h"
+#include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "hall_ui/ResetPwdScene.h"
 #include "host/HostBridge.h"

@@ -5,7 +5,7 @@
 #include "core/GameRulePlane.h"
 #include "core/RadioMenu.h"
 #include "core/UserData.h"
-#include "core/tests/ScreensTest.h"
+#include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/ui/ControlButton.h"

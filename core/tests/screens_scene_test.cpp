@@ -3,7 +3,7 @@
 #include "core/DialogListeners.h"
 #include "core/InfoDialog.h"
 #include "core/UnexpectionLayer.h"
-#include "core/tests/ScreensTest.h"
+#include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "hall_ui/RoomScene.h"

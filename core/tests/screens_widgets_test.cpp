@@ -7,7 +7,7 @@
 #include "core/StandardButton.h"
 #include "core/Toast.h"
 #include "core/TopBar.h"
-#include "core/tests/ScreensTest.h"
+#include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 
 namespace screens {

@@ -1,0 +1,206 @@
+// The safe-box dialog against a recording owner.
+#include <string>
+#include <vector>
+
+#include "core/StringUtils.h"
+#include "core/Toast.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
+#include "hall/ICore.h"
+#include "hall_ui/MoneyBoxPlane.h"
+#include "tests/support/ScreensTest.h"
+
+namespace screens {
+namespace {
+
+class RecordingSafeBox : public SafeBoxListener {
+public:
+    void onTransferDeposit(int amount) override { calls.push_back("save " + std::to_string(amount)); }
+    void onMoveSaveDeposit(int amount, int key) override {
+        calls.push_back("take " + std::to_string(amount) + " key " + std::to_string(key));
+    }
+    void onGetRndKey() override { calls.push_back("key?"); }
+    int onUpdateDeposit(int amount, int direction) override {
+        calls.push_back("book " + std::to_string(amount) + " dir " + std::to_string(direction));
+        return bookedDeposit;
+    }
+    void onQueryDeposit() override { calls.push_back("query"); }
+
+    std::vector<std::string> calls;
+    int bookedDeposit = 0;
+};
+
+class SafeBoxTest : public ScreensTest {
+protected:
+    MoneyBoxPlane* open(int safeBox, int game, int take = 0, int save = 0) {
+        owner_ = eng::Layer::create();
+        runWith(owner_);
+        MoneyBoxPlane* box = MoneyBoxPlane::create(safeBox, game, take, save, &owner);
+        if (box) owner_->addChild(box, 101, 5);
+        return box;
+    }
+    static std::string labelText(eng::Node* parent, int tag) {
+        auto* l = dynamic_cast<eng::Label*>(parent->getChildByTag(tag));
+        return l ? l->getString() : "<none>";
+    }
+    static eng::Node* item(MoneyBoxPlane* box, int tag) {
+        return box->getChildByTag(MoneyBoxPlane::kTagMenu)->getChildByTag(tag);
+    }
+    static bool enabled(MoneyBoxPlane* box, int tag) { return dynamic_cast<eng::MenuItem*>(item(box, tag))->isEnabled(); }
+    static std::string toastOn(eng::Node* node) {
+        eng::Node* toast = node->getChildByTag(Toast::kToastTag);
+        if (!toast) return "<none>";
+        for (eng::Node* child : toast->getChildren())
+            if (auto* l = dynamic_cast<eng::Label*>(child)) return l->getString();
+        return "<no label>";
+    }
+    static std::string unit(int n) {
+        char out[64];
+        std::snprintf(out, sizeof out, StringUtils::getStringById("HLS_SAFEBOX_DEPOSIT_UNIT"), n);
+        return out;
+    }
+
+    RecordingSafeBox owner;
+    eng::Layer* owner_ = nullptr;
+};
+
+TEST_F(SafeBoxTest, ShowsBothSumsAndPrefillsTheAmount) {
+    struct Case {
+        int game, take, save;
+        const char* prefill;
+    };
+    for (const Case& c : {Case{8000, 300, 900, "300"}, Case{5000, 0, 9000, "5000"}, Case{8000, 0, 0, ""}}) {
+        MoneyBoxPlane* box = open(1200, c.game, c.take, c.save);
+        ASSERT_NE(box, nullptr);
+        EXPECT_STREQ(box->getAmountBox()->getText(), c.prefill);
+        EXPECT_EQ(labelText(box, MoneyBoxPlane::kTagSafeBoxSum), "1200");
+        EXPECT_EQ(labelText(box, MoneyBoxPlane::kTagGameSum), std::to_string(c.game));
+    }
+    EXPECT_TRUE(owner.calls.empty()) << "the owner asks for the balance itself";
+}
+
+TEST_F(SafeBoxTest, SaveKeepsFiveThousandInTheGame) {
+    MoneyBoxPlane* box = open(0, 5000);
+    ASSERT_NE(box, nullptr);
+    int clicks = 0;
+    eng::NotificationCenter::getInstance()->addObserver(owner_, [&](void*) { ++clicks; }, "RoomScene::onSafeBoxClick");
+
+    box->sureSave(nullptr);
+    EXPECT_EQ(toastOn(box), text("HLS_SAFEBOX_TAKE")) << "empty amount";
+    box->getAmountBox()->setText("1");
+    box->sureSave(nullptr);
+    char refused[256];
+    std::snprintf(refused, sizeof refused, StringUtils::getStringById("HLS_SAFEBOX_MINDEPOSIT"), 5000);
+    EXPECT_EQ(toastOn(box), refused);
+    EXPECT_TRUE(owner.calls.empty());
+
+    box->getAmountBox()->setText("0");
+    box->sureSave(nullptr);
+    EXPECT_EQ(owner.calls, std::vector<std::string>{"save 0"});
+    EXPECT_FALSE(enabled(box, MoneyBoxPlane::kTagSaveItem));
+    advance(2.05);
+    EXPECT_TRUE(enabled(box, MoneyBoxPlane::kTagSaveItem)) << "re-enabled after 2 s whatever the reply";
+    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(games_.events, (std::vector<int>{43, 43, 43}));
+    eng::NotificationCenter::getInstance()->removeAllObservers(owner_);
+}
+
+TEST_F(SafeBoxTest, TakeFromAProtectedBoxWaitsForTheKey) {
+    MoneyBoxPlane* box = open(0, 8000);
+    ASSERT_NE(box, nullptr);
+    box->getAmountBox()->setText("700");
+    box->sureDeposit(nullptr);
+    EXPECT_EQ(owner.calls, std::vector<std::string>{"take 700 key 0"});
+    EXPECT_FALSE(enabled(box, MoneyBoxPlane::kTagTakeItem));
+
+    owner.calls.clear();
+    box->updateBoxDeposit(3000, 1);
+    EXPECT_EQ(labelText(box, MoneyBoxPlane::kTagSafeBoxSum), unit(3000));
+    box->getAmountBox()->setText("900");
+    box->sureDeposit(nullptr);
+    EXPECT_TRUE(owner.calls.empty()) << "nothing goes out before the password";
+    ASSERT_NE(box->getChildByTag(MoneyBoxPlane::kTagPasswordPrompt), nullptr);
+    box->onPasswordListener("12345678");
+    EXPECT_EQ(owner.calls, std::vector<std::string>{"key?"});
+    box->moveDeposit(4242);
+    const int expected = ICore::sharedCore()->calculateKeyResult(4242, "12345678");
+    EXPECT_EQ(owner.calls.back(), "take 900 key " + std::to_string(expected));
+}
+
+TEST_F(SafeBoxTest, SuccessfulMovesUpdateTheSumsAndClose) {
+    struct Case {
+        bool take;
+        int safeAfter;
+        const char* booked;
+    };
+    for (const Case& c : {Case{true, 2300, "book 700 dir 0"}, Case{false, 3700, "book 700 dir 1"}}) {
+        owner.calls.clear();
+        MoneyBoxPlane* box = open(3000, 8000);
+        ASSERT_NE(box, nullptr);
+        box->retain();
+        box->getAmountBox()->setText("700");
+        owner.bookedDeposit = c.take ? 8700 : 7300;
+        if (c.take) {
+            box->sureDeposit(nullptr);
+            box->updateMoveDeposit();
+        } else {
+            box->sureSave(nullptr);
+            box->updateTransferDeposit();
+        }
+        EXPECT_EQ(owner.calls.back(), c.booked);
+        EXPECT_EQ(box->getSafeBoxSum(), c.safeAfter);
+        EXPECT_EQ(labelText(box, MoneyBoxPlane::kTagSafeBoxSum), unit(c.safeAfter));
+        EXPECT_EQ(labelText(box, MoneyBoxPlane::kTagGameSum), unit(owner.bookedDeposit));
+        EXPECT_EQ(box->getParent(), nullptr);
+        EXPECT_EQ(toastOn(owner_), text("HLS_OPERATE_SUCCEED")) << "the toast shows on the owner";
+        box->release();
+    }
+}
+
+TEST_F(SafeBoxTest, AmountBoxIsCorrectedWhenEditingEnds) {
+    MoneyBoxPlane* box = open(500, 8000);
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"-5", "0"}, Case{"99999999999", "2147483647"}, Case{"007", "7"}, Case{"", ""}}) {
+        box->getAmountBox()->enterText(c.typed);
+        box->getAmountBox()->pressReturn();
+        EXPECT_STREQ(box->getAmountBox()->getText(), c.shown) << c.typed;
+    }
+    box->getAmountBox()->enterText("-5");
+    box->getAmountBox()->pressReturn();
+    EXPECT_EQ(toastOn(box), text("HLS_SAFEBOX_NEGATIVE"));
+
+    box->updateEditDeposit(900);
+    EXPECT_STREQ(box->getAmountBox()->getText(), "500") << "cut to the safe-box sum";
+    box->updateTransferDeposit(900);
+    EXPECT_STREQ(box->getAmountBox()->getText(), "900");
+    box->queryMoneybox();
+    EXPECT_EQ(owner.calls, std::vector<std::string>{"query"});
+}
+
+TEST_F(SafeBoxTest, TouchOutsideTheBoxClosesIt) {
+    MoneyBoxPlane* box = open(0, 8000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(director()->getTouchDispatcher()->getPriority(box), MoneyBoxPlane::kHandlerPriority);
+    tap(eng::Point(640, 150));
+    EXPECT_EQ(box->getParent(), owner_);
+    tap(eng::Point(60, 60));
+    EXPECT_EQ(owner_->getChildByTag(5), nullptr);
+    EXPECT_TRUE(games_.events.empty()) << "no event when it closes from outside";
+}
+
+TEST_F(SafeBoxTest, ButtonsWorkAboveTheDialogsOwnHandler) {
+    MoneyBoxPlane* box = open(0, 8000);
+    ASSERT_NE(box, nullptr);
+    box->getAmountBox()->setText("6000");
+    tap(worldCenterOf(item(box, MoneyBoxPlane::kTagTakeItem)));
+    EXPECT_EQ(owner.calls, std::vector<std::string>{"take 6000 key 0"});
+    EXPECT_EQ(games_.events, std::vector<int>{44});
+}
+
+}  // namespace
+}  // namespace screens
