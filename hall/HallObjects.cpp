@@ -81,10 +81,9 @@ std::string IRoom::getExeName() const { return FIELD_TEXT(rec_, szExeName); }
 void IRoom::setRoomName(const char* text, int length) {
     std::memset(rec_.szRoomName, 0, sizeof rec_.szRoomName);
     if (!text || length <= 0) return;
-    // At most the whole field; the getter is bounded by the field, so a full
-    // 32-byte name needs no terminator.
+    // At most 31 bytes, so the field keeps its terminator.
     std::size_t n = static_cast<std::size_t>(length);
-    if (n > sizeof rec_.szRoomName) n = sizeof rec_.szRoomName;
+    if (n > sizeof rec_.szRoomName - 1) n = sizeof rec_.szRoomName - 1;
     std::memcpy(rec_.szRoomName, text, n);
 }
 

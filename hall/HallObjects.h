@@ -114,8 +114,7 @@ public:
     int getActivityClothings() const { return rec_.nActivityClothings; }
     // GBK name.
     std::string getRoomName() const;
-    // Copies length bytes of text (at most 32, the whole field) into the name;
-    // the rest of the field is cleared.
+    // Copies length bytes of text (at most 31, so a terminator stays) into the name.
     void setRoomName(const char* text, int length);
     std::string getGameIp() const;
     std::string getPassword() const;

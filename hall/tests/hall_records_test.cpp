@@ -51,9 +51,10 @@ TEST(HallRecordsTest, RoomFieldsAtTheirOffsets) {
     EXPECT_EQ(r->getExeName(), "");
     EXPECT_EQ(r->getActivityClothings(), 9);
 
-    r->setRoomName("0123456789012345678901234567890123456789", 40);  // cut to the whole field
-    EXPECT_EQ(r->getRoomName(), "01234567890123456789012345678901");
-    EXPECT_EQ(r->getGameIp(), "127.0.0.1");  // the next field is untouched
+    r->setRoomName("0123456789012345678901234567890123456789", 40);  // cut to the field, terminated
+    EXPECT_EQ(r->getRoomName(), "0123456789012345678901234567890");
+    EXPECT_EQ(r->record().szRoomName[31], '\0');
+    EXPECT_EQ(r->getGameIp(), "127.0.0.1");
     r->setRoomName("ab", 2);
     EXPECT_EQ(r->getRoomName(), "ab");
     r->setMinDeposit(5);
