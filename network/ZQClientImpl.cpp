@@ -272,6 +272,12 @@ int ZQClientImpl::disconnect() {
     if (channelId_ != -1) net_->removeChannelAsync(channelId_);
     channelId_ = -1;
     connected_ = false;
+    // A scheduled attempt still runs; one already under way ends here (its
+    // channel will report nothing), so a later reconnection starts afresh.
+    if (reconnectionScheduled_ && !isReconnectionTimerPending()) {
+        reconnectionScheduled_ = false;
+        attempt_ = 0;
+    }
     return 0;
 }
 

@@ -384,6 +384,22 @@ TEST_F(ClientTest, DestroyCancelsAPendingReconnectionButDisconnectDoesNot) {
     EXPECT_EQ(server.connectionCount(), 2);
 }
 
+TEST_F(ClientTest, DisconnectDuringAnAttemptLetsAReconnectionStartAgain) {
+    connect();
+    server.closeConnections();
+    ASSERT_TRUE(waitEvent(zq::kEventClosed));
+    client->reconnection(1);
+    // Stop right after the frame in which the attempt opened its channel,
+    // before that channel can report anything.
+    ASSERT_TRUE(pumpUntil([&] { return !client->isReconnectionTimerPending(); }));
+    client->disconnect();
+    pumpFrames(20);
+    client->reconnection(1);
+    EXPECT_TRUE(client->isReconnectionTimerPending());
+    ASSERT_TRUE(waitEvent(zq::kEventConnected, 2));
+    EXPECT_EQ(client->getAttempt(), 0);
+}
+
 TEST_F(ClientTest, EventsOfAReplacedChannelAreIgnored) {
     server.setHandler(FakeFrameServer::echo());
     connect();
