@@ -54,6 +54,19 @@ T as(const testsupport::CapturingClient::Sent* sent) {
     return out;
 }
 
+// Hands one message to the hall client as its client would deliver it.
+inline void deliverTo(CoreImpl* core, zq::ZQClient* client, int id, const std::string& body, int kind, int sequence) {
+    REQUEST req{};
+    req.kind = kind;
+    req.id = id;
+    std::string copy = body;
+    req.bodyLength = static_cast<int>(copy.size());
+    req.body = copy.empty() ? nullptr : &copy[0];
+    _tagCONTEXT_HEAD ctx{};
+    ctx.sequence = sequence;
+    core->onDataReceived(client, &ctx, &req);
+}
+
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,15 +84,7 @@ protected:
     }
 
     void deliver(testsupport::CapturingClient* client, int id, const std::string& body, int kind, int sequence) {
-        REQUEST req{};
-        req.kind = kind;
-        req.id = id;
-        std::string copy = body;
-        req.bodyLength = static_cast<int>(copy.size());
-        req.body = copy.empty() ? nullptr : &copy[0];
-        _tagCONTEXT_HEAD ctx{};
-        ctx.sequence = sequence;
-        core_->onDataReceived(client, &ctx, &req);
+        deliverTo(core_, client, id, body, kind, sequence);
     }
     // The server's answer to the last request on the client.
     void answer(testsupport::CapturingClient& client, int id, const std::string& body = {}) {
