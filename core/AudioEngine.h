@@ -49,7 +49,8 @@ public:
 
     // Plays "sound/" + name looping, unless quiet or music is already playing.
     void startBackgroundMusic(const char* name);
-    void startBackgroundMusic() { startBackgroundMusic(kDefaultMusic); }
+    // The music of the program's own screens (the game replaces it).
+    virtual void startBackgroundMusic() { startBackgroundMusic(kDefaultMusic); }
     void stopBackgroundMusic();
     void unLoadBackground();
     void pauseBackgroundMusic();
@@ -74,6 +75,6 @@ public:
     static std::string voicedName(const char* name, int voice);
     static std::string effectPath(const char* name);
 
-private:
+protected:
     AudioEngine() = default;
 };

@@ -5,16 +5,11 @@
 
 #include "core/Charset.h"
 #include "core/JniUtils.h"
+#include "framework/GameProtocol.h"
 #include "hall/HallCore.h"
 #include "hall/HallObjects.h"
 #include "hall/ICore.h"
 #include "pay/PayWrap.h"
-
-// The game server's player record comes with the card-game framework.
-#if __has_include("framework/GameProtocol.h")
-#include "framework/GameProtocol.h"
-#define GAMEDATA_SOLO_PLAYER 1
-#endif
 
 namespace {
 
@@ -201,7 +196,6 @@ void GameData::fillGamePlayer() {
     m_tablePlayers.push_back(p);
 }
 
-#ifdef GAMEDATA_SOLO_PLAYER
 void GameData::addGamePlayerBySoloPlayer(const _tagSOLO_PLAYER* solo) {
     if (!solo) return;
     _tagGAMEPLAYER p{};
@@ -228,7 +222,6 @@ void GameData::addGamePlayerBySoloPlayer(const _tagSOLO_PLAYER* solo) {
     copyField(p.szNickName, solo->szNickName);
     m_tablePlayers.push_back(p);
 }
-#endif
 
 void GameData::clearGamePlayer() { m_tablePlayers.clear(); }
 
@@ -370,7 +363,8 @@ void GameData::getDepositLevelAlitas(int amount, char* out) const {
 
 void GameData::onGetLevel(const char* gbText) {
     if (!gbText) return;
-    const std::string text = Charset::convertToString(Charset::kGbkToUtf8, gbText, static_cast<long>(std::strlen(gbText)));
+    const std::string text =
+        Charset::convertToString(Charset::kGbkToUtf8, gbText, static_cast<long>(std::strlen(gbText)));
     std::size_t start = 0;
     for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
         m_levelNames.push_back(text.substr(start, bar - start));

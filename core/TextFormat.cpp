@@ -50,13 +50,13 @@ std::string formatText(const char* format, std::initializer_list<TextArg> args) 
             p = end;
             continue;
         }
-        const std::string spec(p, q + 1);
-        const int n = next->isText ? std::snprintf(nullptr, 0, spec.c_str(), next->text)
-                                   : std::snprintf(nullptr, 0, spec.c_str(), next->number);
+        const std::string conversion(p, q + 1);
+        const int n = next->isText ? std::snprintf(nullptr, 0, conversion.c_str(), next->text)
+                                   : std::snprintf(nullptr, 0, conversion.c_str(), next->number);
         if (n > 0) {
             std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-            if (next->isText) std::snprintf(buf.data(), buf.size(), spec.c_str(), next->text);
-            else std::snprintf(buf.data(), buf.size(), spec.c_str(), next->number);
+            if (next->isText) std::snprintf(buf.data(), buf.size(), conversion.c_str(), next->text);
+            else std::snprintf(buf.data(), buf.size(), conversion.c_str(), next->number);
             out.append(buf.data(), static_cast<std::size_t>(n));
         }
         ++next;

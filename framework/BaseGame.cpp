@@ -13,6 +13,7 @@
 #include "framework/GameConnect.h"
 #include "framework/GameProtocol.h"
 #include "framework/GameWinApp.h"
+#include "hall_ui/MoneyBoxPlane.h"
 
 namespace {
 
@@ -233,4 +234,16 @@ GameDepositLimitDaily* GameDepositLimitDaily::create(BaseGame* scene, int amount
 
 void GameDepositLimitDaily::onPositiveClick() {
     if (m_pScene) m_pScene->onDepositLimitPositiveClick(m_nAmount);
+}
+
+void BaseGame::onKickedOffPositiveClick() { HallInterface::startLoginScene(); }
+
+void BaseGame::updatePlaneSalary(int salary) {
+    if (auto* box = dynamic_cast<MoneyBoxPlane*>(getChildByTag(kTagSafeBox))) box->updatePlaneSalary(salary);
+}
+
+GameKickedOff* GameKickedOff::create(BaseGame* scene) { return createListener<GameKickedOff>(scene); }
+
+void GameKickedOff::onPositiveClick() {
+    if (m_pScene) m_pScene->onKickedOffPositiveClick();
 }

@@ -21,6 +21,7 @@ class BaseGame : public eng::Layer {
 public:
     // Children by tag.
     static constexpr int kTagDialog = 0;
+    static constexpr int kTagSafeBox = 2;
     static constexpr int kDialogZOrder = 108;
     // Seconds before an unanswered request shows the spinner, and before the
     // spinner gives up.
@@ -108,6 +109,12 @@ public:
     // ---- listener targets ----
     virtual void onGameStartedErrorPositiveClick();
     virtual void onSocketGracefullyErrorPositiveClick();
+    // The OK of the kicked-off message: to the login scene.
+    void onKickedOffPositiveClick();
+
+    // ---- what the hall hands to a running table ----
+    // Passes the salary state to an open safe-box dialog.
+    void updatePlaneSalary(int salary);
 
     bool isResyncPending() const { return resyncPending; }
     void setResyncPending(bool pending) { resyncPending = pending; }
@@ -160,4 +167,12 @@ public:
 
 private:
     int m_nAmount;
+};
+
+// To the login scene after the account was kicked off.
+class GameKickedOff : public BaseGamePositiveListener {
+public:
+    using BaseGamePositiveListener::BaseGamePositiveListener;
+    static GameKickedOff* create(BaseGame* scene);
+    void onPositiveClick() override;
 };

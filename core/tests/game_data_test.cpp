@@ -8,6 +8,7 @@
 #include "core/GameData.h"
 #include "core/JniUtils.h"
 #include "engine/Director.h"
+#include "framework/GameProtocol.h"
 #include "hall/CoreImpl.h"
 #include "hall/HallCore.h"
 #include "hall/ICore.h"
@@ -50,6 +51,18 @@ protected:
         std::memset(id, 'x', sizeof id);
         data_->getHardId(id);
         return std::string(id, std::strlen(id));
+    }
+
+    static _tagSOLO_PLAYER solo(int userId, int chair, const char* name, const char* nick) {
+        _tagSOLO_PLAYER p{};
+        p.nUserID = userId;
+        p.nChairNO = chair;
+        p.nDeposit = userId * 10;
+        p.nNickSex = chair % 2;
+        p.nTimeCost = 125;
+        std::strncpy(p.szUsername, name, sizeof p.szUsername);
+        std::strncpy(p.szNickName, nick, sizeof p.szNickName);
+        return p;
     }
 
     GameData* data_ = nullptr;
@@ -119,6 +132,59 @@ TEST_F(GameDataTest, LevelNamesKeepOnlyTerminatedPieces) {
     EXPECT_EQ(data_->getLevelName(-1), "");
     EXPECT_EQ(data_->getLevelName(21), "");
     EXPECT_EQ(data_->getLevelName(static_cast<int>(data_->getLevelNames().size())), "");
+}
+
+TEST_F(GameDataTest, TablePlayersAndTheirLookups) {
+    _tagSOLO_PLAYER a = solo(11, 0, "alice", "");
+    _tagSOLO_PLAYER b = solo(12, 2, "bob", "bobby");
+    // A name that fills its whole field keeps all 32 bytes.
+    _tagSOLO_PLAYER c = solo(13, 1, "", "");
+    std::memset(c.szUsername, 'c', sizeof c.szUsername);
+    data_->addGamePlayerBySoloPlayer(&a);
+    data_->addGamePlayerBySoloPlayer(&b);
+    data_->addGamePlayerBySoloPlayer(&c);
+    data_->addGamePlayerBySoloPlayer(nullptr);
+    ASSERT_EQ(data_->getTablePlayers().size(), 3u);
+    EXPECT_EQ(data_->getGamePlayerByUserID(11)->nPlayMinutes, 2);
+    EXPECT_EQ(data_->getPlayerNameByChairNO(0), "alice");
+    EXPECT_EQ(data_->getPlayerNameByUserID(12), "bob[bobby]");
+    EXPECT_EQ(data_->getUserNameByChairNO(1), std::string(32, 'c'));
+    EXPECT_EQ(data_->getPlayerIDByChairNO(2), 12);
+    EXPECT_EQ(data_->getChairNOByUserID(12), 2);
+    EXPECT_EQ(data_->getDepositByChairNO(2), 120);
+    EXPECT_EQ(data_->getDepositByUserId(11), 110);
+    EXPECT_EQ(data_->getUserNickSexByChairNO(2), 0);
+    EXPECT_TRUE(data_->isPlayerEnter(1));
+    EXPECT_TRUE(data_->isTablePlayer(13));
+
+    // Unknown players and free chairs.
+    EXPECT_EQ(data_->getGamePlayerByUserID(99), nullptr);
+    EXPECT_EQ(data_->getPlayerIDByChairNO(3), -1);
+    EXPECT_EQ(data_->getChairNOByUserID(99), -1);
+    EXPECT_EQ(data_->getDepositByChairNO(3), 0);
+    EXPECT_EQ(data_->getUserNickSexByChairNO(3), -1);
+    EXPECT_EQ(data_->getUserNameByID(99), "");
+    EXPECT_EQ(data_->getPlayerNameByChairNO(3), "");
+    EXPECT_EQ(data_->isUnwelcome(99), 0);
+    EXPECT_FALSE(data_->isVisitor(11));
+
+    // A look-on player is found after the table players.
+    _tagGAMEPLAYER watcher{};
+    watcher.nUserID = 50;
+    watcher.nChairNO = 7;
+    watcher.nKnow = 1;
+    data_->getLookOnPlayers().push_back(watcher);
+    EXPECT_TRUE(data_->isVisitor(50));
+    EXPECT_EQ(data_->getChairNOByUserID(50), 7);
+    EXPECT_FALSE(data_->isPlayerEnter(7));
+    EXPECT_EQ(data_->isKnow(50), 1);
+    data_->getLookOnPlayers().clear();
+
+    data_->removeGamePlayerByChairNo(2);
+    data_->removeGamePlayerByUserId(11);
+    data_->removeGamePlayerByUserId(11);
+    ASSERT_EQ(data_->getTablePlayers().size(), 1u);
+    EXPECT_EQ(data_->getTablePlayers()[0].nUserID, 13);
 }
 
 TEST_F(GameDataTest, OwnPlayerFromTheHallAndItsSeat) {
