@@ -5,7 +5,7 @@
 
 #include "core/GameData.h"
 #include "engine/Log.h"
-#include "framework/GbText.h"
+#include "framework/RankTitle.h"
 
 namespace {
 
@@ -24,14 +24,7 @@ constexpr int kUserMember = 0x1;
 constexpr int kUserAdmin = 0x1000;
 constexpr int kUserSuperAdmin = 0x2000;
 
-constexpr std::size_t kTitleSize = 16;
-
-struct Title {
-    int atLeast;
-    const char* utf8;
-};
-
-constexpr Title kScoreTitles[] = {
+constexpr RankTitle kScoreTitles[] = {
     {433200, "首富"}, {343200, "超级富豪"}, {258200, "大富豪"}, {178200, "富豪"}, {103200, "大财主"},
     {68200, "财主"},  {51950, "土豪"},      {36950, "士绅"},    {23200, "乡绅"}, {10700, "员外"},
     {6200, "地主"},   {4600, "保长"},       {3200, "甲长"},     {2000, "小地主"}, {1000, "富农"},
@@ -39,7 +32,7 @@ constexpr Title kScoreTitles[] = {
 };
 constexpr const char* kLowestScoreTitle = "短工";
 
-constexpr Title kDepositTitles[] = {
+constexpr RankTitle kDepositTitles[] = {
     {26214400, "世界首富"}, {13107200, "超级大富豪"}, {6553600, "超级富豪"}, {3276800, "大富豪"},
     {1638400, "富豪"},      {819200, "董事长"},       {409600, "副董事长"},  {204800, "董事"},
     {102400, "总裁"},       {51200, "副总裁"},        {25600, "总经理"},     {12800, "副总经理"},
@@ -47,23 +40,6 @@ constexpr Title kDepositTitles[] = {
     {400, "正式工"},        {200, "合同工"},          {100, "临时工"},       {0, "待业"},
 };
 constexpr const char* kNegativeDepositTitle = "负债";
-
-// Copies the GBK title of the first row the value reaches into text.
-template <std::size_t N>
-void copyTitle(const Title (&rows)[N], const char* lowest, int value, char* text) {
-    if (!text) return;
-    const char* title = lowest;
-    for (const Title& row : rows) {
-        if (value >= row.atLeast) {
-            title = row.utf8;
-            break;
-        }
-    }
-    const std::string& gb = GbText(title);
-    const std::size_t n = std::min(gb.size(), kTitleSize - 1);
-    std::memcpy(text, gb.data(), n);
-    text[n] = '\0';
-}
 
 // Copies a text up to its terminator into a field, terminated when it fits.
 template <std::size_t N>
@@ -79,10 +55,10 @@ CGameWinApp::CGameWinApp() : m_pGameData(GameData::sharedGameData()) {}
 CGameWinApp::~CGameWinApp() = default;
 
 void CGameWinApp::getDepositLevel(int nDeposit, char* text) {
-    copyTitle(kDepositTitles, kNegativeDepositTitle, nDeposit, text);
+    copyRankTitle(kDepositTitles, kNegativeDepositTitle, nDeposit, text);
 }
 
-void CGameWinApp::getScoreLevel(int nScore, char* text) { copyTitle(kScoreTitles, kLowestScoreTitle, nScore, text); }
+void CGameWinApp::getScoreLevel(int nScore, char* text) { copyRankTitle(kScoreTitles, kLowestScoreTitle, nScore, text); }
 
 void CGameWinApp::getDepositLevelAlitas(int nDeposit, char* text) {
     if (!text) return;

@@ -16,6 +16,7 @@
 #include "framework/SkGame.h"
 #include "network/Request.h"
 #include "tests/support/CapturingClient.h"
+#include "tests/support/DeliverRequest.h"
 #include "tests/support/FakeHallServer.h"
 #include "tests/support/FileEnv.h"
 #include "tests/support/GameSession.h"
@@ -176,15 +177,7 @@ protected:
 
     // Hands a message to the notify object as the client would.
     void deliver(int id, const std::string& body = {}, int kind = 1, int sequence = 0) {
-        REQUEST req{};
-        req.kind = kind;
-        req.id = id;
-        std::string copy = body;
-        req.bodyLength = static_cast<int>(copy.size());
-        req.body = copy.empty() ? nullptr : &copy[0];
-        _tagCONTEXT_HEAD ctx{};
-        ctx.sequence = sequence;
-        notify->onDataReceived(&client, &ctx, &req);
+        testsupport::deliverRequest(notify, &client, id, body, kind, sequence);
     }
     // The server's answer to the last request.
     void answer(int code, const std::string& body = {}) { deliver(code, body, 2, client.lastSequence()); }

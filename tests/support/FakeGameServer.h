@@ -55,6 +55,8 @@ public:
             : userId(id), chair(seat), table(tableNo), gbName(std::move(name)), deposit(silver) {}
     };
 
+    static constexpr std::size_t kEnterReplySize = 1096;
+
     FakeGameServer();
     ~FakeGameServer() override;
 
@@ -62,7 +64,8 @@ public:
     void setVersion(int major, int minor, int build);
     // Answers check version with this body instead of the version record.
     void setVersionBody(const std::string& body);
-    // The answer to enter game: 210200, 210210 or 210220 with the body.
+    // The answer to enter game: 210200, 210210 or 210220 with the body
+    // (default 210200 with a zero-filled reply of the Huzi tables' 1096 bytes).
     void setEnterAnswer(int code, const std::string& body = {});
     // Answers every request of this id with code and body (a reply carrying
     // the request's session id).
@@ -115,7 +118,7 @@ private:
     int version_[3] = {1, 0, 0};
     bool hasVersionBody_ = false;
     std::string versionBody_;
-    Answer enter_{gamemsg::kEnterGameOK, {}};
+    Answer enter_{gamemsg::kEnterGameOK, std::string(kEnterReplySize, '\0')};
     std::map<int, Answer> answers_;
     std::map<int, int> wrongSequence_;
     std::vector<WireMessage> received_;
