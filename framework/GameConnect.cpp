@@ -29,7 +29,6 @@ constexpr int kAppStateSize = 40;
 constexpr int kLookDepositSize = 76;
 constexpr int kMoveDepositSize = 112;
 constexpr int kAuctionSize = 40;
-constexpr int kHardIdSize = 32;
 constexpr int kUserNameSize = 32;
 
 // A zero-filled body with little-endian writers.
