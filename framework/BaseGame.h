@@ -88,7 +88,10 @@ public:
     bool isUnexpectionShown() const { return spinnerShown; }
 
     // ---- safe box and welfare replies ----
+    // The reply's body is zero-filled to at least 64 bytes.
     virtual void onNotify(REQUEST* pRequest, int nOperation);
+    // pBody holds at least 64 bytes (zero-filled past the reply), or is null
+    // when no reply came.
     virtual void safeBoxFailed(unsigned int nCode, void* pBody);
     virtual void OnAfterGetWelConfig(int /*bSuccess*/, int, void* /*pData*/, int /*nLen*/) {}
     virtual void OnAfterApplyWel(int /*bSuccess*/, int, int, void* /*pData*/, int /*nLen*/) {}

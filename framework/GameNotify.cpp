@@ -323,7 +323,8 @@ int CGameNotify::handleFailedResponse(REQUEST* request, _tagCONTEXT_HEAD* contex
     if (!safeBox && op != kOpWelfareConfig && op != kOpApplyWelfare) return 0;
     if (m_pScene) {
         if (safeBox) {
-            m_pScene->safeBoxFailed(static_cast<unsigned int>(request->id), request->body);
+            PaddedRequest<kSafeBoxReplyFields> padded(request);
+            m_pScene->safeBoxFailed(static_cast<unsigned int>(request->id), padded.body());
         } else if (request->id == kErrorInfo) {
             if (op == kOpWelfareConfig)
                 m_pScene->OnAfterGetWelConfig(0, 0, request->body, request->bodyLength);
@@ -404,7 +405,10 @@ int CGameNotify::handleResponse(unsigned int nOperation, REQUEST* request) {
     case kOpSaveDeposit:
     case kOpSaveBackDeposit:
     case kOpTakeRndKey:
-        if (m_pScene) m_pScene->onNotify(request, static_cast<int>(nOperation));
+        if (m_pScene) {
+            PaddedRequest<kSafeBoxReplyFields> padded(request);
+            m_pScene->onNotify(padded.get(), static_cast<int>(nOperation));
+        }
         stopSpinner();
         return 1;
     case kOpWelfareConfig:

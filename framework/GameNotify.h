@@ -10,12 +10,42 @@
 // server texts are read within their fields.
 #pragma once
 
+#include <cstring>
+#include <vector>
+
 #include "framework/GameProtocol.h"
 #include "network/ZQClient.h"
 
 class BaseGame;
 class CGameWinApp;
 class SkGame;
+
+// A copy of a message whose body is zero-filled to at least Size bytes, for
+// handlers that read fixed fields without a length (bodyLength stays the
+// true length).
+template <std::size_t Size>
+class PaddedRequest {
+public:
+    explicit PaddedRequest(const REQUEST* request) {
+        if (request) m_Request = *request;
+        const std::size_t len = request && request->body && request->bodyLength > 0
+                                    ? static_cast<std::size_t>(request->bodyLength)
+                                    : 0;
+        m_Bytes.assign(len > Size ? len : Size, '\0');
+        if (len) std::memcpy(m_Bytes.data(), request->body, len);
+        m_Request.bodyLength = static_cast<int>(len);
+        m_Request.body = m_Bytes.data();
+    }
+    REQUEST* get() { return &m_Request; }
+    void* body() { return m_Bytes.data(); }
+
+private:
+    REQUEST m_Request{};
+    std::vector<char> m_Bytes;
+};
+
+// Fixed fields the safe-box handlers read from a reply.
+constexpr std::size_t kSafeBoxReplyFields = 64;
 
 // The body of a message as a zero-filled T holding at most its bytes.
 template <class T>

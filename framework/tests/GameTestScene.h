@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,11 +103,25 @@ public:
     void backToLoginScene() override { rec("backToLoginScene"); }
     void getTableInfoFailed() override { rec("getTableInfoFailed"); }
     void stopUnexpectionAni() override { rec("stopUnexpectionAni"); BaseGame::stopUnexpectionAni(); }
+    // The fixed fields a safe-box handler reads (+4, +8 and the 64-bit +8).
+    static int fieldsOf(const void* body) {
+        int a, b;
+        long long c;
+        std::memcpy(&a, static_cast<const char*>(body) + 4, 4);
+        std::memcpy(&b, static_cast<const char*>(body) + 8, 4);
+        std::memcpy(&c, static_cast<const char*>(body) + 8, 8);
+        return a + b + static_cast<int>(c);
+    }
+    int lastFields = -1;
     void onNotify(REQUEST* r, int op) override {
         rec("onNotify(" + std::to_string(op) + ")");
+        lastFields = fieldsOf(r->body);
         BaseGame::onNotify(r, op);
     }
-    void safeBoxFailed(unsigned int code, void*) override { rec("safeBoxFailed(" + std::to_string(code) + ")"); }
+    void safeBoxFailed(unsigned int code, void* body) override {
+        rec("safeBoxFailed(" + std::to_string(code) + ")");
+        if (body) lastFields = fieldsOf(body);
+    }
     void OnAfterGetWelConfig(int ok, int, void*, int len) override {
         rec("OnAfterGetWelConfig(" + std::to_string(ok) + "," + std::to_string(len) + ")");
     }

@@ -219,6 +219,14 @@ TEST_F(NotifyTest, SafeBoxAndWelfareFailuresClearThePendingOperation) {
     answer(kOperateSucceeded, BodyWriter().i32(4, 500).i32(8, 1));
     EXPECT_EQ(scene->calls, (Strings{"onNotify(10)", "stopUnexpectionAni"}));
     EXPECT_EQ(app.GetPendingOp(), kOpNone);
+    EXPECT_EQ(scene->lastFields, 500 + 1 + 1);
+    // Short replies reach the safe-box handlers zero-filled to their fields.
+    ASSERT_EQ(connect->GC_LookSafeDeposit(), 1);
+    answer(kOperateSucceeded, "\x01");
+    EXPECT_EQ(scene->lastFields, 0);
+    ASSERT_EQ(connect->GC_TakeSafeDeposit(10, 1), 1);
+    answer(60095, "\x07\x00");
+    EXPECT_EQ(scene->lastFields, 0);
 }
 
 TEST_F(NotifyTest, ASoloTableRebuildsTheSeatsWithinTheTableAndTheBody) {

@@ -175,7 +175,8 @@ int THuziNotify<Scene, App, ShowsLikes>::handleResponse(unsigned int nOperation,
         break;
     case kOpWelfareLook: {
         if (m_pGame) {
-            m_pGame->onNotify(request, kOpLookSafeDeposit);
+            PaddedRequest<kSafeBoxReplyFields> padded(request);
+            m_pGame->onNotify(padded.get(), kOpLookSafeDeposit);
             struct SafeBoxLook {
                 int nReserved[3];
                 int nSafeDeposit;  // 12
