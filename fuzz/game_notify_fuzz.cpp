@@ -45,7 +45,7 @@ struct Table {
     Notify* notify = nullptr;
 
     Table() {
-        scene->init();
+        scene->BaseGame::init();  // the layer alone: the table screens are not built here
         notify = new Notify(scene);
         scene->setConnect(new Request(&client));
     }

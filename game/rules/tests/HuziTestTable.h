@@ -111,7 +111,7 @@ struct Table {
 
     void make(zq::ZQClient* client) {
         scene = new Scene();
-        scene->init();
+        scene->BaseGame::init();  // the layer alone: the table screens are not built here
         notify = new Notify(scene);
         request = new Request(client);
         scene->setConnect(request);
@@ -120,7 +120,7 @@ struct Table {
     template <class MakeClient>
     void makeWith(MakeClient makeClient) {
         scene = new Scene();
-        scene->init();
+        scene->BaseGame::init();  // the layer alone: the table screens are not built here
         notify = new Notify(scene);
         request = new Request(makeClient(notify));
         scene->setConnect(request);
