@@ -267,7 +267,8 @@ int HallCore::onUpdateSpecifyUserInfoSucceed(int, int, int value) {
     if (value & kMemberBit) {
         core_->updateUserMemberInfo();
         if (gameData_)
-            if (_tagGAMEPLAYER* own = gameData_->getGamePlayerByUserID(core_->getUserId())) own->nUserType |= kMemberBit;
+            if (_tagGAMEPLAYER* own = gameData_->getGamePlayerByUserID(core_->getUserId()))
+                own->nUserType |= kMemberBit;
         core_->refreshMember(core_->getUserId(), currentRoom_ ? currentRoom_->getRoomId() : -1, value);
         memberFailures_ = 0;
         return 0;
@@ -374,7 +375,8 @@ HALLCORE_SCENE_CALLBACKS(HALLCORE_DEFINE_SCENE)
 #undef HALLCORE_DEFINE_SCENE
 
 int HallCore::onRoomSocketConnected() {
-    if (currentRoom_) core_->enterRoom(currentRoom_->getAreaId(), currentRoom_->getRoomId(), currentRoom_->getGameVid());
+    if (currentRoom_)
+        core_->enterRoom(currentRoom_->getAreaId(), currentRoom_->getRoomId(), currentRoom_->getGameVid());
     return 0;
 }
 
@@ -392,7 +394,8 @@ int HallCore::onShowWaitingProcess(int, int delay, int timeout) {
 int HallCore::onErrorInformation(int op, const char* text, int length) {
     const std::string utf8 = serverText(text, length);
     if (op == 20 || op == 25)
-        if (PayWrapResultListener* listener = payListener()) listener->onQueryWealthResultFailed(kWealthErrorCode, utf8.c_str());
+        if (PayWrapResultListener* listener = payListener())
+            listener->onQueryWealthResultFailed(kWealthErrorCode, utf8.c_str());
     boxText(utf8);
     return 0;
 }

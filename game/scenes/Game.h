@@ -6,6 +6,18 @@
 
 class Game : public THuziTableScene<CMyGameWinApp, _tagGAME_START_INFO, _tagGAME_WIN_RESULT> {
 public:
+    ENG_CREATE_FUNC(Game)
+    // A new scene holding one table; the hall runs it for a room.
+    static eng::Scene* scene();
+    // The live table, or null.
+    static Game* sharedGameScene() { return smGameScene; }
+    // The table registers itself with the game delegate while it lives.
+    Game();
+    ~Game() override;
+
     // The like list of the table (19840350).
     virtual void NTF_ZanInfo(tagZanInfo_t*) {}
+
+private:
+    static Game* smGameScene;
 };

@@ -4,4 +4,17 @@
 
 #include "game/scenes/HuziTableScene.h"
 
-class zeltGame : public THuziTableScene<CZeltGameWinApp, _tagZELT_GAME_START_INFO, _tagZELT_GAME_WIN_RESULT> {};
+class zeltGame : public THuziTableScene<CZeltGameWinApp, _tagZELT_GAME_START_INFO, _tagZELT_GAME_WIN_RESULT> {
+public:
+    ENG_CREATE_FUNC(zeltGame)
+    // A new scene holding one table; the hall runs it for a room.
+    static eng::Scene* scene();
+    // The live table, or null.
+    static zeltGame* sharedGameScene() { return smGameScene; }
+    // The table registers itself with the game delegate while it lives.
+    zeltGame();
+    ~zeltGame() override;
+
+private:
+    static zeltGame* smGameScene;
+};

@@ -71,7 +71,9 @@ public:
     void showDialog(const char* text, OnPositiveClickListener* p, OnNegativeClickListener* q) override {
         rec("showDialog(" + std::string(text ? text : "") + "|" + listenerName(p) + "|" + listenerName(q) + ")");
     }
-    void showDepositNotEnoughDialog(int a, int b) override { rec("showDepositNotEnoughDialog(" + n(a) + "," + n(b) + ")"); }
+    void showDepositNotEnoughDialog(int a, int b) override {
+        rec("showDepositNotEnoughDialog(" + n(a) + "," + n(b) + ")");
+    }
     void showDepositNotEnoughDialog(const char* text, OnPositiveClickListener* p, OnNegativeClickListener* q) override {
         rec("showDepositNotEnoughDialog(" + std::string(text ? text : "") + "|" + listenerName(p) + "|" +
             listenerName(q) + ")");
@@ -89,7 +91,9 @@ public:
     void onBuyVipResultFailed() override { rec("onBuyVipResultFailed"); }
     void onLogonSucceed() override { rec("onLogonSucceed"); }
     void onGetAreasSucceed() override { rec("onGetAreasSucceed"); }
-    void onQuerySafeDepositSucceed(int a, int b) override { rec("onQuerySafeDepositSucceed(" + n(a) + "," + n(b) + ")"); }
+    void onQuerySafeDepositSucceed(int a, int b) override {
+        rec("onQuerySafeDepositSucceed(" + n(a) + "," + n(b) + ")");
+    }
     void onQueryBackDepositSucceed(int a) override { rec("onQueryBackDepositSucceed(" + n(a) + ")"); }
     void onQuerySalaryDepositSucceed(int a) override { rec("onQuerySalaryDepositSucceed(" + n(a) + ")"); }
     void onMoveSafeDepositSucceed() override { rec("onMoveSafeDepositSucceed"); }

@@ -77,7 +77,8 @@ TEST(PayFacadeTest, Base64Decoding) {
     EXPECT_EQ(decoded("a!b?", &n), "");
     EXPECT_EQ(n, 0);
     // Output through a null pointer is refused.
-    EXPECT_EQ(OqaMobilePay::sharedOqaMobilePay()->decode(reinterpret_cast<const unsigned char*>("aGk="), 4, nullptr), 0);
+    const auto* input = reinterpret_cast<const unsigned char*>("aGk=");
+    EXPECT_EQ(OqaMobilePay::sharedOqaMobilePay()->decode(input, 4, nullptr), 0);
     std::string big(3000, 'A');
     EXPECT_EQ(decoded(big, &n).size(), 2250u);
 }

@@ -1,0 +1,81 @@
+// The desktop host's input script: one command a line, run between frames.
+//
+//   tap X Y                   a touch down and up at a design point
+//   drag X1 Y1 X2 Y2 [FRAMES] a touch moved from one point to the other over
+//                             that many frames (default 10)
+//   key back                  the device's back key (also: key menu)
+//   type TEXT                 the keyboard's text for the box being edited,
+//                             then the return key
+//   wait SECONDS              lets that much engine time pass
+//   shot FILE.png             a picture of the running scene
+//   tree                      prints the running scene's node tree
+//   quit                      ends the program
+//
+// Empty lines and lines starting with '#' are skipped. Points are in design
+// units (1280 x 720, origin at the bottom left), as the tree prints them.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Node;
+}
+
+namespace desktop {
+
+struct ScriptCommand {
+    enum class Kind { Tap, Drag, Key, Type, Wait, Shot, Tree, Quit };
+    Kind kind = Kind::Quit;
+    std::vector<float> numbers;
+    std::string text;
+    int line = 0;
+};
+
+// A whole finite decimal number; false for anything else.
+bool parseNumber(const std::string& word, double& out);
+
+// Parses a whole script; false with a message naming the line on the first
+// bad command.
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+bool parseScriptLine(const std::string& line, int lineNumber, ScriptCommand& out, bool& isCommand,
+                     std::string& error);
+
+// Runs a script one frame at a time.
+class ScriptRunner {
+public:
+    explicit ScriptRunner(std::vector<ScriptCommand> commands, std::ostream& out, std::ostream& log, bool verbose)
+        : commands_(std::move(commands)), out_(out), log_(log), verbose_(verbose) {}
+
+    // Runs the commands due before the next frame: everything up to the
+    // next command that takes time. Returns false once quit was run.
+    bool beforeFrame();
+    bool finished() const { return next_ >= commands_.size() && waitFrames_ == 0 && !dragging_; }
+    bool failed() const { return failed_; }
+
+private:
+    void run(const ScriptCommand& c);
+    void stepDrag();
+
+    std::vector<ScriptCommand> commands_;
+    std::size_t next_ = 0;
+    long waitFrames_ = 0;
+    bool dragging_ = false;
+    ScriptCommand drag_;
+    int dragStep_ = 0;
+    bool quit_ = false;
+    bool failed_ = false;
+    std::ostream& out_;
+    std::ostream& log_;
+    bool verbose_;
+};
+
+// The node tree with class names, tags, z orders, positions, sizes and label
+// texts, two spaces of indent a level.
+void printNodeTree(eng::Node* node, std::ostream& out, int depth = 0);
+// A PNG of the running scene over the whole design area; false when there
+// is no scene or the file cannot be written.
+bool saveScreenshot(const std::string& path);
+
+}  // namespace desktop
