@@ -130,20 +130,16 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
     case kEnterFailed:
     case kEnterFailed2:
         return NTF_OperateFailed(context, request);
-    case kErrorInfo: {
-        _tagErrorInfo r = readBody<_tagErrorInfo>(request);
-        return NTF_ErrorInfo(&r);
-    }
+    case kErrorInfo:
+        return dispatchRecord(request, &CGameNotify::NTF_ErrorInfo);
     case kInputLimitDaily: {
         _tagINPUT_LIMIT_DAILY r = readBody<_tagINPUT_LIMIT_DAILY>(request);
         return NTF_InputLimitDaily(reinterpret_cast<char*>(&r));
     }
     case kCallPlayer:
         return NTF_CallPlayer(nullptr);
-    case kChatToTable: {
-        _tagCHAT_TO_TABLE r = readBody<_tagCHAT_TO_TABLE>(request);
-        return NTF_ChatToTable(&r);
-    }
+    case kChatToTable:
+        return dispatchRecord(request, &CGameNotify::NTF_ChatToTable);
     case kEnterRefused:
         HallInterface::getFinished();
         if (m_pScene) m_pScene->enterGameFailed();
@@ -173,18 +169,12 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
     }
     case kEnterMatchError:
         return NTF_EnterMatchError(nullptr);
-    case kGameAbort: {
-        _tagGAME_ABORT r = readBody<_tagGAME_ABORT>(request);
-        return NTF_GameAbort(&r);
-    }
-    case kPlayerAbort: {
-        _tagGAME_ABORT r = readBody<_tagGAME_ABORT>(request);
-        return NTF_PlayerAbort(&r);
-    }
-    case kPlayerEnter: {
-        _tagSOLO_PLAYER r = readBody<_tagSOLO_PLAYER>(request);
-        return NTF_PlayerEnter(&r);
-    }
+    case kGameAbort:
+        return dispatchRecord(request, &CGameNotify::NTF_GameAbort);
+    case kPlayerAbort:
+        return dispatchRecord(request, &CGameNotify::NTF_PlayerAbort);
+    case kPlayerEnter:
+        return dispatchRecord(request, &CGameNotify::NTF_PlayerEnter);
     case kLookOnAbort:
         return NTF_LookOnAbort(nullptr);
     case kLookOnEnter:
@@ -193,26 +183,16 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
         return dispatchSoloTable(request);
     case kAllStandBy:
         return NTF_AllStandBy(nullptr);
-    case kDepositNotEnough: {
-        _tagDEPOSIT_NOT_ENOUGH r = readBody<_tagDEPOSIT_NOT_ENOUGH>(request);
-        return NTF_DepositNotEnough(&r);
-    }
-    case kScoreNotEnough: {
-        _tagSCORE_NOT_ENOUGH r = readBody<_tagSCORE_NOT_ENOUGH>(request);
-        return NTF_ScoreNotEnough(&r);
-    }
-    case kScoreTooHigh: {
-        _tagSCORE_TOO_HIGH r = readBody<_tagSCORE_TOO_HIGH>(request);
-        return NTF_ScoreTooHigh(&r);
-    }
-    case kUserBoutTooHigh: {
-        _tagUSER_BOUT_TOO_HIGH r = readBody<_tagUSER_BOUT_TOO_HIGH>(request);
-        return NTF_UserBoutTooHigh(&r);
-    }
-    case kTableBoutTooHigh: {
-        _tagTABLE_BOUT_TOO_HIGH r = readBody<_tagTABLE_BOUT_TOO_HIGH>(request);
-        return NTF_TableBoutTooHigh(&r);
-    }
+    case kDepositNotEnough:
+        return dispatchRecord(request, &CGameNotify::NTF_DepositNotEnough);
+    case kScoreNotEnough:
+        return dispatchRecord(request, &CGameNotify::NTF_ScoreNotEnough);
+    case kScoreTooHigh:
+        return dispatchRecord(request, &CGameNotify::NTF_ScoreTooHigh);
+    case kUserBoutTooHigh:
+        return dispatchRecord(request, &CGameNotify::NTF_UserBoutTooHigh);
+    case kTableBoutTooHigh:
+        return dispatchRecord(request, &CGameNotify::NTF_TableBoutTooHigh);
     case kOutOfOpenTime:
         return NTF_OutOfOpenTime(nullptr);
     case kGameUnableToContinue:
@@ -254,18 +234,12 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
         return NTF_MatchKickOff(nullptr);
     case kMatchUnableToContinue:
         return NTF_MatchUnableToContinue(nullptr);
-    case kUserClothing: {
-        _tagUser_Clothing r = readBody<_tagUser_Clothing>(request);
-        return NTF_UserClothing(&r);
-    }
-    case kUserBeMember: {
-        _tagUser_Bemember r = readBody<_tagUser_Bemember>(request);
-        return NTF_UserBeMember(&r);
-    }
-    case kUserDepositEvent: {
-        _tagUser_DepositEvent r = readBody<_tagUser_DepositEvent>(request);
-        return NTF_UserDepositEvent(&r);
-    }
+    case kUserClothing:
+        return dispatchRecord(request, &CGameNotify::NTF_UserClothing);
+    case kUserBeMember:
+        return dispatchRecord(request, &CGameNotify::NTF_UserBeMember);
+    case kUserDepositEvent:
+        return dispatchRecord(request, &CGameNotify::NTF_UserDepositEvent);
     case kUserPosition: {
         _tagUser_Position r = readBody<_tagUser_Position>(request);
         CGameWinApp* app = GetGameWinApp();
@@ -273,26 +247,16 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
                                       bodySize(request), kMaxChairs);
         return NTF_UserPosition(&r);
     }
-    case kKickOffIdlePlayer: {
-        _tagKICKOFF_IDLEPLAYER r = readBody<_tagKICKOFF_IDLEPLAYER>(request);
-        return NTF_KickOffIdlePlayer(&r);
-    }
-    case kLotteryRead: {
-        _tagLOTTERY_READ_OK r = readBody<_tagLOTTERY_READ_OK>(request);
-        return NTF_LotteryRead(&r);
-    }
-    case kLotteryWrite: {
-        _tagLOTTERY_WRITE_OK r = readBody<_tagLOTTERY_WRITE_OK>(request);
-        return NTF_LotteryWrite(&r);
-    }
-    case kLotteryDraw: {
-        _tagLOTTERY_DRAW_OK r = readBody<_tagLOTTERY_DRAW_OK>(request);
-        return NTF_LotteryDraw(&r);
-    }
-    case kBroadCast: {
-        _tagBROAD_CAST r = readBody<_tagBROAD_CAST>(request);
-        return NTF_BroadCast(&r);
-    }
+    case kKickOffIdlePlayer:
+        return dispatchRecord(request, &CGameNotify::NTF_KickOffIdlePlayer);
+    case kLotteryRead:
+        return dispatchRecord(request, &CGameNotify::NTF_LotteryRead);
+    case kLotteryWrite:
+        return dispatchRecord(request, &CGameNotify::NTF_LotteryWrite);
+    case kLotteryDraw:
+        return dispatchRecord(request, &CGameNotify::NTF_LotteryDraw);
+    case kBroadCast:
+        return dispatchRecord(request, &CGameNotify::NTF_BroadCast);
     default:
         return;
     }
@@ -641,26 +605,16 @@ void CSKGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request
         return NTF_OperateSucceeded(context, request);
     case kOperateFailed:
         return NTF_OperateFailed(context, request);
-    case kStartGameNotify: {
-        _tagSTART_GAME r = readBody<_tagSTART_GAME>(request);
-        return NTF_StartGame(&r);
-    }
-    case kStartFailedNotEnough: {
-        _tagDEPOSIT_NOT_ENOUGH r = readBody<_tagDEPOSIT_NOT_ENOUGH>(request);
-        return NTF_StartFailedNotEnough(&r);
-    }
-    case kStartFailedTooHigh: {
-        _tagDEPOSIT_TOO_HIGH r = readBody<_tagDEPOSIT_TOO_HIGH>(request);
-        return NTF_StartFailedTooHigh(&r);
-    }
-    case kPlayerAbort: {
-        _tagGAME_ABORT r = readBody<_tagGAME_ABORT>(request);
-        return NTF_PlayerAbort(&r);
-    }
-    case kPlayerEnter: {
-        _tagSOLO_PLAYER r = readBody<_tagSOLO_PLAYER>(request);
-        return NTF_PlayerEnter(&r);
-    }
+    case kStartGameNotify:
+        return dispatchRecord(request, &CSKGameNotify::NTF_StartGame);
+    case kStartFailedNotEnough:
+        return dispatchRecord(request, &CSKGameNotify::NTF_StartFailedNotEnough);
+    case kStartFailedTooHigh:
+        return dispatchRecord(request, &CSKGameNotify::NTF_StartFailedTooHigh);
+    case kPlayerAbort:
+        return dispatchRecord(request, &CSKGameNotify::NTF_PlayerAbort);
+    case kPlayerEnter:
+        return dispatchRecord(request, &CSKGameNotify::NTF_PlayerEnter);
     case kPlayerOffline:
         return NTF_PlayerOffline(nullptr);
     case kWaitArrangeTable:
@@ -670,10 +624,8 @@ void CSKGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request
         if (r.nChairNO == ownChair) clearPending();
         return NTF_BankerAuction(&r);
     }
-    case kAuctionFinished: {
-        _tagAUCTION_FINISHED r = readBody<_tagAUCTION_FINISHED>(request);
-        return NTF_AuctionFinished(&r);
-    }
+    case kAuctionFinished:
+        return dispatchRecord(request, &CSKGameNotify::NTF_AuctionFinished);
     case kCardsThrow: {
         _tagCARDS_THROW r = readBody<_tagCARDS_THROW>(request);
         r.unite.nCardCount = std::clamp(r.unite.nCardCount, 0, SK_MAX_UNITE_CARDS);

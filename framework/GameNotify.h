@@ -147,6 +147,12 @@ protected:
     void showStartError(const char* textId, int nUserID);
     // A notice of the solo table: the head, bounded players and the tail.
     void dispatchSoloTable(REQUEST* request);
+    // Hands the body as a zero-filled record to a handler of this object.
+    template <class C, class T>
+    void dispatchRecord(REQUEST* request, void (C::*handler)(T*)) {
+        T record = readBody<T>(request);
+        (static_cast<C*>(this)->*handler)(&record);
+    }
 
     BaseGame* m_pScene = nullptr;
 };

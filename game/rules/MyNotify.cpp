@@ -19,21 +19,15 @@ void THuziNotify<Scene, App, ShowsLikes>::OnNotifyReceived(_tagCONTEXT_HEAD* con
     case kErrorInfo:
         handleFailedResponse(static_cast<unsigned int>(pendingOp()), request);
         return;
-    case kStartGameNotify: {
-        _tagSTART_GAME r = readBody<_tagSTART_GAME>(request);
-        return CSKGameNotify::NTF_StartGame(&r);
-    }
+    case kStartGameNotify:
+        return dispatchRecord(request, &CSKGameNotify::NTF_StartGame);
     case kEnterGameOK:
         handleResponse(static_cast<unsigned int>(pendingOp()), request);
         return;
-    case kGameStartInfo: {
-        _tagGAME_START_INFO r = readBody<_tagGAME_START_INFO>(request);
-        return NTF_GameStart(&r);
-    }
-    case kGameWinResult: {
-        WinResultType r = readBody<WinResultType>(request);
-        return NTF_GameWin(&r);
-    }
+    case kGameStartInfo:
+        return dispatchRecord(request, &THuziNotify::NTF_GameStart);
+    case kGameWinResult:
+        return dispatchRecord(request, &THuziNotify::NTF_GameWin);
     case kWaitArrangeTable:
         return NTF_WaitArrageTable();
     case kUserDepositEvent: {
@@ -44,26 +38,16 @@ void THuziNotify<Scene, App, ShowsLikes>::OnNotifyReceived(_tagCONTEXT_HEAD* con
     }
     case kGameMsg:
         return dispatchGameMsg(request);
-    case huzimsg::kUpPlayerResult: {
-        tagUpPlayerRes_t r = readBody<tagUpPlayerRes_t>(request);
-        return NTF_PlayerUp(&r);
-    }
-    case huzimsg::kZanInfo: {
-        tagZanInfo_t r = readBody<tagZanInfo_t>(request);
-        return NTF_ZanInfo(&r);
-    }
-    case huzimsg::kScoreCollected: {
-        tagScoreCollect_t r = readBody<tagScoreCollect_t>(request);
-        return NTF_ScoreCollect(&r);
-    }
-    case huzimsg::kLastScore: {
-        tagScoreCollect_t r = readBody<tagScoreCollect_t>(request);
-        return NTF_GainLastScore(&r);
-    }
-    case huzimsg::kFinishTask: {
-        tagFinishTask_t r = readBody<tagFinishTask_t>(request);
-        return NTF_FinishTask(&r);
-    }
+    case huzimsg::kUpPlayerResult:
+        return dispatchRecord(request, &THuziNotify::NTF_PlayerUp);
+    case huzimsg::kZanInfo:
+        return dispatchRecord(request, &THuziNotify::NTF_ZanInfo);
+    case huzimsg::kScoreCollected:
+        return dispatchRecord(request, &THuziNotify::NTF_ScoreCollect);
+    case huzimsg::kLastScore:
+        return dispatchRecord(request, &THuziNotify::NTF_GainLastScore);
+    case huzimsg::kFinishTask:
+        return dispatchRecord(request, &THuziNotify::NTF_FinishTask);
     case huzimsg::kTaskInfo: {
         tagTASK_INFO r = readBody<tagTASK_INFO>(request);
         r.nTaskCount = std::clamp(r.nTaskCount, 0, kTaskEntries);
