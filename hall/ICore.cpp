@@ -1,10 +1,10 @@
 #include "hall/ICore.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/Charset.h"
 #include "core/StringUtils.h"
+#include "core/TextFormat.h"
 
 ICore* ICore::s_Instance = nullptr;
 
@@ -93,10 +93,7 @@ int reject(std::string& out, const char* id) {
 }
 
 int rejectWithLimits(std::string& out, const char* id, std::size_t low, std::size_t high) {
-    const char* format = StringUtils::getStringById(id);
-    char text[512];
-    std::snprintf(text, sizeof text, format, static_cast<int>(low), static_cast<int>(high));
-    out = text;
+    out = formatTextId(id, {static_cast<int>(low), static_cast<int>(high)});
     return 0;
 }
 
