@@ -1,21 +1,14 @@
-// Two-phase creation of engine objects: construct, run an init, and hand
-// the object back autoreleased; free it and give null when the init fails.
+// Two-phase creation of screen objects over the engine's helper.
 #pragma once
 
 #include <utility>
 
-template <class T, class Init>
-T* createWithInit(T* obj, Init&& init) {
-    if (init(obj)) {
-        obj->autorelease();
-        return obj;
-    }
-    delete obj;
-    return nullptr;
-}
+#include "engine/Create.h"
 
-// The same with T's init taking the arguments.
+using eng::createWithInit;
+
+// Construct T, run its init with the arguments, hand it out autoreleased.
 template <class T, class... Args>
 T* createInited(Args&&... args) {
-    return createWithInit(new T(), [&](T* obj) { return obj->init(std::forward<Args>(args)...); });
+    return eng::createAutoreleased<T>([&](T* obj) { return obj->init(std::forward<Args>(args)...); });
 }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "engine/Action.h"
+#include "engine/Create.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -16,17 +17,6 @@ constexpr int kZoomActionTag = 0x7A00;
 constexpr int kNormalTag = 1, kSelectedTag = 2, kDisabledTag = 3;
 constexpr int kCurrentItemTag = 0x7A01;
 
-template <typename T, typename F>
-T* make(F&& initFn) {
-    T* obj = new T();
-    if (initFn(obj)) {
-        obj->autorelease();
-        return obj;
-    }
-    delete obj;
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- MenuItem
@@ -34,7 +24,7 @@ T* make(F&& initFn) {
 MenuItem::~MenuItem() = default;
 
 MenuItem* MenuItem::create(Ref* target, SEL_MenuHandler selector) {
-    return make<MenuItem>([&](MenuItem* m) { return m->initWithTarget(target, selector); });
+    return createAutoreleased<MenuItem>([&](MenuItem* m) { return m->initWithTarget(target, selector); });
 }
 
 bool MenuItem::initWithTarget(Ref* target, SEL_MenuHandler selector) {
@@ -64,7 +54,7 @@ Rect MenuItem::rect() const {
 // ---- MenuItemLabel
 
 MenuItemLabel* MenuItemLabel::create(Node* label, Ref* target, SEL_MenuHandler selector) {
-    return make<MenuItemLabel>([&](MenuItemLabel* m) { return m->initWithLabel(label, target, selector); });
+    return createAutoreleased<MenuItemLabel>([&](MenuItemLabel* m) { return m->initWithLabel(label, target, selector); });
 }
 
 bool MenuItemLabel::initWithLabel(Node* label, Ref* target, SEL_MenuHandler selector) {
@@ -135,7 +125,7 @@ void MenuItemLabel::setEnabled(bool on) {
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Ref* target,
                                        SEL_MenuHandler selector) {
-    return make<MenuItemSprite>(
+    return createAutoreleased<MenuItemSprite>(
         [&](MenuItemSprite* m) { return m->initWithNormalSprite(normal, selected, disabled, target, selector); });
 }
 
@@ -211,7 +201,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
     if (!n) return nullptr;
     Sprite* s = selected.empty() ? nullptr : Sprite::create(selected);
     Sprite* d = disabled.empty() ? nullptr : Sprite::create(disabled);
-    return make<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
+    return createAutoreleased<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, Ref* target,
@@ -225,7 +215,7 @@ MenuItemImage* MenuItemImage::createWithFrames(const std::string& normal, const 
     if (!n) return nullptr;
     Sprite* s = selected.empty() ? nullptr : Sprite::createWithSpriteFrameName(selected);
     Sprite* d = disabled.empty() ? nullptr : Sprite::createWithSpriteFrameName(disabled);
-    return make<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
+    return createAutoreleased<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
 }
 
 // ---- MenuItemToggle
@@ -244,7 +234,7 @@ MenuItemToggle* MenuItemToggle::createWithTarget(Ref* target, SEL_MenuHandler se
 }
 
 MenuItemToggle* MenuItemToggle::create(Ref* target, SEL_MenuHandler selector, const std::vector<MenuItem*>& items) {
-    return make<MenuItemToggle>([&](MenuItemToggle* t) {
+    return createAutoreleased<MenuItemToggle>([&](MenuItemToggle* t) {
         t->initWithTarget(target, selector);
         for (MenuItem* i : items) t->addSubItem(i);
         if (!t->items_.empty()) {
@@ -310,7 +300,7 @@ Menu* Menu::create(MenuItem* item, ...) {
 }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-    return make<Menu>([&](Menu* m) { return m->initWithItems(items); });
+    return createAutoreleased<Menu>([&](Menu* m) { return m->initWithItems(items); });
 }
 
 bool Menu::init() { return initWithItems({}); }

@@ -7,7 +7,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/gl/NodeRenderer.h"
-#include "engine/ui/Create.h"
+#include "engine/Create.h"
 
 namespace eng {
 

@@ -6,7 +6,7 @@
 #include "engine/Label.h"
 #include "engine/SpriteFrame.h"
 #include "engine/ui/Scale9Sprite.h"
-#include "engine/ui/Create.h"
+#include "engine/Create.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Sprite.h"
-#include "engine/ui/Create.h"
+#include "engine/Create.h"
 
 namespace eng {
 

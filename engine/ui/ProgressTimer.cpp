@@ -5,7 +5,7 @@
 
 #include "engine/Sprite.h"
 #include "engine/gl/NodeRenderer.h"
-#include "engine/ui/Create.h"
+#include "engine/Create.h"
 
 namespace eng {
 

@@ -5,7 +5,7 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "engine/gl/NodeRenderer.h"
-#include "engine/ui/Create.h"
+#include "engine/Create.h"
 
 namespace eng {
 

@@ -7,7 +7,7 @@
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/gl/GLState.h"
-#include "engine/ui/Create.h"
+#include "engine/Create.h"
 
 namespace eng {
 
