@@ -5,6 +5,7 @@
 #include "core/DialogListeners.h"
 #include "core/GameConfig.h"
 #include "core/InfoDialog.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "hall_ui/ResetPwdScene.h"
@@ -76,6 +77,8 @@ TEST_F(DialogsTest, MessageBoxReplacesThePreviousOne) {
     EXPECT_EQ(shown()->getTextLabel()->getString(), "second");
     EXPECT_EQ(shown()->getZOrder(), BaseScene::kZMessageBox);
     EXPECT_EQ(shown()->getColor4B(), eng::Color4B(0, 0, 0, 153));
+    frame();
+    EXPECT_TRUE(testsupport::saveGalleryShot("message_box"));
 }
 
 TEST_F(DialogsTest, MessageBoxTakesTouchesBeforeAPanel) {
