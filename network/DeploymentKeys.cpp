@@ -58,6 +58,19 @@ const unsigned char kDefaultAccountMd5State[kAccountMd5StateSize] = {
     0x93, 0xf1, 0x80, 0xef, 0xd0, 0x00, 0x22, 0x9f, 0xe3, 0xbc, 0x81, 0xc1, 0x9c, 0x8b, 0x28, 0x61,
 };
 
+const unsigned char kDefaultPayConfigKeyTable[kPayConfigKeyTableSize] = {
+    0x32, 0xd2, 0xe2, 0x13, 0x47, 0x01, 0xd2, 0x31, 0xfd, 0x47, 0xbc, 0xb6, 0x4c, 0x5b, 0x46, 0xb9,
+    0x32, 0x1c, 0xa2, 0xb9, 0x48, 0xb9, 0x01, 0x01, 0xc1, 0x87, 0xaf, 0xa2, 0x91, 0x8f, 0x74, 0xaf,
+    0xd6, 0x55, 0x58, 0x9b, 0x60, 0x78, 0xfe, 0xc3, 0x63, 0xfe, 0x21, 0x9a, 0x49, 0xf8, 0x2d, 0x79,
+    0x4e, 0x98, 0x5c, 0xd9, 0x47, 0x30, 0x59, 0x81, 0x89, 0xe1, 0xe4, 0x0b, 0xfe, 0xc1, 0xb5, 0x92,
+    0xec, 0x0f, 0x4b, 0xe9, 0x8b, 0xf0, 0xac, 0xc5, 0x71, 0x72, 0x9d, 0x32, 0x2c, 0xbf, 0xd1, 0x4f,
+    0xba, 0xc4, 0x2b, 0x18, 0x74, 0x42, 0x88, 0xcd, 0x4a, 0xf0, 0xec, 0xff, 0xe8, 0x1c, 0xfe, 0x85,
+    0xa8, 0xe5, 0xce, 0x19, 0x75, 0x4f, 0xf5, 0xcf, 0x00, 0x32, 0xf9, 0x59, 0x4d, 0xa1, 0x22, 0x9e,
+    0xd8, 0x98, 0x06, 0xe6, 0x5a, 0x05, 0x41, 0x0d, 0x09, 0x52, 0x60, 0xb0, 0x81, 0x10, 0xb3, 0x50,
+};
+
+#define HUZI_TEXT_KEY(text) reinterpret_cast<const unsigned char*>(text)
+
 struct DefaultKey {
     const char* name;
     const unsigned char* value;
@@ -71,6 +84,25 @@ const DefaultKey kDefaults[] = {
     {kAccountKeyTable, kDefaultAccountKeyTable, kAccountKeyTableSize},
     {kAccountPasswordFill, kDefaultAccountPasswordFill, kAccountPasswordFillSize},
     {kAccountMd5State, kDefaultAccountMd5State, kAccountMd5StateSize},
+    {kPayConfigKeyTable, kDefaultPayConfigKeyTable, kPayConfigKeyTableSize},
+    {kPayRequestKey, HUZI_TEXT_KEY("be473paerkosiirisa3toiaijonno6e6jj2f0rvz8zd2bwmaq7ldzufr8ktel7eu"), kPayRequestKeySize},
+    {kActivityKey, HUZI_TEXT_KEY("4skrucopsianhjmw"), kActivityKeySize},
+    {kPhoneBindingPrefix, HUZI_TEXT_KEY("6onjixgpqa5ds"), kPhoneBindingPrefixSize},
+    {kFeedbackKey, HUZI_TEXT_KEY("yl0ps3yntkau"), kFeedbackKeySize},
+};
+
+// Every text setting with its default: the services of a local test
+// deployment on this machine.
+const std::pair<const char*, const char*> kDefaultSettings[] = {
+    {kVersionServer, "http://127.0.0.1:31680/"},
+    {kActivityServer, "http://127.0.0.1:31681/"},
+    {kWelfareServer, "http://127.0.0.1:31682/"},
+    {kTaskServer, "http://127.0.0.1:31683/"},
+    {kUserServer, "http://127.0.0.1:31684/"},
+    {kFeedbackServer, "http://127.0.0.1:31685/"},
+    {kPayProxyServer, "http://127.0.0.1:31686/"},
+    {kStaticServer, "http://127.0.0.1:31687/"},
+    {kDownloadServer, "http://127.0.0.1:31688/"},
 };
 
 using KeyMap = std::map<std::string, std::vector<unsigned char>>;
@@ -81,9 +113,18 @@ KeyMap defaultMap() {
     return m;
 }
 
+using SettingMap = std::map<std::string, std::string>;
+
+SettingMap defaultSettings() {
+    SettingMap m;
+    for (const auto& s : kDefaultSettings) m[s.first] = s.second;
+    return m;
+}
+
 struct Store {
     std::mutex mutex;
     KeyMap keys = defaultMap();
+    SettingMap settings = defaultSettings();
     bool fileChecked = false;
 };
 
@@ -116,6 +157,7 @@ int loadFileLocked(Store& s, const std::string& path) {
     std::ifstream in(path);
     if (!in) return kBadFile;
     KeyMap updated = s.keys;
+    SettingMap updatedSettings = s.settings;
     std::string line;
     while (std::getline(in, line)) {
         std::size_t hash = line.find('#');
@@ -124,6 +166,11 @@ int loadFileLocked(Store& s, const std::string& path) {
         std::string name, value, extra;
         if (!(fields >> name)) continue;  // blank or comment line
         if (!(fields >> value) || (fields >> extra)) return kBadFile;
+        auto setting = updatedSettings.find(name);
+        if (setting != updatedSettings.end()) {
+            setting->second = value;
+            continue;
+        }
         auto it = updated.find(name);
         if (it == updated.end()) return kUnknownKey;
         std::vector<unsigned char> bytes;
@@ -132,6 +179,7 @@ int loadFileLocked(Store& s, const std::string& path) {
         it->second = std::move(bytes);
     }
     s.keys = std::move(updated);
+    s.settings = std::move(updatedSettings);
     return kOk;
 }
 
@@ -178,12 +226,37 @@ void resetKeys() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.fileChecked = true;
     s.keys = defaultMap();
+    s.settings = defaultSettings();
 }
 
 std::size_t keyLength(const std::string& name) {
     for (const DefaultKey& k : kDefaults)
         if (name == k.name) return k.length;
     return 0;
+}
+
+std::string getKeyText(const std::string& name) {
+    std::vector<unsigned char> bytes;
+    if (getKey(name, bytes) != kOk) return "";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string getSetting(const std::string& name) {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    checkFileLocked(s);
+    auto it = s.settings.find(name);
+    return it == s.settings.end() ? std::string() : it->second;
+}
+
+int setSetting(const std::string& name, const std::string& value) {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    checkFileLocked(s);
+    auto it = s.settings.find(name);
+    if (it == s.settings.end()) return kUnknownKey;
+    it->second = value;
+    return kOk;
 }
 
 }  // namespace keys

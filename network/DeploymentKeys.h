@@ -32,6 +32,36 @@ constexpr std::size_t kAccountPasswordFillSize = 1;
 constexpr const char* kAccountMd5State = "account_md5_state";
 constexpr std::size_t kAccountMd5StateSize = 16;
 
+// The 128-byte key table of the downloaded pay configuration; AES-128 uses
+// its first 16 bytes.
+constexpr const char* kPayConfigKeyTable = "pay_config_key_table";
+constexpr std::size_t kPayConfigKeyTableSize = 128;
+
+// Signing texts agreed with the web services (lower-case letters and digits):
+// the pay-request key, the activity key, the phone-binding prefix and the
+// feedback key.
+constexpr const char* kPayRequestKey = "pay_request_key";
+constexpr std::size_t kPayRequestKeySize = 64;
+constexpr const char* kActivityKey = "activity_key";
+constexpr std::size_t kActivityKeySize = 16;
+constexpr const char* kPhoneBindingPrefix = "phone_binding_prefix";
+constexpr std::size_t kPhoneBindingPrefixSize = 13;
+constexpr const char* kFeedbackKey = "feedback_key";
+constexpr std::size_t kFeedbackKeySize = 12;
+
+// Text settings: the base addresses of the web services. Each ends in "/";
+// the paths of the requests follow it. In a key file a setting's line is
+// "name value" with the value as text (no blanks), not hex.
+constexpr const char* kVersionServer = "version_server";
+constexpr const char* kActivityServer = "activity_server";
+constexpr const char* kWelfareServer = "welfare_server";
+constexpr const char* kTaskServer = "task_server";
+constexpr const char* kUserServer = "user_server";
+constexpr const char* kFeedbackServer = "feedback_server";
+constexpr const char* kPayProxyServer = "pay_proxy_server";
+constexpr const char* kStaticServer = "static_server";
+constexpr const char* kDownloadServer = "download_server";
+
 // Environment variable naming a key file to load at the first lookup.
 constexpr const char* kKeysFileVariable = "HUZI_KEYS_FILE";
 
@@ -53,6 +83,13 @@ int loadKeyFile(const std::string& path);
 void resetKeys();
 // Length in bytes of a key, 0 for an unknown name.
 std::size_t keyLength(const std::string& name);
+// A key's bytes as text (for the signing texts); "" for an unknown name.
+std::string getKeyText(const std::string& name);
+
+// The current value of a text setting, "" for an unknown name.
+std::string getSetting(const std::string& name);
+// Replaces a text setting. Returns kOk or kUnknownKey.
+int setSetting(const std::string& name, const std::string& value);
 
 }  // namespace keys
 }  // namespace zq

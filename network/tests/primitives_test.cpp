@@ -408,7 +408,38 @@ TEST_F(KeysTest, KeyFileIsAppliedOnlyWhenEveryLineIsValid) {
     zq::keys::getKey(zq::keys::kFrameKeyTable, now);
     EXPECT_EQ(now, std::vector<unsigned char>(128, 0xaa));
     EXPECT_EQ(zq::keys::loadKeyFile("/nonexistent/keys"), zq::keys::kBadFile);
+
+    // Settings take their value as text, and apply only with the rest of the file.
+    const std::string proxy = zq::keys::getSetting(zq::keys::kPayProxyServer);
+    write("pay_proxy_server http://pay.example/\nother_key " + hex128 + "\n");
+    EXPECT_EQ(zq::keys::loadKeyFile(path), zq::keys::kUnknownKey);
+    EXPECT_EQ(zq::keys::getSetting(zq::keys::kPayProxyServer), proxy);
+    write("pay_proxy_server http://pay.example/\n");
+    EXPECT_EQ(zq::keys::loadKeyFile(path), zq::keys::kOk);
+    EXPECT_EQ(zq::keys::getSetting(zq::keys::kPayProxyServer), "http://pay.example/");
     std::remove(path);
+}
+
+TEST_F(KeysTest, SigningTextsAndBaseAddressesHaveDefaults) {
+    const std::pair<const char*, std::size_t> texts[] = {
+        {zq::keys::kPayRequestKey, 64}, {zq::keys::kActivityKey, 16},
+        {zq::keys::kPhoneBindingPrefix, 13}, {zq::keys::kFeedbackKey, 12}};
+    for (const auto& t : texts) {
+        const std::string value = zq::keys::getKeyText(t.first);
+        EXPECT_EQ(value.size(), t.second) << t.first;
+        EXPECT_EQ(value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos) << t.first;
+    }
+    EXPECT_EQ(zq::keys::keyLength(zq::keys::kPayConfigKeyTable), 128u);
+    for (const char* name : {zq::keys::kVersionServer, zq::keys::kActivityServer, zq::keys::kPayProxyServer,
+                             zq::keys::kStaticServer, zq::keys::kFeedbackServer}) {
+        const std::string base = zq::keys::getSetting(name);
+        EXPECT_EQ(base.rfind("http://", 0), 0u) << name;
+        EXPECT_EQ(base.back(), '/') << name;
+    }
+    EXPECT_EQ(zq::keys::getSetting("no_such_setting"), "");
+    EXPECT_EQ(zq::keys::setSetting("no_such_setting", "x"), zq::keys::kUnknownKey);
+    ASSERT_EQ(zq::keys::setSetting(zq::keys::kStaticServer, "http://127.0.0.1:9/"), zq::keys::kOk);
+    EXPECT_EQ(zq::keys::getSetting(zq::keys::kStaticServer), "http://127.0.0.1:9/");
 }
 
 }  // namespace
