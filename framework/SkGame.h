@@ -35,4 +35,6 @@ public:
     virtual void NTF_WaitArrageTable() {}
     // The table information could not be had: clears the pending operation.
     virtual void RSP_GetTableInfoFailed();
+    // The turn clock reached zero (after its zero callback).
+    virtual void handleClockStop() {}
 };
