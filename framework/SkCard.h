@@ -57,6 +57,20 @@ void SK_InstallCardFunctions(const SK_CARD_FUNCTIONS& fns);
 // A set with every null entry replaced by the default scheme's function.
 SK_CARD_FUNCTIONS SK_CompleteCardFunctions(const SK_CARD_FUNCTIONS& fns);
 
+// Keeps the card functions installed when it is made and installs them again
+// when it goes: a rule table built for one check inside its scope leaves the
+// decoding of the table in use unchanged.
+class SK_CardFunctionsScope {
+public:
+    SK_CardFunctionsScope() : m_saved(SK_GetInstalledCardFunctions()) {}
+    ~SK_CardFunctionsScope() { SK_InstallCardFunctions(m_saved); }
+    SK_CardFunctionsScope(const SK_CardFunctionsScope&) = delete;
+    SK_CardFunctionsScope& operator=(const SK_CardFunctionsScope&) = delete;
+
+private:
+    SK_CARD_FUNCTIONS m_saved;
+};
+
 // Adds one to counts[face] for each of the first n ids, stopping at the first
 // id below 0; answers the number counted. counts must hold SK_FACE_SLOTS
 // entries; an id whose face lies outside 0..SK_MAX_FACE is not counted.

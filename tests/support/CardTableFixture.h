@@ -1,0 +1,102 @@
+// Fixture for the card views of the tables: a fresh director on a 1280 x 720
+// screen, a resource folder holding the card atlas and the card-count digit
+// picture, sized stand-in frames for every card picture the views load, and
+// touches in design units. Header only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Layer.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture.h"
+#include "engine/Touch.h"
+#include "engine/gl/Image.h"
+#include "tests/support/FileEnv.h"
+#include "tests/support/StubFrames.h"
+
+namespace testsupport {
+
+class CardTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::GLView::getInstance()->reset();
+        eng::GLView::getInstance()->setFrameSize(1280, 720);
+        eng::GLView::getInstance()->setDesignResolutionSize(1280, 720, eng::ResolutionPolicy::NoBorder);
+        eng::Director::getInstance()->reset();
+        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        eng::TextureCache::getInstance()->removeAllTextures();
+        // The atlas and the digit picture only need to be readable images.
+        const std::string png = eng::Image(4, 4, eng::Pixel{90, 90, 90, 255}).encodePNG();
+        files_.resource("game/game_card_all_new.pvr.ccz", png);
+        files_.resource("game/card_number.png", png);
+        addCardFrames();
+    }
+
+    void TearDown() override {
+        eng::Director::getInstance()->reset();
+        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::GLView::getInstance()->reset();
+    }
+
+    // Frames of the sizes the tables' art has.
+    static void addCardFrames() {
+        addStubFrames({{"game_cardback.png", 90, 120},
+                       {"game_handbase.png", 90, 120},
+                       {"game_mask.png", 90, 120},
+                       {"game_throwbase.png", 80, 110},
+                       {"game_throwcardback.png", 80, 110},
+                       {"game_smallback.png", 40, 56},
+                       {"game_cardback_mask.png", 81, 105},
+                       {"game_cardcautch.png", 54, 120},
+                       {"game_cardcautch_light.png", 54, 120},
+                       {"game_cardlayout.png", 26, 26},
+                       {"game_cardcalu.png", 26, 60},
+                       {"game_cardcalu_mask.png", 26, 60}});
+        for (int shape = 0; shape < 2; ++shape) {
+            for (int digit = 0; digit < 10; ++digit) {
+                const std::string sd = std::to_string(shape) + std::to_string(digit) + ".png";
+                addStubFrame("game_cardhand_" + sd, 81, 105);
+                addStubFrame("game_cardcautch" + sd, 54, 120);
+                addStubFrame("game_cardlayout" + sd, 26, 26);
+                addStubFrame("game_cardcalu" + sd, 26, 60);
+            }
+        }
+    }
+
+    static eng::Director* director() { return eng::Director::getInstance(); }
+    static void frame() { director()->mainLoop(); }
+    static void advance(double seconds) { director()->advance(seconds); }
+
+    // Runs a new scene holding the layer and steps the frame that starts it.
+    static eng::Scene* runWith(eng::Node* layer) {
+        eng::Scene* scene = eng::Scene::create();
+        scene->addChild(layer);
+        director()->runWithScene(scene);
+        frame();
+        return scene;
+    }
+
+    FileEnv files_;
+};
+
+// A touch at a point, kept alive for the test.
+class TestTouch {
+public:
+    explicit TestTouch(const eng::Point& p) : touch_(new eng::Touch(1, p)) {}
+    ~TestTouch() { touch_->release(); }
+    TestTouch(const TestTouch&) = delete;
+    TestTouch& operator=(const TestTouch&) = delete;
+    void moveTo(const eng::Point& p) { touch_->setLocation(p); }
+    eng::Touch* get() const { return touch_; }
+    operator eng::Touch*() const { return touch_; }
+
+private:
+    eng::Touch* touch_;
+};
+
+}  // namespace testsupport
