@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Layer.h"
+#include "engine/Log.h"
 #include "engine/audio/SoundEngine.h"
 #include "framework/MyGameDelegate.h"
 
@@ -50,6 +51,11 @@ eng::Application* appNativeInit(int width, int height) {
     eng::GLView::getInstance()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     eng::Application* app = eng::Application::getInstance();
     if (app) return app;
+    // Files whose atomic replacement was interrupted (the process was killed
+    // between writing and renaming) are dropped before anything reads.
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const int stale = files->removeTemporaryFiles(files->getWritablePath());
+    if (stale > 0) eng::log("removed %d temporary file(s) left by interrupted writes", stale);
     app = new AppDelegate();
     app->run();
     return app;

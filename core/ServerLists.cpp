@@ -1,11 +1,14 @@
 #include "core/ServerLists.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "core/Scramble.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "network/DeploymentKeys.h"
 
 namespace {
@@ -86,18 +89,74 @@ std::string ServerLists::buildList(int count, const _tagSERVER* servers) {
     return out;
 }
 
+long ServerLists::hallTcpPort(int listedPort) {
+    return static_cast<long>(listedPort == 0 ? kDefaultHallPort : listedPort) + kHallTcpPortOffset;
+}
+
+bool ServerLists::isHostName(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    in_addr ipv4{};
+    if (inet_pton(AF_INET, host.c_str(), &ipv4) == 1) return true;
+    // One trailing dot (the root) is allowed.
+    const std::string name = host.back() == '.' ? host.substr(0, host.size() - 1) : host;
+    bool lastAllDigits = false;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = name.find('.', start);
+        if (end == std::string::npos) end = name.size();
+        const std::size_t len = end - start;
+        if (len == 0 || len > 63 || name[start] == '-' || name[end - 1] == '-') return false;
+        lastAllDigits = true;
+        for (std::size_t i = start; i < end; ++i) {
+            const char c = name[i];
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != '-') return false;
+            lastAllDigits = lastAllDigits && digit;
+        }
+        if (end == name.size()) break;
+        start = end + 1;
+    }
+    // Digits and dots that are no IPv4 address ("300.1.1.1") are no name either.
+    return !lastAllDigits;
+}
+
+bool ServerLists::isUsable(const char* fileName, const _tagSERVER& server) {
+    const std::size_t n = strnlen(server.szServerIP, sizeof server.szServerIP);
+    if (n == sizeof server.szServerIP || !isHostName(std::string(server.szServerIP, n))) return false;
+    if (std::strcmp(fileName, kHallFile) == 0) {
+        const long port = hallTcpPort(server.nPort);
+        return port >= 1 && port <= 65535;
+    }
+    return server.nPort <= 65535;
+}
+
+std::vector<_tagSERVER> ServerLists::usable(const char* fileName, const char* where, std::vector<_tagSERVER> list) {
+    std::vector<_tagSERVER> out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (isUsable(fileName, list[i])) out.push_back(list[i]);
+        else eng::log("server list %s (%s): record %zu skipped: no usable address or port", fileName, where, i + 1);
+    }
+    return out;
+}
+
 std::vector<_tagSERVER> ServerLists::readList(const char* fileName) {
     eng::FileUtils* fu = eng::FileUtils::getInstance();
     bool ok = false;
     std::string data = fu->getFileData(fu->getWritablePath() + fileName, &ok);
     std::vector<_tagSERVER> list;
-    if (ok) list = parseList(data);
-    if (!list.empty()) return list;
+    if (ok) {
+        list = usable(fileName, "writable copy", parseList(data));
+        if (!list.empty()) return list;
+        eng::log("server list %s: the writable copy holds no usable server; the packed list is used", fileName);
+    }
     // No usable writable copy: the packed one.
     const std::string packed = fu->fullPathForFilename(fileName);
     if (packed.empty()) return list;
     data = fu->getFileData(packed, &ok);
-    return ok ? parseList(data) : list;
+    if (!ok) return list;
+    list = usable(fileName, "packed copy", parseList(data));
+    if (list.empty()) eng::log("server list %s: the packed copy holds no usable server", fileName);
+    return list;
 }
 
 bool ServerLists::pick(const char* fileName, char* address, int& port, int* agentGroup) {
@@ -125,8 +184,15 @@ void ServerLists::getDownloadSvr(char* address, int& port) { pick(kDownloadFile,
 
 bool ServerLists::save(const char* fileName, int count, const _tagSERVER* servers) {
     if (count <= 0 || !servers) return false;
+    const std::vector<_tagSERVER> list =
+        usable(fileName, "received", std::vector<_tagSERVER>(servers, servers + count));
+    if (list.empty()) {
+        eng::log("server list %s: the received list holds no usable server and is not saved", fileName);
+        return false;
+    }
     eng::FileUtils* fu = eng::FileUtils::getInstance();
-    return fu->writeFileAtomically(fu->getWritablePath() + fileName, buildList(count, servers));
+    return fu->writeFileAtomically(fu->getWritablePath() + fileName,
+                                   buildList(static_cast<int>(list.size()), list.data()));
 }
 
 bool ServerLists::saveHallSvr(int count, const _tagSERVER* servers) { return save(kHallFile, count, servers); }

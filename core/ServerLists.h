@@ -37,15 +37,20 @@ public:
     static constexpr std::size_t kHeaderSize = 292;
     static constexpr std::size_t kRecordSize = 392;
     static constexpr int kDefaultAgentGroup = 6;
+    // A hall record without a port stands for this one; the hall's TCP port
+    // is the listed port plus the offset.
+    static constexpr int kDefaultHallPort = 30626;
+    static constexpr int kHallTcpPortOffset = 1000;
 
     // Sets agentGroup to 6, then fills address (at most 31 characters and a
     // NUL; the caller passes 32 bytes), port and agent group from a random
     // record of the hall list. Without any record address and port stay.
     static void getHallSvr(char* address, int& port, int& agentGroup);
     static void getDownloadSvr(char* address, int& port);
-    // Replace the writable copy (temporary file, then rename). An empty list
-    // is not saved, so a good list is never replaced by nothing. False when
-    // nothing was written.
+    // Replace the writable copy (temporary file, then rename) with the
+    // usable records of the list (see isUsable). A list without any is not
+    // saved, so a good list is never replaced by nothing or by garbage.
+    // False when nothing was written.
     static bool saveHallSvr(int count, const _tagSERVER* servers);
     static bool saveDownloadSvr(int count, const _tagSERVER* servers);
     static void removeHallSvr() {}
@@ -56,11 +61,24 @@ public:
     static std::vector<_tagSERVER> parseList(const std::string& bytes);
     // The bytes of a list file for the servers.
     static std::string buildList(int count, const _tagSERVER* servers);
-    // The records of a list: the writable copy when it holds a whole record,
-    // otherwise the packed copy.
+    // The usable records of a list: the writable copy when it holds one,
+    // otherwise the packed copy. Skipped records and the fall-back to the
+    // packed copy are logged.
     static std::vector<_tagSERVER> readList(const char* fileName);
+
+    // The hall's TCP port for a listed port (0 stands for the default).
+    static long hallTcpPort(int listedPort);
+    // A host name (letters, digits and hyphens in dot-separated labels) or
+    // a dotted IPv4 address, as the connections can reach it.
+    static bool isHostName(const std::string& host);
+    // Whether a record of that list names a server the program can reach:
+    // its address a host name or IPv4 address terminated inside its field,
+    // and its port a TCP port (the hall list's after the listed-port rule;
+    // a download server's below 1 means the default web port).
+    static bool isUsable(const char* fileName, const _tagSERVER& server);
 
 private:
     static bool pick(const char* fileName, char* address, int& port, int* agentGroup);
     static bool save(const char* fileName, int count, const _tagSERVER* servers);
+    static std::vector<_tagSERVER> usable(const char* fileName, const char* where, std::vector<_tagSERVER> list);
 };

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,7 +127,7 @@ bool FileUtils::createDirectory(const std::string& path) const {
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) const {
     if (path.empty() || path.back() == '/') return false;
-    std::string tmpl = path + ".tmpXXXXXX";
+    std::string tmpl = path + kTemporaryMark + "XXXXXX";
     const int fd = ::mkstemp(&tmpl[0]);
     if (fd < 0) return false;
     // mkstemp creates the file 0600; give it the usual mode of a data file.
@@ -133,7 +135,9 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
+        const int error = errno;
         ::unlink(tmpl.c_str());
+        errno = error;
         return false;
     }
     // Make the rename itself durable.
@@ -143,6 +147,34 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
         ::close(dfd);
     }
     return true;
+}
+
+bool FileUtils::isTemporaryName(const std::string& name) {
+    const std::size_t mark = std::strlen(kTemporaryMark);
+    constexpr std::size_t kRandom = 6;  // the XXXXXX of mkstemp
+    if (name.size() < mark + kRandom + 1) return false;
+    const std::size_t at = name.size() - kRandom - mark;
+    if (name.compare(at, mark, kTemporaryMark) != 0) return false;
+    for (std::size_t i = name.size() - kRandom; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    }
+    return true;
+}
+
+int FileUtils::removeTemporaryFiles(const std::string& folder) const {
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError) || entry.is_symlink(typeError)) continue;
+        if (!isTemporaryName(entry.path().filename().string())) continue;
+        if (fs::remove(entry.path(), typeError)) ++removed;
+    }
+    return removed;
 }
 
 bool FileUtils::removeFile(const std::string& path) const { return ::unlink(path.c_str()) == 0; }

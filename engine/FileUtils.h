@@ -37,7 +37,15 @@ public:
 
     // Replaces path with data: a temporary file beside it is written, synced
     // and renamed over it, so readers see either the old or the new content.
+    // The temporary file is named path + kTemporaryMark + six characters.
     bool writeFileAtomically(const std::string& path, const std::string& data) const;
+    static constexpr const char* kTemporaryMark = ".huzi-tmp-";
+    // Whether a file name is one of writeFileAtomically's temporary names.
+    static bool isTemporaryName(const std::string& name);
+    // Removes the temporary files that interrupted atomic writes left in the
+    // folder and its subfolders (symbolic links are not followed); the
+    // number removed.
+    int removeTemporaryFiles(const std::string& folder) const;
     bool removeFile(const std::string& path) const;
     // Creates the folder and its parents; true when it exists afterwards.
     bool createDirectory(const std::string& path) const;

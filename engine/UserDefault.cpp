@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 
 namespace eng {
 
@@ -117,8 +119,18 @@ bool UserDefault::flush() {
         }
     }
     auto* fu = FileUtils::getInstance();
-    fu->createDirectory(path_.substr(0, path_.find_last_of('/')));
-    return fu->writeFileAtomically(path_, data);
+    const std::string folder = path_.substr(0, path_.find_last_of('/'));
+    const bool written = fu->createDirectory(folder) && fu->writeFileAtomically(path_, data);
+    const int error = errno;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (written) {
+        failureLogged_ = false;
+    } else if (!failureLogged_) {
+        failureLogged_ = true;
+        log("settings: cannot write %s: %s; changes are kept only until the program ends", path_.c_str(),
+            std::strerror(error));
+    }
+    return written;
 }
 
 bool UserDefault::lookup(const std::string& key, std::string* out) const {

@@ -34,7 +34,8 @@ public:
     bool hasKey(const std::string& key) const;
     void deleteValueForKey(const std::string& key);
 
-    // Writes every value to the settings file; false when it could not be written.
+    // Writes every value to the settings file; false when it could not be
+    // written. A failure is logged once, until a flush succeeds again.
     bool flush();
     // Discards unflushed changes and reads the file again.
     void reload();
@@ -49,6 +50,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> values_;
     std::string path_;
+    bool failureLogged_ = false;
 };
 
 }  // namespace eng

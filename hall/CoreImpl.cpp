@@ -17,9 +17,6 @@ using namespace hallmsg;
 
 namespace {
 
-// A hall server record without a port, and the hall TCP port offset.
-constexpr int kDefaultHallPort = 30626;
-constexpr int kTcpPortOffset = 1000;
 constexpr float kPulseSeconds = 60.0f;
 
 // The safe-box key answer: the key is split at kKeyBase into two parts, and
@@ -120,8 +117,7 @@ void CoreImpl::createHallClient() {
     ServerLists::getHallSvr(address, port, group);
     address[sizeof address - 1] = '\0';
     agentGroup_ = group;
-    if (port == 0) port = kDefaultHallPort;
-    const std::string portText = std::to_string(port + kTcpPortOffset);
+    const std::string portText = std::to_string(ServerLists::hallTcpPort(port));
     hallClient_ = zq::ZQClientFactory::createClient(address, portText.c_str(), this);
 }
 

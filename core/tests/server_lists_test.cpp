@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/ServerLists.h"
+#include "engine/Log.h"
 #include "tests/support/FileEnv.h"
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 _tagSERVER server(int id, const char* ip, int port, int group) {
     _tagSERVER s{};
     s.nServerID = id;
-    std::strncpy(s.szServerIP, ip, sizeof s.szServerIP);
+    std::memcpy(s.szServerIP, ip, std::min(std::strlen(ip), sizeof s.szServerIP));
     s.nPort = port;
     s.nAgentGroup = group;
     s.nValue200 = 200 + id;
@@ -122,9 +124,9 @@ TEST(ServerListsTest, NoListLeavesTheOutputs) {
 
 TEST(ServerListsTest, TheRandomPickIsOneOfTheListAndTheAddressIsTerminated) {
     testsupport::FileEnv env;
-    _tagSERVER longName = server(9, "", 9, 9);
-    std::memset(longName.szServerIP, 'x', sizeof longName.szServerIP);  // 32 bytes, no NUL
-    env.resource("norle/GameHall.hsl", listOf({server(1, "127.0.0.1", 1, 1), server(2, "127.0.0.2", 2, 2), longName}));
+    _tagSERVER longest = server(9, "", 9, 9);
+    std::memset(longest.szServerIP, 'x', 31);  // the longest address that fits
+    env.resource("norle/GameHall.hsl", listOf({server(1, "127.0.0.1", 1, 1), server(2, "127.0.0.2", 2, 2), longest}));
     std::set<int> ports;
     for (int i = 0; i < 3; ++i) {
         char address[32];
@@ -139,6 +141,98 @@ TEST(ServerListsTest, TheRandomPickIsOneOfTheListAndTheAddressIsTerminated) {
         }
     }
     for (int p : ports) EXPECT_TRUE(p == 1 || p == 2 || p == 9);
+}
+
+TEST(ServerListsTest, OnlyRecordsWithAReachableAddressAndPortAreUsable) {
+    struct Case {
+        const char* file;
+        const char* host;
+        int port;
+        bool usable;
+    };
+    const Case cases[] = {
+        {ServerLists::kHallFile, "127.0.0.1", 30626, true},
+        {ServerLists::kHallFile, "hall.example.test", 0, true},  // no port: the default
+        {ServerLists::kHallFile, "a-1.B2.", 1, true},
+        {ServerLists::kHallFile, "127.0.0.1", 64535, true},      // TCP port 65535
+        {ServerLists::kHallFile, "127.0.0.1", 64536, false},
+        {ServerLists::kHallFile, "127.0.0.1", -999, true},       // TCP port 1
+        {ServerLists::kHallFile, "127.0.0.1", -1000, false},
+        {ServerLists::kHallFile, "127.0.0.1", 784596487, false},
+        {ServerLists::kHallFile, "", 1, false},
+        {ServerLists::kHallFile, "hall host", 1, false},
+        {ServerLists::kHallFile, " 127.0.0.1", 1, false},
+        {ServerLists::kHallFile, "-hall.test", 1, false},
+        {ServerLists::kHallFile, "hall-.test", 1, false},
+        {ServerLists::kHallFile, "hall..test", 1, false},
+        {ServerLists::kHallFile, ".", 1, false},
+        {ServerLists::kHallFile, "300.1.1.1", 1, false},
+        {ServerLists::kHallFile, "::1", 1, false},
+        {ServerLists::kHallFile, "\x8f\x01\xfe", 1, false},
+        {ServerLists::kHallFile, "hall\ttest", 1, false},
+        {ServerLists::kDownloadFile, "127.0.0.1", 0, true},     // no port: the web default
+        {ServerLists::kDownloadFile, "127.0.0.1", 65535, true},
+        {ServerLists::kDownloadFile, "127.0.0.1", 65536, false},
+        {ServerLists::kDownloadFile, "down load", 80, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.host + ":" + std::to_string(c.port));
+        EXPECT_EQ(ServerLists::isUsable(c.file, server(1, c.host, c.port, 6)), c.usable);
+    }
+    // An address that fills its whole field has no terminator.
+    _tagSERVER unterminated = server(1, "", 1, 6);
+    std::memset(unterminated.szServerIP, 'x', sizeof unterminated.szServerIP);
+    EXPECT_FALSE(ServerLists::isUsable(ServerLists::kHallFile, unterminated));
+    EXPECT_FALSE(ServerLists::isHostName(std::string(64, 'a') + ".test"));
+    EXPECT_TRUE(ServerLists::isHostName(std::string(63, 'a') + ".test"));
+}
+
+// A damaged writable copy is not used as the hall server: its garbage
+// records are skipped, and without any usable one the packed list is.
+TEST(ServerListsTest, AWritableCopyOfGarbageFallsBackToThePackedList) {
+    testsupport::FileEnv env;
+    env.resource("norle/GameHall.hsl", listOf({server(1, "10.1.1.1", 100, 7)}));
+    std::string garbage = listOf({server(1, "127.0.0.1", 1, 1)}).substr(0, ServerLists::kHeaderSize);
+    unsigned state = 12345;
+    for (std::size_t i = 0; i < 3 * ServerLists::kRecordSize; ++i) {
+        state = state * 1103515245u + 12345u;
+        garbage.push_back(static_cast<char>(state >> 16));
+    }
+    env.writableFile("GameHall.hsl", garbage);
+    std::vector<std::string> lines;
+    const eng::LogSink previous = eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    char address[32] = {};
+    int port = -1, group = -1;
+    ServerLists::getHallSvr(address, port, group);
+    eng::setLogSink(previous);
+    EXPECT_STREQ(address, "10.1.1.1");
+    EXPECT_EQ(port, 100);
+    bool toldFallback = false;
+    for (const std::string& l : lines) toldFallback = toldFallback || l.find("packed list is used") != std::string::npos;
+    EXPECT_TRUE(toldFallback);
+
+    // Good records among garbage are still used.
+    env.writableFile("GameHall.hsl", garbage + listOf({server(2, "127.0.0.2", 200, 8)}).substr(ServerLists::kHeaderSize));
+    ServerLists::getHallSvr(address, port, group);
+    EXPECT_STREQ(address, "127.0.0.2");
+}
+
+// A list from the hall keeps only its usable records; one without any is
+// not saved over the good list.
+TEST(ServerListsTest, AReceivedListIsValidatedBeforeItIsSaved) {
+    testsupport::FileEnv env;
+    const std::vector<_tagSERVER> good = {server(1, "127.0.0.1", 30626, 6)};
+    ASSERT_TRUE(ServerLists::saveHallSvr(1, good.data()));
+    const std::string before = testsupport::FileEnv::read(env.writable() + "GameHall.hsl");
+    const std::vector<_tagSERVER> bad = {server(2, "\x8f\x01", 30626, 6), server(3, "127.0.0.1", 784596487, 6)};
+    EXPECT_FALSE(ServerLists::saveHallSvr(2, bad.data()));
+    EXPECT_EQ(testsupport::FileEnv::read(env.writable() + "GameHall.hsl"), before);
+
+    const std::vector<_tagSERVER> mixed = {bad[0], server(4, "127.0.0.4", 1, 6), bad[1]};
+    EXPECT_TRUE(ServerLists::saveHallSvr(3, mixed.data()));
+    const std::vector<_tagSERVER> saved = ServerLists::readList(ServerLists::kHallFile);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_STREQ(saved[0].szServerIP, "127.0.0.4");
 }
 
 // The packed lists that ship read back with the deployment key and list

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "engine/tests/TempDir.h"
 
@@ -101,6 +102,31 @@ TEST_F(FileUtilsTest, WritesAtomicallyIntoTheWritableFolder) {
     EXPECT_FALSE(fu->writeFileAtomically(fu->getWritablePath(), "x"));
 }
 
+// What an interrupted atomic write leaves is recognised by its name and
+// removed; nothing else is.
+TEST_F(FileUtilsTest, TemporaryFilesOfInterruptedWritesAreRemoved) {
+    const std::string w = dir.path() + "w/";
+    const std::string mark = eng::FileUtils::kTemporaryMark;
+    const std::string orphans[] = {w + "settings.dat" + mark + "AbC123", w + ".checkinRecord/r.json" + mark + "zz09ZZ"};
+    const std::string kept[] = {w + "settings.dat", w + "notes" + mark + "abc", w + "old.tmpAbC123",
+                                w + "settings.dat" + mark + "AbC12-", w + "dir" + mark + "AAAAAA/inside"};
+    for (const std::string& f : orphans) writeFile(f, "x");
+    for (const std::string& f : kept) writeFile(f, "x");
+    writeFile(dir.path() + "outside", "x");
+    std::filesystem::create_symlink(dir.path() + "outside", w + "link" + mark + "BBBBBB");
+
+    EXPECT_EQ(fu->removeTemporaryFiles(w), 2);
+    for (const std::string& f : orphans) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "outside"));
+    EXPECT_EQ(fu->removeTemporaryFiles(dir.path() + "missing"), 0);
+
+    // The writer's own temporary names are of that form.
+    fu->setWritablePath(w);
+    EXPECT_TRUE(eng::FileUtils::isTemporaryName("settings.dat" + mark + "a1B2c3"));
+    EXPECT_FALSE(eng::FileUtils::isTemporaryName(mark + "a1B2c3"));
+}
+
 class UserDefaultTest : public FileUtilsTest {
 protected:
     void SetUp() override {
@@ -150,13 +176,34 @@ TEST_F(UserDefaultTest, CrashBetweenFlushesKeepsTheLastFlushedValues) {
     ud->setIntegerForKey("screen_bright", 200);
     ud->setStringForKey("remindupdate", "1");
     // The process dies here: no flush, and a half written temporary file.
-    writeFile(ud->getFilePath() + ".tmpAbC123", "#settings 1\nscreen_bri");
+    writeFile(ud->getFilePath() + eng::FileUtils::kTemporaryMark + "AbC123", "#settings 1\nscreen_bri");
     eng::UserDefault::purge();
 
     ud = eng::UserDefault::getInstance();
     EXPECT_EQ(ud->getIntegerForKey("screen_bright", 0), 100);
     EXPECT_EQ(ud->getStringForKey("checkinkeylast"), "20240101");
     EXPECT_FALSE(ud->hasKey("remindupdate"));
+}
+
+TEST_F(UserDefaultTest, ASettingsFileThatCannotBeWrittenIsLoggedOnce) {
+    auto* ud = eng::UserDefault::getInstance();
+    // A folder in the file's place: the rename over it fails.
+    std::filesystem::create_directories(ud->getFilePath() + "/blocked");
+    std::vector<std::string> lines;
+    const eng::LogSink previous = eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    ud->setIntegerForKey("screen_bright", 1);
+    EXPECT_FALSE(ud->flush());
+    EXPECT_FALSE(ud->flush());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(ud->getFilePath()), std::string::npos) << lines[0];
+    // After a good flush a new failure is told again.
+    std::filesystem::remove_all(ud->getFilePath());
+    EXPECT_TRUE(ud->flush());
+    std::filesystem::remove(ud->getFilePath());
+    std::filesystem::create_directories(ud->getFilePath() + "/blocked");
+    EXPECT_FALSE(ud->flush());
+    eng::setLogSink(previous);
+    EXPECT_EQ(lines.size(), 2u);
 }
 
 TEST_F(UserDefaultTest, DamagedOrForeignFileStartsEmptyWithoutCrashing) {

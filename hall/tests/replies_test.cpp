@@ -531,6 +531,12 @@ TEST_F(RepliesTest, HallServerListIsSaved) {
     EXPECT_STREQ(list[0].szServerIP, "10.0.0.1");
     EXPECT_EQ(list[0].nAgentGroup, 9);
     EXPECT_EQ(list[1].nPort, 30627);
+
+    // A later list whose only entry is garbage leaves the good one in place.
+    BodyWriter garbage(20 + 236);
+    garbage.i32(0, 1).text(20 + 40, "\x8f\x01\xfe\x13").i32(20 + 212, 784596487);
+    notice(hall_, kHallServers, garbage);
+    EXPECT_EQ(ServerLists::readList(ServerLists::kHallFile).size(), 2u);
 }
 
 TEST_F(RepliesTest, ReplyOnAnUnknownClientHasNoPendingOperation) {
