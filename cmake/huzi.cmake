@@ -43,7 +43,12 @@ function(huzi_tests name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_DEPS})
   huzi_link_all(${name})
-  target_compile_definitions(${name} PRIVATE HUZI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HUZI_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE HUZI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HUZI_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    HUZI_ART_DIR="${HUZI_ART_DIR}")
+  # Screen tests draw with the generated art.
+  if(TARGET art)
+    add_dependencies(${name} art)
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)
 endfunction()

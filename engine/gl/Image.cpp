@@ -1,6 +1,7 @@
 #include "engine/gl/Image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 
@@ -53,6 +54,109 @@ bool Image::loadPNG(const std::string& path) {
     bool ok = false;
     std::string data = FileUtils::getInstance()->getFileData(path, &ok);
     return ok && decodePNG(data);
+}
+
+namespace {
+
+uint32_t readLE32(const unsigned char* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+void putLE32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void putBE32(std::string& out, uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+constexpr uint32_t kPvr2Rgba8888 = 0x12;
+constexpr uint32_t kPvr2HasAlpha = 0x8000;
+constexpr std::size_t kPvr2Header = 52;
+constexpr std::size_t kPvr3Header = 52;
+constexpr uint64_t kPvr3Rgba8888 = 0x0808080861626772ull;  // "rgba" with 8 bits each
+
+}  // namespace
+
+bool Image::decodePVRCCZ(const std::string& data) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    if (data.size() < 16 || std::memcmp(p, "CCZ!", 4) != 0) return false;
+    const unsigned compression = (unsigned(p[4]) << 8) | p[5];
+    const uint32_t total = (uint32_t(p[12]) << 24) | (uint32_t(p[13]) << 16) | (uint32_t(p[14]) << 8) | p[15];
+    const uint64_t largest = uint64_t(kMaxSide) * kMaxSide * 4 + 4096;
+    if (compression != 0 || total < kPvr2Header || total > largest) return false;
+    std::string pvr(total, '\0');
+    uLongf got = total;
+    if (uncompress(reinterpret_cast<Bytef*>(&pvr[0]), &got, p + 16, static_cast<uLong>(data.size() - 16)) != Z_OK ||
+        got != total)
+        return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(pvr.data());
+    uint32_t width = 0, height = 0;
+    std::size_t offset = 0;
+    if (std::memcmp(h + 44, "PVR!", 4) == 0) {
+        if (readLE32(h) != kPvr2Header || (readLE32(h + 16) & 0xFF) != kPvr2Rgba8888) return false;
+        height = readLE32(h + 4);
+        width = readLE32(h + 8);
+        offset = kPvr2Header;
+    } else if (readLE32(h) == 0x03525650) {
+        const uint64_t format = uint64_t(readLE32(h + 8)) | (uint64_t(readLE32(h + 12)) << 32);
+        if (format != kPvr3Rgba8888) return false;
+        height = readLE32(h + 24);
+        width = readLE32(h + 28);
+        offset = kPvr3Header + readLE32(h + 48);
+    } else {
+        return false;
+    }
+    if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxSide) || height > static_cast<uint32_t>(kMaxSide))
+        return false;
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    if (offset > pvr.size() || pvr.size() - offset < bytes) return false;
+    std::vector<Pixel> out(std::size_t(width) * height);
+    std::memcpy(out.data(), pvr.data() + offset, bytes);
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+    pixels_ = std::move(out);
+    return true;
+}
+
+bool Image::loadFile(const std::string& path) {
+    bool ok = false;
+    std::string data = FileUtils::getInstance()->getFileData(path, &ok);
+    if (!ok) return false;
+    if (data.size() >= 4 && std::memcmp(data.data(), "CCZ!", 4) == 0) return decodePVRCCZ(data);
+    return decodePNG(data);
+}
+
+std::string Image::encodePVRCCZ() const {
+    if (empty()) return std::string();
+    std::string pvr;
+    const uint32_t bytes = static_cast<uint32_t>(pixels_.size() * 4);
+    putLE32(pvr, kPvr2Header);
+    putLE32(pvr, static_cast<uint32_t>(height_));
+    putLE32(pvr, static_cast<uint32_t>(width_));
+    putLE32(pvr, 0);  // mipmaps
+    putLE32(pvr, kPvr2Rgba8888 | kPvr2HasAlpha);
+    putLE32(pvr, bytes);
+    putLE32(pvr, 32);  // bits per pixel
+    putLE32(pvr, 0x000000FF);
+    putLE32(pvr, 0x0000FF00);
+    putLE32(pvr, 0x00FF0000);
+    putLE32(pvr, 0xFF000000);
+    pvr += "PVR!";
+    putLE32(pvr, 1);  // surfaces
+    pvr.append(reinterpret_cast<const char*>(pixels_.data()), bytes);
+    uLongf packedSize = compressBound(static_cast<uLong>(pvr.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(pvr.data()),
+                  static_cast<uLong>(pvr.size()), Z_BEST_SPEED) != Z_OK)
+        return std::string();
+    packed.resize(packedSize);
+    std::string out = "CCZ!";
+    out.push_back(0);  // zlib
+    out.push_back(0);
+    out.push_back(0);  // version 2
+    out.push_back(2);
+    putBE32(out, 0);
+    putBE32(out, static_cast<uint32_t>(pvr.size()));
+    return out + packed;
 }
 
 std::string Image::encodePNG() const {

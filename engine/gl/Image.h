@@ -36,10 +36,17 @@ public:
     bool decodePNG(const std::string& data);
     // Reads a PNG file (a path as given, not looked up).
     bool loadPNG(const std::string& path);
+    // Decodes an uncompressed 32-bit RGBA PVR (version 2 or 3) wrapped in
+    // a zlib CCZ container; false for anything else.
+    bool decodePVRCCZ(const std::string& data);
+    // Reads a PNG or an RGBA PVR.CCZ file, told apart by their first bytes.
+    bool loadFile(const std::string& path);
     // Encodes as an 8-bit RGBA PNG; "" for an empty picture.
     std::string encodePNG() const;
     // Writes the PNG atomically (temporary file, then rename).
     bool savePNG(const std::string& path) const;
+    // Encodes as a CCZ-wrapped version-2 PVR of RGBA 8888; "" when empty.
+    std::string encodePVRCCZ() const;
 
     static constexpr int kMaxSide = 16384;
 

@@ -195,7 +195,7 @@ const Image* NodeRenderer::imageForTexture(const Texture2D* texture) {
     auto it = cache.find(key);
     if (it == cache.end()) {
         auto img = std::make_unique<Image>();
-        if (!img->loadPNG(key)) img.reset();
+        if (!img->loadFile(key)) img.reset();
         it = cache.emplace(key, std::move(img)).first;
     }
     return it->second.get();

@@ -60,6 +60,40 @@ TEST(Image, MalformedDataIsRefusedAndLeavesThePictureAlone) {
     EXPECT_EQ(Image().encodePNG(), "");
 }
 
+TEST(Image, PvrCczRoundTripAndLoadFileTellsTheFormats) {
+    Image img(3, 2, Pixel{200, 100, 50, 255});
+    img.set(2, 1, Pixel{1, 2, 3, 4});
+    const std::string ccz = img.encodePVRCCZ();
+    ASSERT_EQ(ccz.compare(0, 4, "CCZ!"), 0);
+    Image back;
+    ASSERT_TRUE(back.decodePVRCCZ(ccz));
+    EXPECT_EQ(back.width(), 3);
+    EXPECT_EQ(back.height(), 2);
+    EXPECT_EQ(back.pixels(), img.pixels());
+
+    const std::string dir = makeTempDir();
+    ASSERT_TRUE(img.savePNG(dir + "a.png"));
+    FILE* f = std::fopen((dir + "a.pvr.ccz").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(ccz.data(), 1, ccz.size(), f);
+    std::fclose(f);
+    for (const char* name : {"a.png", "a.pvr.ccz"}) {
+        Image loaded;
+        EXPECT_TRUE(loaded.loadFile(dir + name)) << name;
+        EXPECT_EQ(loaded.pixels(), img.pixels()) << name;
+    }
+    std::system(("rm -rf " + dir).c_str());
+
+    // Cut, with a wrong declared size, or not a CCZ: refused, picture kept.
+    std::string wrongSize = ccz;
+    wrongSize[15] = static_cast<char>(wrongSize[15] + 1);
+    for (const std::string& bad : {ccz.substr(0, ccz.size() - 3), wrongSize, std::string("CCZ!"), img.encodePNG()}) {
+        Image kept(1, 1, Pixel{7, 7, 7, 7});
+        EXPECT_FALSE(kept.decodePVRCCZ(bad));
+        EXPECT_EQ(kept.width(), 1);
+    }
+}
+
 TEST(FontRaster, DecodesUtf8AndReplacesInvalidBytes) {
     using V = std::vector<uint32_t>;
     const std::pair<std::string, V> cases[] = {

@@ -84,7 +84,7 @@ protected:
         eng::GLView::getInstance()->setFrameSize(1280, 720);
         eng::GLView::getInstance()->setDesignResolutionSize(1280, 720, eng::ResolutionPolicy::NoBorder);
         eng::Director::getInstance()->reset();
-        eng::FileUtils::getInstance()->setSearchPaths({"tests/fixtures/screens", "assets/norle", "assets/game"});
+        eng::FileUtils::getInstance()->setSearchPaths(searchPaths());
         eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         eng::TextureCache::getInstance()->removeAllTextures();
         StringUtils::purgeStringUtils();
@@ -100,6 +100,18 @@ protected:
         eng::TextureCache::getInstance()->removeAllTextures();
         StringUtils::purgeStringUtils();
         eng::GLView::getInstance()->reset();
+    }
+
+    // The generated art tree first (its frames keep the sizes of the
+    // hand-made fixture sheets), then those sheets and the shipped tables.
+    static std::vector<std::string> searchPaths() {
+        std::vector<std::string> paths;
+#ifdef HUZI_ART_DIR
+        for (const char* folder : {"/norle/854x480", "/game/854x480", "/checkin", "/pay"})
+            paths.push_back(std::string(HUZI_ART_DIR) + folder);
+#endif
+        for (const char* folder : {"tests/fixtures/screens", "assets/norle", "assets/game"}) paths.push_back(folder);
+        return paths;
     }
 
     static eng::Director* director() { return eng::Director::getInstance(); }
