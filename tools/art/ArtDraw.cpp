@@ -310,6 +310,7 @@ void drawCard(Painter& g, const Piece& p) {
     const bool tall = g.h() > g.w() * 1.5f;
     const float cy = tall ? g.h() * 0.3f : g.h() / 2.0f;
     const float box = tall ? g.w() * 0.9f : s * 0.85f;
+    if (face < 1 || face > 20) return;  // a blank card base
     g.text(cardFaceText(face), g.w() / 2.0f, cy, box, box, ink, kNone, box * 1.15f);
     if (tall) g.text(cardFaceText(face), g.w() / 2.0f, g.h() * 0.75f, box * 0.6f, box * 0.6f, ink, kNone, box);
 }

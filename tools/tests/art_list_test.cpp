@@ -63,8 +63,13 @@ std::vector<Use> namesInCode() {
                                                             ? line.size()
                                                             : line.find_first_not_of(" \t"));
                 if (trimmed.rfind("//", 0) == 0) continue;
-                for (auto it = std::sregex_iterator(line.begin(), line.end(), file); it != std::sregex_iterator(); ++it)
+                for (auto it = std::sregex_iterator(line.begin(), line.end(), file); it != std::sregex_iterator(); ++it) {
+                    // A literal appended to a built name (name + "s.png") is a suffix, not a name.
+                    const std::string before = line.substr(0, static_cast<std::size_t>(it->position(0)));
+                    const auto last = before.find_last_not_of(" \t");
+                    if (last != std::string::npos && before[last] == '+') continue;
                     uses.push_back({(*it)[1], rel + ":" + std::to_string(n), false});
+                }
                 for (auto it = std::sregex_iterator(line.begin(), line.end(), anim); it != std::sregex_iterator(); ++it)
                     uses.push_back({(*it)[1], rel + ":" + std::to_string(n), true});
             }
