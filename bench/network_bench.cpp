@@ -1,10 +1,16 @@
-// The frame codec against the bare libraries it calls, and the throughput of
-// CRC-32 and AES.
+// The frame codec against the bare libraries it calls, the throughput of
+// CRC-32 and AES, and how long requests take to reach a server.
 //
-//   Codec/N   encode (deflate, AES, envelope, CRC) then decode of an N-byte body
-//   Bare/N    zlib deflate + inflate and AES-128 encrypt + decrypt of the same body
+//   Codec/N      encode (deflate, AES, envelope, CRC) then decode of an N-byte body
+//   Bare/N       zlib deflate + inflate and AES-128 encrypt + decrypt of the same
+//                body, keeping its streams and resetting them per body
+//   TenRequests  10 requests sent in one frame until a loopback server has all
+//
+// Run it with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true
+// for figures that compare.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <openssl/evp.h>
 #include <random>
@@ -12,9 +18,15 @@
 #include <vector>
 #include <zlib.h>
 
+#include "engine/Director.h"
 #include "network/CRC32.h"
 #include "network/ProtobufCodec.h"
 #include "network/Rijndael.h"
+#include "network/ZQClient.h"
+#if HUZI_BENCH_HAS_SERVERS
+#include "tests/support/FakeFrameServer.h"
+#include "tests/support/MainLoopPump.h"
+#endif
 
 namespace {
 
@@ -25,7 +37,7 @@ std::string recordBody(std::size_t n) {
     for (std::size_t i = 0; i + 8 <= n; i += 16) {
         uint32_t v = rng() % 100000;
         std::memcpy(&s[i], &v, 4);
-        if (i % 64 == 16) std::memcpy(&s[i + 4], "player", 6);
+        if (i % 64 == 16 && i + 10 <= n) std::memcpy(&s[i + 4], "player", 6);
     }
     return s;
 }
@@ -70,6 +82,10 @@ void Bare(benchmark::State& state) {
     EVP_DecryptInit_ex(dec, EVP_aes_128_ecb(), nullptr, key, nullptr);
     EVP_CIPHER_CTX_set_padding(enc, 0);
     EVP_CIPHER_CTX_set_padding(dec, 0);
+    z_stream d{};
+    z_stream i{};
+    deflateInit(&d, Z_DEFAULT_COMPRESSION);
+    inflateInit(&i);
     std::vector<unsigned char> packed(compressBound(body.size() + 1) + 64);
     std::vector<unsigned char> cipher(packed.size() + 16), plain(packed.size() + 16), out(body.size() + 64);
     for (auto _ : state) {
@@ -81,31 +97,29 @@ void Bare(benchmark::State& state) {
             benchmark::DoNotOptimize(plain.data());
             continue;
         }
-        z_stream d{};
-        deflateInit(&d, Z_DEFAULT_COMPRESSION);
+        deflateReset(&d);
         d.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
         d.avail_in = static_cast<uInt>(body.size());
         d.next_out = packed.data();
         d.avail_out = static_cast<uInt>(packed.size());
         deflate(&d, Z_SYNC_FLUSH);
         const int packedLen = static_cast<int>(d.total_out);
-        deflateEnd(&d);
 
         const int blocks = (packedLen + 16) / 16 * 16;
         int n = 0;
         EVP_EncryptUpdate(enc, cipher.data(), &n, packed.data(), blocks);
         EVP_DecryptUpdate(dec, plain.data(), &n, cipher.data(), blocks);
 
-        z_stream i{};
-        inflateInit(&i);
+        inflateReset(&i);
         i.next_in = plain.data();
         i.avail_in = static_cast<uInt>(packedLen);
         i.next_out = out.data();
         i.avail_out = static_cast<uInt>(out.size());
         inflate(&i, Z_SYNC_FLUSH);
         benchmark::DoNotOptimize(i.total_out);
-        inflateEnd(&i);
     }
+    deflateEnd(&d);
+    inflateEnd(&i);
     EVP_CIPHER_CTX_free(enc);
     EVP_CIPHER_CTX_free(dec);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
@@ -138,19 +152,58 @@ void Aes(benchmark::State& state) {
 void AesEncrypt(benchmark::State& state) { Aes<true>(state); }
 void AesDecrypt(benchmark::State& state) { Aes<false>(state); }
 
+#if HUZI_BENCH_HAS_SERVERS
+class ConnectedNotify : public zq::ZQClientNotify {
+public:
+    bool connected = false;
+    void onDataReceived(zq::ZQClient*, _tagCONTEXT_HEAD*, REQUEST* r) override {
+        if (r->kind == 1 && r->id == zq::kEventConnected) connected = true;
+    }
+};
+
+// From the frame that sends 10 requests until the server has read them all.
+void TenRequests(benchmark::State& state) {
+    testsupport::FakeFrameServer server;
+    if (!server.start()) {
+        state.SkipWithError("no loopback server");
+        return;
+    }
+    ConnectedNotify notify;
+    zq::ZQClient* client = zq::ZQClientFactory::createClient("127.0.0.1", server.portText().c_str(), &notify);
+    if (!client || !testsupport::pumpUntil([&] { return notify.connected; })) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const std::string body = recordBody(64);
+    std::size_t expected = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < 10; ++k) client->sendRequest(30100, body.data(), static_cast<int>(body.size()), false);
+        expected += 10;
+        if (!server.waitForRequests(expected, std::chrono::seconds(5))) {
+            state.SkipWithError("requests lost");
+            break;
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, s);
+        state.SetIterationTime(s);
+    }
+    state.counters["worst_ms"] = worst * 1000;
+    client->destroy();
+    eng::Director::getInstance()->mainLoop();
+}
+#endif
+
 }  // namespace
 
-// Interleaved so that each size shows the codec and the bare libraries side by side.
-BENCHMARK(Codec)->Arg(0);
-BENCHMARK(Bare)->Arg(0);
-BENCHMARK(Codec)->Arg(64);
-BENCHMARK(Bare)->Arg(64);
-BENCHMARK(Codec)->Arg(1024);
-BENCHMARK(Bare)->Arg(1024);
-BENCHMARK(Codec)->Arg(16384);
-BENCHMARK(Bare)->Arg(16384);
+BENCHMARK(Codec)->Arg(0)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(Bare)->Arg(0)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(Crc32);
 BENCHMARK(AesEncrypt);
 BENCHMARK(AesDecrypt);
+#if HUZI_BENCH_HAS_SERVERS
+BENCHMARK(TenRequests)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+#endif
 
 BENCHMARK_MAIN();

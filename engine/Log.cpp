@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -9,7 +10,14 @@ namespace eng {
 namespace {
 std::mutex g_logMutex;
 LogSink g_sink;
+std::atomic<bool> g_debug{false};
+
+void emit(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (g_sink) g_sink(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
 }
+}  // namespace
 
 std::string vformat(const char* format, va_list ap) {
     va_list copy;
@@ -27,10 +35,20 @@ void log(const char* format, ...) {
     va_start(ap, format);
     const std::string line = vformat(format, ap);
     va_end(ap);
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    if (g_sink) g_sink(line);
-    else std::fprintf(stderr, "%s\n", line.c_str());
+    emit(line);
 }
+
+void logDebug(const char* format, ...) {
+    if (!g_debug.load(std::memory_order_relaxed)) return;
+    va_list ap;
+    va_start(ap, format);
+    const std::string line = vformat(format, ap);
+    va_end(ap);
+    emit(line);
+}
+
+void setDebugLogging(bool on) { g_debug.store(on, std::memory_order_relaxed); }
+bool isDebugLogging() { return g_debug.load(std::memory_order_relaxed); }
 
 LogSink setLogSink(LogSink sink) {
     std::lock_guard<std::mutex> lock(g_logMutex);

@@ -10,6 +10,12 @@ namespace eng {
 // printf-style; one line per call (a trailing newline is added).
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Like log(), but only while debug logging is on (off by default); the
+// arguments are not formatted otherwise.
+void logDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void setDebugLogging(bool on);
+bool isDebugLogging();
+
 // printf-style formatting into a string (ap is consumed).
 std::string vformat(const char* format, va_list ap);
 

@@ -25,19 +25,14 @@ public:
     unsigned char checksum = 0;
 };
 
-uint32_t readBe32(const std::string& s, std::size_t pos) {
-    auto b = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[pos + i])); };
-    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-
 void fixCrcs(std::string& s) {
     std::size_t pos = 0;
     while (pos + 8 <= s.size()) {
-        uint32_t total = readBe32(s, pos);
+        uint32_t total = readBe32(reinterpret_cast<const unsigned char*>(s.data() + pos));
         if (total < 8 || total > s.size() - pos) return;
         for (int i = 4; i < 8; ++i) s[pos + i] = 0;
         uint32_t crc = CCRC_32::CalcCRC(s.data() + pos, total);
-        for (int i = 0; i < 4; ++i) s[pos + 4 + i] = static_cast<char>(crc >> (24 - 8 * i));
+        writeBe32(reinterpret_cast<unsigned char*>(&s[pos + 4]), crc);
         pos += total;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr unsigned kGranule = 1024;
@@ -28,6 +29,12 @@ bool CBuffer::grow(unsigned needed) {
     if (needed <= capacity_) return true;
     unsigned cap = roundUp(needed);
     if (cap < needed) return false;
+    return resize(cap);
+}
+
+bool CBuffer::Reserve(unsigned n) { return n <= capacity_ || resize(n); }
+
+bool CBuffer::resize(unsigned cap) {
     unsigned len = GetBufferLen();
     auto* p = static_cast<unsigned char*>(std::realloc(data_, cap));
     if (!p) return false;
@@ -56,18 +63,23 @@ unsigned CBuffer::Write(const void* src, unsigned len) {
     return len;
 }
 
-unsigned char* CBuffer::Append(unsigned n) {
+unsigned char* CBuffer::Extend(unsigned n) {
     unsigned cur = GetBufferLen();
     if (n > 0xFFFFFFFFu - cur || !grow(cur + n)) return nullptr;
     if (!data_) return nullptr;
     unsigned char* p = end_;
-    std::memset(p, 0, n);
     end_ += n;
     return p;
 }
 
 void CBuffer::Truncate(unsigned n) {
     if (n < GetBufferLen()) end_ = data_ + n;
+}
+
+void CBuffer::Swap(CBuffer& other) {
+    std::swap(data_, other.data_);
+    std::swap(end_, other.end_);
+    std::swap(capacity_, other.capacity_);
 }
 
 unsigned CBuffer::WriteInt8(unsigned char ch) { return Write(&ch, 1); }
@@ -78,8 +90,8 @@ unsigned CBuffer::WriteBeInt16(uint16_t v) {
 }
 
 unsigned CBuffer::WriteBeInt32(uint32_t v) {
-    unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-                          static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    unsigned char b[4];
+    writeBe32(b, v);
     return Write(b, 4);
 }
 
@@ -92,10 +104,7 @@ unsigned CBuffer::WriteInt8(unsigned char ch, unsigned pos) {
 unsigned CBuffer::WriteBeInt32(uint32_t v, unsigned pos) {
     unsigned len = GetBufferLen();
     if (len < 4 || pos > len - 4) return 0;
-    data_[pos] = static_cast<unsigned char>(v >> 24);
-    data_[pos + 1] = static_cast<unsigned char>(v >> 16);
-    data_[pos + 2] = static_cast<unsigned char>(v >> 8);
-    data_[pos + 3] = static_cast<unsigned char>(v);
+    writeBe32(data_ + pos, v);
     return 4;
 }
 

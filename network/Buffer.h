@@ -1,10 +1,23 @@
 // Growable byte buffer read from the front, with big-endian writers.
-// The capacity is 0 or a multiple of 1024 and never shrinks; the data always
-// starts at the start of the allocation.
+// Growing rounds the capacity up to a multiple of 1024 (Reserve sets an
+// exact one for a buffer whose final size is known); the capacity never
+// shrinks, and the data always starts at the start of the allocation.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// Big-endian 32-bit values in a byte array.
+inline uint32_t readBe32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+inline void writeBe32(unsigned char* p, uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
 
 class CBuffer {
 public:
@@ -35,11 +48,17 @@ public:
     unsigned WriteInt8(unsigned char ch, unsigned pos);
     unsigned WriteBeInt32(uint32_t v, unsigned pos);
 
-    // Appends n zero bytes and returns a pointer to them; null (and nothing
-    // appended) when the allocation fails.
-    unsigned char* Append(unsigned n);
+    // Makes room for exactly n bytes in all when the capacity is smaller;
+    // false when the allocation fails.
+    bool Reserve(unsigned n);
+    // Appends n bytes for the caller to fill (they are not cleared) and
+    // returns a pointer to them; null (and nothing appended) when the
+    // allocation fails.
+    unsigned char* Extend(unsigned n);
     // Keeps only the first n bytes.
     void Truncate(unsigned n);
+    // Exchanges the contents (and capacities) of two buffers.
+    void Swap(CBuffer& other);
 
     // Puts len bytes in front of the data.
     unsigned Insert(const void* src, unsigned len);
@@ -61,6 +80,7 @@ public:
 private:
     static unsigned roundUp(unsigned n);
     bool grow(unsigned needed);
+    bool resize(unsigned cap);
 
     unsigned char* data_ = nullptr;
     unsigned char* end_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include "network/Buffer.h"
 
+struct z_stream_s;
+
 // Status codes of the compression helpers.
 enum FlateStatus {
     kFlateOk = 0,
@@ -11,22 +13,38 @@ enum FlateStatus {
     kFlateTooLarge = 2,  // the inflated data would exceed the caller's limit
 };
 
+// One deflate and one inflate stream, made on first use and reset for every
+// body, so a codec does not set up and tear down zlib per message. A reset
+// stream writes the same bytes as a fresh one.
 class CFlate {
 public:
-    // Input slice and output chunk sizes of the two directions.
+    // Input slice sizes of the two directions and their output granules.
     static constexpr unsigned kDeflateSlice = 32768;
     static constexpr unsigned kDeflateChunk = 4096;
     static constexpr unsigned kInflateSlice = 4096;
     static constexpr unsigned kInflateChunk = 32768;
 
+    CFlate() = default;
+    ~CFlate();
+    CFlate(const CFlate&) = delete;
+    CFlate& operator=(const CFlate&) = delete;
+
     // out := the deflated bytes (default level, each slice sync-flushed, no
     // final block). Empty input gives empty output.
-    static int Deflate(CBuffer& out, const unsigned char* in, unsigned len);
-    static int Deflate(CBuffer& out, const CBuffer& in);
+    int deflateBody(CBuffer& out, const unsigned char* in, unsigned len);
     // out := the inflated bytes. Fails on damaged data, and with
     // kFlateTooLarge as soon as the output would pass maxOut bytes.
+    int inflateBody(CBuffer& out, const unsigned char* in, unsigned len, unsigned maxOut);
+
+    // The same with streams of their own.
+    static int Deflate(CBuffer& out, const unsigned char* in, unsigned len);
+    static int Deflate(CBuffer& out, const CBuffer& in);
     static int Inflate(CBuffer& out, const unsigned char* in, unsigned len, unsigned maxOut);
     static int Inflate(CBuffer& out, const CBuffer& in, unsigned maxOut);
+
+private:
+    z_stream_s* deflater_ = nullptr;
+    z_stream_s* inflater_ = nullptr;
 };
 
 // Array forms: *out becomes a new[] array of exactly *outLen bytes (null when
@@ -36,8 +54,8 @@ int QemCompressZip(const unsigned char* in, unsigned len, unsigned char** out, u
 int QemDecompressZip(const unsigned char* in, unsigned len, unsigned char** out, unsigned* outLen,
                      unsigned maxOut);
 
-// Method-flag front end: flags must hold kMethodZlib; bit kForward
-// compresses, bit kReverse decompresses.
+// Method-flag front end over one pair of streams: flags must hold
+// kMethodZlib; bit kForward compresses, bit kReverse decompresses.
 class CCompresser {
 public:
     static constexpr int kMethodZlib = 0x400;
@@ -48,5 +66,11 @@ public:
     // Returns 1 on success, 0 without the method bit, without a direction
     // or when zlib fails. maxOut limits decompression.
     int Compress(const unsigned char* data, unsigned len, CBuffer& out, int flags,
-                 unsigned maxOut = 0xFFFFFFFFu) const;
+                 unsigned maxOut = 0xFFFFFFFFu);
+    // The FlateStatus of the last zlib run.
+    int lastStatus() const { return status_; }
+
+private:
+    CFlate flate_;
+    int status_ = kFlateOk;
 };

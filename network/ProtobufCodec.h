@@ -26,6 +26,18 @@ public:
     virtual int onProtobufEncodeSuccess(CBuffer* frame) = 0;
 };
 
+// Why the decoder dropped a frame (or, for kBadLength, the whole stream).
+enum class FrameDrop {
+    kBadLength,     // a length field below the header or above the frame limit
+    kBadCrc,        // the frame's CRC-32 does not match
+    kBadEnvelope,   // the envelope does not parse with all its required fields
+    kInflate,       // the body does not decrypt or inflate
+    kSizeCap,       // the inflated body would pass the body limit
+    kFieldMismatch, // a method or length field disagrees with the body
+};
+constexpr int kFrameDropKinds = 6;
+const char* frameDropName(FrameDrop reason);
+
 class protobuf_codec {
 public:
     static constexpr int kCompressZlib = CCompresser::kMethodZlib;  // 1024
@@ -49,32 +61,39 @@ public:
                bool echoWait);
     // Appends the bytes and delivers every complete frame. Frames with a bad
     // CRC, an envelope that does not parse or a body that does not decode are
-    // dropped. A length field below 8 or above kMaxFrameLength returns
-    // kProtocolError and empties the receive buffer; otherwise 0.
+    // dropped, counted and logged at debug level. A length field below 8 or
+    // above kMaxFrameLength returns kProtocolError and empties the receive
+    // buffer; otherwise 0.
     int decode(const char* data, int len);
     // Discards buffered bytes of an unfinished frame.
-    void reset() { recv_.ClearBuffer(); }
+    void reset() { recv_.Truncate(0); }
     unsigned bufferedLength() const { return recv_.GetBufferLen(); }
+    // Frames dropped for the reason since the codec was made.
+    unsigned dropCount(FrameDrop reason) const { return drops_[static_cast<int>(reason)]; }
 
     // Fills the body fields of an envelope (compressed, then encrypted).
     int package(Request& request, const char* data, int len);
-    // The body of a received envelope: *body null when it has none. Returns 1,
-    // or 0 when the body cannot be decoded or its lengths disagree with it.
-    int unpackage(CBuffer** body, Request& request);
-    // One step in a direction (kSending or kReceiving) on buffer in place;
-    // 1 on success or when there is nothing to do, 0 on failure.
-    int compress(Request& request, CBuffer& buffer, int direction);
-    int encrypt(Request& request, CBuffer& buffer, int direction);
+    // The body of a received envelope: *body null when it has none. Returns
+    // true, or false with the reason when the body cannot be decoded or its
+    // lengths disagree with it.
+    bool unpackage(CBuffer** body, const Request& request, FrameDrop* reason);
     static bool verifydata(const unsigned char* frame, unsigned len, uint32_t crc);
 
 private:
+    void dropped(FrameDrop reason);
+
     CBuffer recv_;
+    // Reused between messages: the deflated body being sent and the
+    // decrypted body being received.
+    CBuffer packed_;
+    CBuffer plain_;
     protobuf_codec_delegate* delegate_;
     int compressMethod_ = kCompressZlib;
     int encryptMethod_ = kEncryptAes;
     CCompresser compresser_;
     CEncrypter encrypter_;
     unsigned char key_[zq::keys::kFrameKeyTableSize] = {};
+    unsigned drops_[kFrameDropKinds] = {};
 };
 
 }  // namespace mobile_proxy

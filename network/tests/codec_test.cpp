@@ -7,6 +7,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "engine/Log.h"
 #include "network/DeploymentKeys.h"
 #include "network/ProtobufCodec.h"
 #include "network/request.pb.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using qv::mobile_proxy::FrameDrop;
 using qv::mobile_proxy::protobuf_codec;
 using testsupport::WireFaults;
 using testsupport::WireMessage;
@@ -190,9 +192,10 @@ struct DropCase {
     const char* name;
     WireFaults faults;
     std::string body;
+    FrameDrop reason;
 };
 
-TEST(Codec, DamagedFramesAreDroppedAndTheNextFrameStillArrives) {
+TEST(Codec, DamagedFramesAreDroppedCountedAndTheNextFrameStillArrives) {
     const std::string body = randomBytes(300, 9);
     auto faults = [](auto set) {
         WireFaults f;
@@ -200,44 +203,131 @@ TEST(Codec, DamagedFramesAreDroppedAndTheNextFrameStillArrives) {
         return f;
     };
     const DropCase cases[] = {
-        {"bad crc", faults([](WireFaults& f) { f.corruptCrc = true; }), body},
-        {"field 7 beyond the data", faults([](WireFaults& f) { f.encryptOriginLen = 100000; }), body},
-        {"field 7 negative", faults([](WireFaults& f) { f.encryptOriginLen = -1; }), body},
-        {"field 7 far below the data", faults([](WireFaults& f) { f.encryptOriginLen = 3; }), body},
-        {"field 9 too large", faults([](WireFaults& f) { f.compressOriginLen = 301; }), body},
-        {"field 9 too small", faults([](WireFaults& f) { f.compressOriginLen = 299; }), body},
-        {"field 9 negative", faults([](WireFaults& f) { f.compressOriginLen = -300; }), body},
-        {"unknown encryption", faults([](WireFaults& f) { f.encryptMethod = 5; }), body},
-        {"compressed data, encrypted length of none", faults([](WireFaults& f) { f.skipEncryption = true; f.encryptMethod = 256; }),
-         body},
+        {"bad crc", faults([](WireFaults& f) { f.corruptCrc = true; }), body, FrameDrop::kBadCrc},
+        {"field 7 beyond the data", faults([](WireFaults& f) { f.encryptOriginLen = 100000; }), body,
+         FrameDrop::kFieldMismatch},
+        {"field 7 negative", faults([](WireFaults& f) { f.encryptOriginLen = -1; }), body, FrameDrop::kFieldMismatch},
+        {"field 7 far below the data", faults([](WireFaults& f) { f.encryptOriginLen = 3; }), body,
+         FrameDrop::kFieldMismatch},
+        {"field 9 too large", faults([](WireFaults& f) { f.compressOriginLen = 301; }), body, FrameDrop::kFieldMismatch},
+        {"field 9 too small", faults([](WireFaults& f) { f.compressOriginLen = 299; }), body, FrameDrop::kFieldMismatch},
+        {"field 9 negative", faults([](WireFaults& f) { f.compressOriginLen = -300; }), body, FrameDrop::kFieldMismatch},
+        {"unknown encryption", faults([](WireFaults& f) { f.encryptMethod = 5; }), body, FrameDrop::kFieldMismatch},
+        {"compressed data, encrypted length of none",
+         faults([](WireFaults& f) { f.skipEncryption = true; f.encryptMethod = 256; }), body, FrameDrop::kFieldMismatch},
+        {"not deflated", faults([](WireFaults& f) { f.skipCompression = true; f.compressMethod = 1024; }), body,
+         FrameDrop::kInflate},
         // Deflated to a few kilobytes, inflated beyond the body limit.
-        {"inflates beyond the limit", WireFaults{}, std::string(protobuf_codec::kMaxBodyLength + 1, '\0')},
+        {"inflates beyond the limit", WireFaults{}, std::string(protobuf_codec::kMaxBodyLength + 1, '\0'),
+         FrameDrop::kSizeCap},
         {"inflates beyond the limit, field 9 lying", faults([](WireFaults& f) { f.compressOriginLen = 10; }),
-         std::string(protobuf_codec::kMaxBodyLength + 1, '\0')},
+         std::string(protobuf_codec::kMaxBodyLength + 1, '\0'), FrameDrop::kSizeCap},
     };
     const std::string good = testsupport::encodeFrame(answer(10, "next"));
+    std::vector<std::string> logged;
+    eng::LogSink old = eng::setLogSink([&](const std::string& line) { logged.push_back(line); });
+    eng::setDebugLogging(true);
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder r;
         protobuf_codec codec(&r);
+        logged.clear();
         ASSERT_EQ(feed(codec, testsupport::encodeFrame(answer(60090, c.body), c.faults) + good), 0);
         ASSERT_EQ(r.messages.size(), 1u);
         EXPECT_EQ(r.messages[0].request, 10);
         EXPECT_EQ(r.messages[0].body, "next");
+        for (int k = 0; k < qv::mobile_proxy::kFrameDropKinds; ++k)
+            EXPECT_EQ(codec.dropCount(static_cast<FrameDrop>(k)), k == static_cast<int>(c.reason) ? 1u : 0u) << k;
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find(qv::mobile_proxy::frameDropName(c.reason)), std::string::npos) << logged[0];
+    }
+    eng::setDebugLogging(false);
+    eng::setLogSink(old);
+}
+
+TEST(Codec, EnvelopeWithoutItsRequiredFieldsIsDropped) {
+    auto frameOf = [](const std::string& payload) {
+        std::string frame(8, '\0');
+        frame += payload;
+        frame[3] = static_cast<char>(frame.size());
+        uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(frame.data()), static_cast<uInt>(frame.size())));
+        for (int i = 0; i < 4; ++i) frame[4 + i] = static_cast<char>(crc >> (24 - 8 * i));
+        return frame;
+    };
+    qv::Request partial;
+    partial.set_request(30001);  // fields 1 to 4 missing
+    const std::string payloads[] = {
+        "",                      // a bare header: no envelope at all
+        "\xff\xff\xff\xff\xff",  // a truncated varint key
+        partial.SerializePartialAsString(),
+    };
+    for (const std::string& payload : payloads) {
+        Recorder r;
+        protobuf_codec codec(&r);
+        feed(codec, frameOf(payload) + testsupport::encodeFrame(answer(10, "next")));
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0].body, "next");
+        EXPECT_EQ(codec.dropCount(FrameDrop::kBadEnvelope), 1u);
     }
 }
 
-TEST(Codec, FrameOfValidCrcButGarbageEnvelopeIsDropped) {
-    std::string frame(8, '\0');
-    frame += "\xff\xff\xff\xff\xff";  // a truncated varint key
-    frame[3] = static_cast<char>(frame.size());
-    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(frame.data()), 13));
-    for (int i = 0; i < 4; ++i) frame[4 + i] = static_cast<char>(crc >> (24 - 8 * i));
+// Bodies around the sizes where a sync flush ends exactly at the end of a
+// 4 KiB output chunk, records that compress well, random ones that do not,
+// and the largest single input slice.
+std::vector<std::string> manyBodies() {
+    std::vector<std::string> bodies;
+    for (std::size_t n = 4080; n <= 4092; ++n) bodies.push_back(randomBytes(n, static_cast<unsigned>(n)));
+    std::mt19937 rng(11);
+    for (int i = 0; i < 150; ++i) {
+        std::size_t n = rng() % 20000;
+        std::string b = randomBytes(n, static_cast<unsigned>(i));
+        if (i % 2)
+            for (std::size_t k = 0; k < n; ++k) b[k] = static_cast<char>(k % 7 == 0 ? b[k] : k / 64);
+        bodies.push_back(b);
+    }
+    bodies.push_back(std::string(32768, 'q'));
+    bodies.push_back(randomBytes(32768, 5));
+    return bodies;
+}
+
+TEST(Codec, OneCodecSendsAndReadsManyBodiesExactlyAsFreshStreamsWould) {
     Recorder r;
-    protobuf_codec codec(&r);
-    feed(codec, frame + testsupport::encodeFrame(answer(10, "next")));
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].body, "next");
+    protobuf_codec sender(&r);
+    protobuf_codec receiver(&r);
+    const std::vector<std::string> bodies = manyBodies();
+    int session = 0;
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.size());
+        ASSERT_EQ(sender.encode(1, 30100, body.data(), static_cast<int>(body.size()), 1, ++session, false), 1);
+        qv::Request env = envelopeOf(r.frames.back());
+        // The deflated bytes are those of a fresh stream flushed once.
+        const std::string packed = testsupport::deflateSync(body);
+        ASSERT_EQ(env.encrypt_origin_len(), static_cast<int>(packed.size()));
+        EXPECT_EQ(testsupport::aesEcb(env.raw_data(), testsupport::frameKey(), false).substr(0, packed.size()), packed);
+        feed(receiver, r.frames.back());
+        ASSERT_EQ(r.messages.size(), static_cast<std::size_t>(session));
+        EXPECT_EQ(r.messages.back().body, body);
+    }
+}
+
+TEST(Flate, SyncFlushEndingAtAChunkBoundaryWritesOneMarker) {
+    const std::string marker("\x00\x00\xff\xff", 4);
+    bool boundaryMet = false;
+    for (std::size_t n = 4080; n <= 4092; ++n) {
+        SCOPED_TRACE(n);
+        const std::string body = randomBytes(n, static_cast<unsigned>(n));
+        CBuffer out;
+        ASSERT_EQ(CFlate::Deflate(out, reinterpret_cast<const unsigned char*>(body.data()), static_cast<unsigned>(n)),
+                  kFlateOk);
+        const std::string packed(reinterpret_cast<const char*>(out.GetBuffer()), out.GetBufferLen());
+        boundaryMet |= packed.size() == CFlate::kDeflateChunk;
+        EXPECT_EQ(packed, testsupport::deflateSync(body));
+        ASSERT_GE(packed.size(), 8u);
+        EXPECT_EQ(packed.substr(packed.size() - 4), marker);
+        EXPECT_NE(packed.substr(packed.size() - 8, 4), marker);
+    }
+    EXPECT_TRUE(boundaryMet);  // the sizes really reach the chunk's end
 }
 
 TEST(Codec, LengthFieldOutOfBoundsIsAProtocolError) {
@@ -250,6 +340,7 @@ TEST(Codec, LengthFieldOutOfBoundsIsAProtocolError) {
         f.lengthField = len;
         EXPECT_EQ(feed(codec, testsupport::encodeFrame(answer(10, "x"), f)), protobuf_codec::kProtocolError);
         EXPECT_EQ(codec.bufferedLength(), 0u);
+        EXPECT_EQ(codec.dropCount(FrameDrop::kBadLength), 1u);
         EXPECT_TRUE(r.messages.empty());
         // The codec is usable again for a new stream.
         EXPECT_EQ(feed(codec, testsupport::encodeFrame(answer(10, "again"))), 0);

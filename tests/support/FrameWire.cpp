@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "network/Buffer.h"
 #include "network/DeploymentKeys.h"
 #include "network/request.pb.h"
 
@@ -11,16 +12,10 @@ namespace testsupport {
 
 namespace {
 
-void putBe32(std::string& s, std::size_t pos, uint32_t v) {
-    s[pos] = static_cast<char>(v >> 24);
-    s[pos + 1] = static_cast<char>(v >> 16);
-    s[pos + 2] = static_cast<char>(v >> 8);
-    s[pos + 3] = static_cast<char>(v);
-}
+void putBe32(std::string& s, std::size_t pos, uint32_t v) { writeBe32(reinterpret_cast<unsigned char*>(&s[pos]), v); }
 
 uint32_t getBe32(const std::string& s, std::size_t pos) {
-    auto b = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[pos + i])); };
-    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+    return readBe32(reinterpret_cast<const unsigned char*>(s.data() + pos));
 }
 
 uint32_t crcOf(const std::string& s) {
@@ -128,6 +123,7 @@ std::string encodeFrame(const WireMessage& msg, const WireFaults& faults) {
         if (faults.compressOriginLen) env.set_compress_origin_len(*faults.compressOriginLen);
         if (faults.encryptOriginLen) env.set_encrypt_origin_len(*faults.encryptOriginLen);
         if (faults.encryptMethod) env.set_encrypt(*faults.encryptMethod);
+        if (faults.compressMethod) env.set_compress(*faults.compressMethod);
         env.set_raw_data(body);
     }
     std::string payload = env.SerializeAsString();

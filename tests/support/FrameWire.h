@@ -34,6 +34,7 @@ struct WireFaults {
     std::optional<int32_t> encryptOriginLen;   // envelope field 7
     std::optional<int32_t> compressOriginLen;  // envelope field 9
     std::optional<int32_t> encryptMethod;      // envelope field 6
+    std::optional<int32_t> compressMethod;     // envelope field 8
     bool skipCompression = false;              // body only encrypted (no fields 8, 9)
     bool skipEncryption = false;               // body only compressed (no fields 6, 7)
 };
