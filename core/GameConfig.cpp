@@ -6,42 +6,19 @@
 
 #include <json/reader.h>
 
+#include "core/JsonFields.h"
 #include "engine/FileUtils.h"
 #include "host/HostClasses.h"
 
 namespace {
 
-// Type-safe readers: a member of the wrong type reads as 0, false or "".
-const Json::Value& member(const Json::Value& v, const char* key) {
-    static const Json::Value kNull;
-    if (!v.isObject() || !v.isMember(key)) return kNull;
-    return v[key];
-}
-
-bool has(const Json::Value& v, const char* key) { return v.isObject() && v.isMember(key); }
-
-int intOf(const Json::Value& v) {
-    if (v.isInt()) return v.asInt();
-    if (v.isUInt() || v.isInt64() || v.isUInt64() || v.isDouble()) {
-        const double d = v.asDouble();
-        if (d >= INT_MIN && d <= INT_MAX) return static_cast<int>(d);
-        return d < 0 ? INT_MIN : INT_MAX;
-    }
-    if (v.isBool()) return v.asBool() ? 1 : 0;
-    return 0;
-}
-
-bool boolOf(const Json::Value& v) {
-    if (v.isBool()) return v.asBool();
-    if (v.isNumeric()) return v.asDouble() != 0;
-    return false;
-}
-
-std::string textOf(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
-
-int intAt(const Json::Value& v, const char* key) { return intOf(member(v, key)); }
-bool boolAt(const Json::Value& v, const char* key) { return boolOf(member(v, key)); }
-std::string textAt(const Json::Value& v, const char* key) { return textOf(member(v, key)); }
+using jsonf::boolAt;
+using jsonf::has;
+using jsonf::intAt;
+using jsonf::intOf;
+using jsonf::member;
+using jsonf::textAt;
+using jsonf::textOf;
 
 // An integer (kept as its decimal text) or a text; false for anything else.
 bool intOrText(const Json::Value& v, std::string& out) {

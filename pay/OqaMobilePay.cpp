@@ -1,5 +1,8 @@
 #include "pay/OqaMobilePay.h"
 
+#include "pay/MyPurchase.h"
+#include "pay/PayConfig.h"
+
 OqaMobilePay* OqaMobilePay::s_Instance = nullptr;
 
 OqaMobilePay* OqaMobilePay::sharedOqaMobilePay() {
@@ -7,11 +10,26 @@ OqaMobilePay* OqaMobilePay::sharedOqaMobilePay() {
     return s_Instance;
 }
 
-void OqaMobilePay::payInit() { m_bInitialised = true; }
+void OqaMobilePay::payInit() {
+    PayConfig* config = PayConfig::sharedPayConfig();
+    config->setGameData(this);
+    config->preRequestPayConfig();
+    config->loadPayConfig();
+    MyPurchase::sharedPurchase()->loadIAPPlugin();
+    ConfigLoader::s_Opened = true;
+    m_bInitialised = true;
+}
 
-void OqaMobilePay::payRelease() { m_bInitialised = false; }
+void OqaMobilePay::payRelease() {
+    MyPurchase::purgePurchase();
+    m_bInitialised = false;
+}
 
 eng::Layer* OqaMobilePay::payLayer(int, int, const char*, MobilePayListener*, int, int) {
-    // No pay centre screens in this build.
-    return nullptr;
+    PayConfig* config = PayConfig::sharedPayConfig();
+    config->reopenForReading();
+    // The pay centre screens are not part of this build yet: nothing to show.
+    eng::Layer* layer = nullptr;
+    config->requestPayConfig();
+    return layer;
 }

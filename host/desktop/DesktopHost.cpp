@@ -27,6 +27,7 @@
 #include "host/HostClasses.h"
 #include "host/HostPush.h"
 #include "host/desktop/DesktopScript.h"
+#include "network/Rijndael.h"
 #include "network/ZQAsyncNobTask.h"
 #include "network/ZQClientImpl.h"
 
@@ -217,6 +218,19 @@ void installHostMethods(const Json::Value& config, bool* terminateFlag) {
         if (!a.empty()) eng::log("host: open %s", a[0].s.c_str());
         return eng::HostValue::null();
     });
+    // Pay signing: the canonical text of a query is the query itself here, and
+    // MD5 is the digest as lower-case hex.
+    bridge->setMethod(eng::kHostCommonActivity, "makePayParams", "(Ljava/lang/String;)Ljava/lang/String;",
+                      [](const eng::HostArgs& a) { return eng::HostValue::ofString(a.empty() ? "" : a[0].s); });
+    bridge->setMethod(eng::kHostCommonActivity, "MD5", "(Ljava/lang/String;)Ljava/lang/String;",
+                      [](const eng::HostArgs& a) {
+                          const std::string text = a.empty() ? "" : a[0].s;
+                          char hex[32];
+                          unsigned len = sizeof hex;
+                          CEncrypter::EncodePassword(nullptr, reinterpret_cast<const unsigned char*>(text.data()),
+                                                     static_cast<unsigned>(text.size()), hex, &len);
+                          return eng::HostValue::ofString(std::string(hex, len));
+                      });
     bridge->setMethod(eng::kHostCommonActivity, "terminateProcess", "()V", [terminateFlag](const eng::HostArgs&) {
         if (terminateFlag) *terminateFlag = true;
         return eng::HostValue::null();
