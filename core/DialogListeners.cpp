@@ -4,30 +4,20 @@
 
 #include "core/BaseScene.h"
 #include "core/JniUtils.h"
+#include "core/TwoPhase.h"
 #include "hall_ui/ResetPwdScene.h"
 
-namespace {
-
-template <class T, class... Args>
-T* autoreleased(Args... args) {
-    T* obj = new T(args...);
-    obj->autorelease();
-    return obj;
-}
-
-}  // namespace
-
-OnPositiveClickListener* OnPositiveClickListener::create() { return autoreleased<OnPositiveClickListener>(); }
-OnNegativeClickListener* OnNegativeClickListener::create() { return autoreleased<OnNegativeClickListener>(); }
+OnPositiveClickListener* OnPositiveClickListener::create() { return createInited<OnPositiveClickListener>(); }
+OnNegativeClickListener* OnNegativeClickListener::create() { return createInited<OnNegativeClickListener>(); }
 
 #define HALL_SCENE_LISTENER_IMPL(Name, Click, Call)                                      \
-    Name* Name::create(BaseScene* scene) { return autoreleased<Name>(scene); }           \
+    Name* Name::create(BaseScene* scene) { return createInited<Name>(scene); }           \
     void Name::Click() {                                                                 \
         if (m_pScene) m_pScene->Call();                                                  \
     }
 
 #define HALL_SCENE_VALUE_LISTENER_IMPL(Name, Click, Call)                                         \
-    Name* Name::create(BaseScene* scene, int value) { return autoreleased<Name>(scene, value); }  \
+    Name* Name::create(BaseScene* scene, int value) { return createInited<Name>(scene, value); }  \
     void Name::Click() {                                                                          \
         if (m_pScene) m_pScene->Call(m_nValue);                                                   \
     }
@@ -52,7 +42,7 @@ HALL_SCENE_LISTENER_IMPL(CloseLoginErrBoxListener, onPositiveClick, onCloseLogin
 #undef HALL_SCENE_LISTENER_IMPL
 #undef HALL_SCENE_VALUE_LISTENER_IMPL
 
-ActiveListener* ActiveListener::create(const char* url) { return autoreleased<ActiveListener>(url); }
+ActiveListener* ActiveListener::create(const char* url) { return createInited<ActiveListener>(url); }
 
 bool ActiveListener::isWebAddress(const std::string& url) {
     std::string scheme;
@@ -73,7 +63,7 @@ void ActiveListener::onPositiveClick() {
     if (isWebAddress(m_strUrl)) JniUtils_openBrowser(m_strUrl.c_str());
 }
 
-ResetPwdSucceed* ResetPwdSucceed::create(ResetPwdScene* scene) { return autoreleased<ResetPwdSucceed>(scene); }
+ResetPwdSucceed* ResetPwdSucceed::create(ResetPwdScene* scene) { return createInited<ResetPwdSucceed>(scene); }
 
 void ResetPwdSucceed::onPositiveClick() {
     if (m_pScene) m_pScene->onResetPwdSucceed();

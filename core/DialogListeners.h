@@ -15,38 +15,45 @@ class OnPositiveClickListener : public eng::Ref {
 public:
     // A plain listener: its button only closes the dialog.
     static OnPositiveClickListener* create();
+    bool init() { return true; }
     virtual void onPositiveClick() {}
 };
 
 class OnNegativeClickListener : public eng::Ref {
 public:
     static OnNegativeClickListener* create();
+    bool init() { return true; }
     virtual void onNegativeClick() {}
 };
 
 class BasePositiveListener : public OnPositiveClickListener {
 public:
-    explicit BasePositiveListener(BaseScene* scene) : m_pScene(scene) {}
+    bool init(BaseScene* scene) {
+        m_pScene = scene;
+        return true;
+    }
     void onPositiveClick() override {}
 
 protected:
-    BaseScene* m_pScene;
+    BaseScene* m_pScene = nullptr;
 };
 
 class BaseNegativeListener : public OnNegativeClickListener {
 public:
-    explicit BaseNegativeListener(BaseScene* scene) : m_pScene(scene) {}
+    bool init(BaseScene* scene) {
+        m_pScene = scene;
+        return true;
+    }
     void onNegativeClick() override {}
 
 protected:
-    BaseScene* m_pScene;
+    BaseScene* m_pScene = nullptr;
 };
 
 // A member of the family that forwards to a scene operation without a value.
 #define HALL_SCENE_LISTENER(Name, Base, Click)   \
     class Name : public Base {                   \
     public:                                      \
-        using Base::Base;                        \
         static Name* create(BaseScene* scene);   \
         void Click() override;                   \
     };
@@ -55,13 +62,16 @@ protected:
 #define HALL_SCENE_VALUE_LISTENER(Name, Base, Click)        \
     class Name : public Base {                              \
     public:                                                 \
-        Name(BaseScene* scene, int value) : Base(scene), m_nValue(value) {} \
         static Name* create(BaseScene* scene, int value);   \
+        bool init(BaseScene* scene, int value) {            \
+            m_nValue = value;                               \
+            return Base::init(scene);                       \
+        }                                                   \
         void Click() override;                              \
         int getValue() const { return m_nValue; }           \
                                                             \
     private:                                                \
-        int m_nValue;                                       \
+        int m_nValue = 0;                                   \
     };
 
 HALL_SCENE_LISTENER(ConnectErrorListener, BasePositiveListener, onPositiveClick)
@@ -90,8 +100,11 @@ HALL_SCENE_LISTENER(CloseLoginErrBoxListener, BasePositiveListener, onPositiveCl
 // http and https addresses are opened.
 class ActiveListener : public BasePositiveListener {
 public:
-    explicit ActiveListener(const char* url) : BasePositiveListener(nullptr), m_strUrl(url ? url : "") {}
     static ActiveListener* create(const char* url);
+    bool init(const char* url) {
+        m_strUrl = url ? url : "";
+        return BasePositiveListener::init(nullptr);
+    }
     void onPositiveClick() override;
     const std::string& getUrl() const { return m_strUrl; }
     // Whether the address is one the browser may be asked to open.
@@ -104,10 +117,13 @@ private:
 // The OK of the password-reset success box.
 class ResetPwdSucceed : public OnPositiveClickListener {
 public:
-    explicit ResetPwdSucceed(ResetPwdScene* scene) : m_pScene(scene) {}
     static ResetPwdSucceed* create(ResetPwdScene* scene);
+    bool init(ResetPwdScene* scene) {
+        m_pScene = scene;
+        return true;
+    }
     void onPositiveClick() override;
 
 private:
-    ResetPwdScene* m_pScene;
+    ResetPwdScene* m_pScene = nullptr;
 };

@@ -85,16 +85,11 @@ GameData::GameData() : m_pCore(ICore::sharedCore()), m_pHallCore(HallCore::share
     setPayWrap(PayWrap::create());
 }
 
-GameData::~GameData() {
-    if (m_pPayWrap) m_pPayWrap->release();
-}
+GameData::~GameData() = default;
 
 void GameData::updateMemberInfo() { m_pHallCore->updateMemberInfo(); }
 
 void GameData::setPayWrap(PayWrap* wrap) {
-    if (wrap == m_pPayWrap) return;
-    if (wrap) wrap->retain();
-    if (m_pPayWrap) m_pPayWrap->release();
     m_pPayWrap = wrap;
 }
 

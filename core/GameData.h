@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/GameConfig.h"
+#include "engine/RefPtr.h"
 
 class HallCore;
 class ICore;
@@ -171,7 +172,7 @@ private:
     std::vector<_tagGAMEPLAYER> m_lookOnPlayers;
     std::vector<std::string> m_levelNames;
     GameConfig m_config;
-    PayWrap* m_pPayWrap = nullptr;
+    eng::RefPtr<PayWrap> m_pPayWrap;
     int m_nVersionState = 0;
     std::string m_strVersionNumber;
     int m_nUpdateWay = 0;

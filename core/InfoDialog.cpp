@@ -6,6 +6,7 @@
 #include "core/StringUtils.h"
 #include "core/TwoPhase.h"
 #include "core/VisibleArea.h"
+#include "engine/RefPtr.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -14,15 +15,6 @@ namespace {
 
 constexpr const char* kButtonNormal = "all_button_normal.png";
 constexpr const char* kButtonPress = "all_button_press.png";
-
-// Takes one reference to the new listener, drops the one to the old.
-template <class L>
-void replaceListener(L*& slot, L* listener) {
-    if (slot == listener) return;
-    if (listener) listener->retain();
-    if (slot) slot->release();
-    slot = listener;
-}
 
 void setTitle(eng::Node* button, int tag, const char* title) {
     if (!button) return;
@@ -33,10 +25,7 @@ void setTitle(eng::Node* button, int tag, const char* title) {
 
 // ---- InfoDialog ----
 
-InfoDialog::~InfoDialog() {
-    if (m_pPositiveListener) m_pPositiveListener->release();
-    if (m_pNegativeListener) m_pNegativeListener->release();
-}
+InfoDialog::~InfoDialog() = default;
 
 InfoDialog* InfoDialog::create(const char* text, OnPositiveClickListener* positive,
                                OnNegativeClickListener* negative) {
@@ -117,11 +106,11 @@ const char* InfoDialog::getLeftButtonNormalSprite() { return kButtonNormal; }
 const char* InfoDialog::getLeftButtonPressSprite() { return kButtonPress; }
 
 void InfoDialog::setPositiveListener(OnPositiveClickListener* listener) {
-    replaceListener(m_pPositiveListener, listener);
+    m_pPositiveListener = listener;
 }
 
 void InfoDialog::setNegativeListener(OnNegativeClickListener* listener) {
-    replaceListener(m_pNegativeListener, listener);
+    m_pNegativeListener = listener;
 }
 
 void InfoDialog::setTouchPriority(int priority) {
@@ -133,23 +122,21 @@ void InfoDialog::setTouchPriority(int priority) {
 template <class L>
 void InfoDialog::closeWith(L* listener, void (L::*click)()) {
     // The listener may replace or remove this dialog: keep both alive until done.
-    retain();
+    const eng::KeepAlive self(this);
     AudioEngine::shareAudioEngine()->playPressEffect();
     if (listener) {
-        listener->retain();
+        const eng::KeepAlive held(listener);
         (listener->*click)();
-        listener->release();
     }
     removeFromParent();
-    release();
 }
 
 void InfoDialog::onPositiveClick(eng::Ref*, unsigned) {
-    closeWith(m_pPositiveListener, &OnPositiveClickListener::onPositiveClick);
+    closeWith(m_pPositiveListener.get(), &OnPositiveClickListener::onPositiveClick);
 }
 
 void InfoDialog::onNegativeClick(eng::Ref*, unsigned) {
-    closeWith(m_pNegativeListener, &OnNegativeClickListener::onNegativeClick);
+    closeWith(m_pNegativeListener.get(), &OnNegativeClickListener::onNegativeClick);
 }
 
 bool InfoDialog::onTouchBegan(eng::Touch*, eng::Event*) { return true; }

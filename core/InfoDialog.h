@@ -6,6 +6,7 @@
 
 #include "core/DialogListeners.h"
 #include "engine/Layer.h"
+#include "engine/RefPtr.h"
 #include "engine/ui/ControlButton.h"
 
 namespace eng {
@@ -62,8 +63,8 @@ private:
     eng::Label* m_pLabel = nullptr;
     eng::ControlButton* m_pOkButton = nullptr;
     eng::ControlButton* m_pCancelButton = nullptr;
-    OnPositiveClickListener* m_pPositiveListener = nullptr;
-    OnNegativeClickListener* m_pNegativeListener = nullptr;
+    eng::RefPtr<OnPositiveClickListener> m_pPositiveListener;
+    eng::RefPtr<OnNegativeClickListener> m_pNegativeListener;
 };
 
 // The not-enough-silver message box: the safe box on the right, the pay

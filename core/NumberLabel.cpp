@@ -9,8 +9,7 @@
 
 NumberLabel* NumberLabel::createWithString(const char* text, const char* plist, const char* texture,
                                            const char* prefix) {
-    return createWithInit(new NumberLabel(),
-                          [&](NumberLabel* label) { return label->initWithString(text, plist, texture, prefix); });
+    return createInited<NumberLabel>(&NumberLabel::initWithString, text, plist, texture, prefix);
 }
 
 NumberLabel* NumberLabel::create(const char* plist, const char* texture, const char* prefix) {

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "core/TwoPhase.h"
+#include "engine/RefPtr.h"
 
 CCRadioMenu* CCRadioMenu::create(eng::MenuItem* item, ...) {
     std::vector<eng::MenuItem*> items;
@@ -14,7 +15,7 @@ CCRadioMenu* CCRadioMenu::create(eng::MenuItem* item, ...) {
 }
 
 CCRadioMenu* CCRadioMenu::createWithItems(const std::vector<eng::MenuItem*>& items) {
-    return createWithInit(new CCRadioMenu(), [&](CCRadioMenu* menu) { return menu->initWithItems(items); });
+    return createInited<CCRadioMenu>([&](CCRadioMenu* menu) { return menu->initWithItems(items); });
 }
 
 bool CCRadioMenu::onTouchBegan(eng::Touch* touch, eng::Event*) {
@@ -53,11 +54,10 @@ void CCRadioMenu::onTouchEnded(eng::Touch* touch, eng::Event*) {
     }
     // The pressed item is chosen and keeps its selected look.
     selectedItem_ = pressed;
-    retain();  // the callback may remove the menu or the item
-    pressed->retain();
+    // The callback may remove the menu or the item.
+    const eng::KeepAlive self(this);
+    const eng::KeepAlive heldItem(pressed);
     pressed->activate();
-    pressed->release();
-    release();
 }
 
 void CCRadioMenu::onTouchCancelled(eng::Touch*, eng::Event*) {

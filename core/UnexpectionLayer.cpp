@@ -9,7 +9,7 @@
 #include "engine/Texture.h"
 
 UnexpectionLayer* UnexpectionLayer::create(UnexpectionListener* listener) {
-    return createWithInit(new UnexpectionLayer(listener), [](UnexpectionLayer* layer) { return layer->init(); });
+    return createInited<UnexpectionLayer>(listener);
 }
 
 bool UnexpectionLayer::init() {

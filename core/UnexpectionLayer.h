@@ -26,6 +26,10 @@ public:
     // The listener is not retained and may be null.
     static UnexpectionLayer* create(UnexpectionListener* listener);
     bool init() override;
+    bool init(UnexpectionListener* listener) {
+        m_pListener = listener;
+        return init();
+    }
 
     // Starts a wait: touches are taken at once, the spinner shows after delay
     // seconds and the time-out comes after timeout seconds. A wait already
@@ -41,7 +45,5 @@ public:
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
 
 private:
-    explicit UnexpectionLayer(UnexpectionListener* listener) : m_pListener(listener) {}
-
-    UnexpectionListener* m_pListener;
+    UnexpectionListener* m_pListener = nullptr;
 };

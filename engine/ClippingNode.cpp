@@ -10,15 +10,7 @@ ClippingNode::~ClippingNode() {
 
 ClippingNode* ClippingNode::create() { return create(nullptr); }
 
-ClippingNode* ClippingNode::create(Node* stencil) {
-    auto* c = new ClippingNode();
-    if (c->init(stencil)) {
-        c->autorelease();
-        return c;
-    }
-    delete c;
-    return nullptr;
-}
+ClippingNode* ClippingNode::create(Node* stencil) { return createInited<ClippingNode>(stencil); }
 
 bool ClippingNode::init() { return init(nullptr); }
 
@@ -31,12 +23,12 @@ void ClippingNode::setStencil(Node* stencil) {
     if (stencil == stencil_) return;
     if (stencil) stencil->retain();
     if (stencil_) {
-        if (running_ && stencil_->isRunning()) stencil_->onExit();
+        if (running_) stencil_->exitRunning();
         stencil_->release();
     }
     stencil_ = stencil;
     if (stencil_ && running_) {
-        stencil_->onEnter();
+        stencil_->enterRunning();
         stencil_->onEnterTransitionDidFinish();
     }
 }
@@ -58,7 +50,7 @@ bool ClippingNode::isPointVisible(const Point& world) const {
 
 void ClippingNode::onEnter() {
     Node::onEnter();
-    if (stencil_) stencil_->onEnter();
+    if (stencil_) stencil_->enterRunning();
 }
 
 void ClippingNode::onEnterTransitionDidFinish() {
@@ -72,7 +64,7 @@ void ClippingNode::onExitTransitionDidStart() {
 }
 
 void ClippingNode::onExit() {
-    if (stencil_) stencil_->onExit();
+    if (stencil_) stencil_->exitRunning();
     Node::onExit();
 }
 

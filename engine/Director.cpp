@@ -45,7 +45,7 @@ void Director::exitRunningScene(bool cleanup) {
     Scene* old = runningScene_;
     runningScene_ = nullptr;
     old->onExitTransitionDidStart();
-    old->onExit();
+    old->exitRunning();
     if (cleanup) old->cleanup();
     old->release();
 }
@@ -66,7 +66,7 @@ void Director::setNextScene() {
     next->retain();
     exitRunningScene(sendCleanupToScene_);
     runningScene_ = next;
-    next->onEnter();
+    next->enterRunning();
     next->onEnterTransitionDidFinish();
 }
 

@@ -74,15 +74,7 @@ float Label::lineHeight(const std::string& fontName, float fontSize) {
     return h > 0 ? static_cast<float>(h) : std::ceil(fontSize * 1.25f);
 }
 
-Label* Label::create() {
-    auto* l = new Label();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
-}
+Label* Label::create() { return createInited<Label>(); }
 
 Label* Label::create(const std::string& text, const std::string& fontName, float fontSize) {
     return create(text, fontName, fontSize, Size(), TextHAlignment::Center, TextVAlignment::Top);
@@ -90,13 +82,7 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
 
 Label* Label::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
                      TextHAlignment h, TextVAlignment v) {
-    auto* l = new Label();
-    if (l->initWithString(text, fontName, fontSize, dimensions, h, v)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return createInited<Label>(&Label::initWithString, text, fontName, fontSize, dimensions, h, v);
 }
 
 bool Label::init() { return initWithString("", "Arial", 12, Size(), TextHAlignment::Center, TextVAlignment::Top); }

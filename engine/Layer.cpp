@@ -65,15 +65,21 @@ void Layer::onExit() {
     Node::onExit();
 }
 
-LayerColor* LayerColor::create() {
-    auto* l = new LayerColor();
-    if (l->init()) {
-        l->autorelease();
-        return l;
+void Layer::onRunningChanged() {
+    // Whatever an override did around the base hooks, a running layer with
+    // touches or keys on is registered and a stopped one is not.
+    TouchDispatcher* td = Director::getInstance()->getTouchDispatcher();
+    KeypadDispatcher* kd = Director::getInstance()->getKeypadDispatcher();
+    if (running_) {
+        if (touchEnabled_ && !td->isRegistered(this)) registerWithTouchDispatcher();
+        if (keypadEnabled_) kd->addDelegate(this);
+    } else {
+        if (touchEnabled_) unregisterWithTouchDispatcher();
+        if (keypadEnabled_) kd->removeDelegate(this);
     }
-    delete l;
-    return nullptr;
 }
+
+LayerColor* LayerColor::create() { return createInited<LayerColor>(); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
     const Size win = Director::getInstance()->getWinSize();
@@ -81,13 +87,7 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* l = new LayerColor();
-    if (l->initWithColor(color, width, height)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return createInited<LayerColor>([&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }

@@ -46,6 +46,7 @@ public:
     void onExit() override;
 
 protected:
+    void onRunningChanged() override;
     bool touchEnabled_ = false;
     bool keypadEnabled_ = false;
     TouchMode touchMode_ = TouchMode::OneByOne;

@@ -24,7 +24,7 @@ constexpr int kCurrentItemTag = 0x7A01;
 MenuItem::~MenuItem() = default;
 
 MenuItem* MenuItem::create(Ref* target, SEL_MenuHandler selector) {
-    return createAutoreleased<MenuItem>([&](MenuItem* m) { return m->initWithTarget(target, selector); });
+    return createInited<MenuItem>([&](MenuItem* m) { return m->initWithTarget(target, selector); });
 }
 
 bool MenuItem::initWithTarget(Ref* target, SEL_MenuHandler selector) {
@@ -54,7 +54,7 @@ Rect MenuItem::rect() const {
 // ---- MenuItemLabel
 
 MenuItemLabel* MenuItemLabel::create(Node* label, Ref* target, SEL_MenuHandler selector) {
-    return createAutoreleased<MenuItemLabel>([&](MenuItemLabel* m) { return m->initWithLabel(label, target, selector); });
+    return createInited<MenuItemLabel>([&](MenuItemLabel* m) { return m->initWithLabel(label, target, selector); });
 }
 
 bool MenuItemLabel::initWithLabel(Node* label, Ref* target, SEL_MenuHandler selector) {
@@ -125,7 +125,7 @@ void MenuItemLabel::setEnabled(bool on) {
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Ref* target,
                                        SEL_MenuHandler selector) {
-    return createAutoreleased<MenuItemSprite>(
+    return createInited<MenuItemSprite>(
         [&](MenuItemSprite* m) { return m->initWithNormalSprite(normal, selected, disabled, target, selector); });
 }
 
@@ -201,7 +201,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
     if (!n) return nullptr;
     Sprite* s = selected.empty() ? nullptr : Sprite::create(selected);
     Sprite* d = disabled.empty() ? nullptr : Sprite::create(disabled);
-    return createAutoreleased<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
+    return createInited<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, Ref* target,
@@ -215,7 +215,7 @@ MenuItemImage* MenuItemImage::createWithFrames(const std::string& normal, const 
     if (!n) return nullptr;
     Sprite* s = selected.empty() ? nullptr : Sprite::createWithSpriteFrameName(selected);
     Sprite* d = disabled.empty() ? nullptr : Sprite::createWithSpriteFrameName(disabled);
-    return createAutoreleased<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
+    return createInited<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
 }
 
 // ---- MenuItemToggle
@@ -234,7 +234,7 @@ MenuItemToggle* MenuItemToggle::createWithTarget(Ref* target, SEL_MenuHandler se
 }
 
 MenuItemToggle* MenuItemToggle::create(Ref* target, SEL_MenuHandler selector, const std::vector<MenuItem*>& items) {
-    return createAutoreleased<MenuItemToggle>([&](MenuItemToggle* t) {
+    return createInited<MenuItemToggle>([&](MenuItemToggle* t) {
         t->initWithTarget(target, selector);
         for (MenuItem* i : items) t->addSubItem(i);
         if (!t->items_.empty()) {
@@ -300,7 +300,7 @@ Menu* Menu::create(MenuItem* item, ...) {
 }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-    return createAutoreleased<Menu>([&](Menu* m) { return m->initWithItems(items); });
+    return createInited<Menu>([&](Menu* m) { return m->initWithItems(items); });
 }
 
 bool Menu::init() { return initWithItems({}); }

@@ -7,6 +7,9 @@
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/NotificationCenter.h"
+#include "engine/RefPtr.h"
+#include "engine/TouchDispatcher.h"
 #include "engine/Touch.h"
 
 namespace eng {
@@ -21,6 +24,8 @@ constexpr float kPi = 3.14159265358979323846f;
 Node::Node() = default;
 
 Node::~Node() {
+    // Observers are not retained: a node freed while observing leaves.
+    NotificationCenter::getInstance()->removeAllObservers(this);
     if (userObject_) userObject_->release();
     for (Node* child : children_) {
         child->parent_ = nullptr;
@@ -113,7 +118,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->markTransformDirty();
     insertChild(child, zOrder);
     if (running_) {
-        child->onEnter();
+        child->enterRunning();
         child->onEnterTransitionDidFinish();
     }
 }
@@ -127,9 +132,9 @@ Node* Node::getChildByTag(int tag) const {
 void Node::detachChild(std::size_t index, bool cleanup) {
     Node* child = children_[index];
     child->retain();  // alive through its exit hooks
-    if (running_) {
+    if (running_ && child->running_) {
         child->onExitTransitionDidStart();
-        child->onExit();
+        child->exitRunning();
     }
     if (cleanup) child->cleanup();
     // The hooks may have changed the list; find the child again.
@@ -185,41 +190,56 @@ void Node::releaseAll(const std::vector<Node*>& nodes) {
 
 // ---- life cycle
 
-void Node::onEnter() {
+void Node::enterRunning() {
+    if (running_) return;
+    const KeepAlive self(this);
     running_ = true;
+    onEnter();
+    eachChild(&Node::enterRunning);  // those an override's onEnter did not reach
+    resumeSchedulerAndActions();
+    onRunningChanged();
+}
+
+void Node::exitRunning() {
+    if (!running_) return;
+    const KeepAlive self(this);
+    onExit();
+    eachChild(&Node::exitRunning);
+    pauseSchedulerAndActions();
+    running_ = false;
+    onRunningChanged();
+}
+
+void Node::eachChild(void (Node::*step)()) {
+    // Children a step removes are skipped; each is kept alive through its step.
     const auto kids = retainedChildren();
     for (Node* c : kids)
-        if (c->parent_ == this && !c->running_) c->onEnter();
+        if (c->parent_ == this) (c->*step)();
     releaseAll(kids);
+}
+
+void Node::onEnter() {
+    running_ = true;
+    eachChild(&Node::enterRunning);
     resumeSchedulerAndActions();
 }
 
-void Node::onEnterTransitionDidFinish() {
-    const auto kids = retainedChildren();
-    for (Node* c : kids)
-        if (c->parent_ == this) c->onEnterTransitionDidFinish();
-    releaseAll(kids);
-}
+void Node::onEnterTransitionDidFinish() { eachChild(&Node::onEnterTransitionDidFinish); }
 
-void Node::onExitTransitionDidStart() {
-    const auto kids = retainedChildren();
-    for (Node* c : kids)
-        if (c->parent_ == this) c->onExitTransitionDidStart();
-    releaseAll(kids);
-}
+void Node::onExitTransitionDidStart() { eachChild(&Node::onExitTransitionDidStart); }
 
 void Node::onExit() {
     pauseSchedulerAndActions();
-    running_ = false;
-    const auto kids = retainedChildren();
-    for (Node* c : kids)
-        if (c->parent_ == this && c->running_) c->onExit();
-    releaseAll(kids);
+    eachChild(&Node::exitRunning);
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
+    NotificationCenter::getInstance()->removeAllObservers(this);
+    Director* director = Director::getInstance();
+    if (auto* touch = dynamic_cast<TouchDelegate*>(this)) director->getTouchDispatcher()->removeDelegate(touch);
+    if (auto* keys = dynamic_cast<KeypadDelegate*>(this)) director->getKeypadDispatcher()->removeDelegate(keys);
     const auto kids = retainedChildren();
     for (Node* c : kids) c->cleanup();
     releaseAll(kids);

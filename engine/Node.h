@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Create.h"
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
@@ -15,18 +16,6 @@ namespace eng {
 class Action;
 class ActionManager;
 class Touch;
-
-// Two-phase creation: new, init(), autorelease; null when init fails.
-#define ENG_CREATE_FUNC(Class)                     \
-    static Class* create() {                       \
-        Class* obj = new Class();                  \
-        if (obj->init()) {                         \
-            obj->autorelease();                    \
-            return obj;                            \
-        }                                          \
-        delete obj;                                \
-        return nullptr;                            \
-    }
 
 class Node : public Ref {
 public:
@@ -105,12 +94,21 @@ public:
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 
-    // ---- life cycle (subclasses call the base)
+    // ---- life cycle
+    // The engine enters and exits a node through enterRunning/exitRunning:
+    // the node counts as running for the whole of its onEnter and onExit,
+    // its children enter and exit and its timers and actions resume and
+    // pause whether an override calls the base hook first, last or not at
+    // all. Overrides should still call the base.
+    void enterRunning();
+    void exitRunning();
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
-    // Stops the actions and timers of this node and its subtree.
+    // Stops the actions and timers of this node and its subtree, and takes
+    // them out of the notification centre and the touch and key
+    // dispatchers, so nothing is left pointing at a removed node.
     virtual void cleanup();
     bool isRunning() const { return running_; }
 
@@ -178,8 +176,13 @@ public:
     static void setTopLevelVisitHook(std::function<void(Node*)> hook);
 
 protected:
+    // Runs after the node's onEnter (running) and after its onExit (no
+    // longer running): brings the node's own registrations in line.
+    virtual void onRunningChanged() {}
     void markTransformDirty() { transformDirty_ = true; }
     void insertChild(Node* child, int z);
+    // Runs a step on each child (a virtual one dispatches to the child's override).
+    void eachChild(void (Node::*step)());
     void detachChild(std::size_t index, bool cleanup);
     std::vector<Node*> retainedChildren() const;
     static void releaseAll(const std::vector<Node*>& nodes);

@@ -23,31 +23,31 @@ Sprite::~Sprite() {
 }
 
 Sprite* Sprite::create() {
-    return createAutoreleased<Sprite>([](Sprite* s) { return s->init(); });
+    return createInited<Sprite>();
 }
 
 Sprite* Sprite::create(const std::string& file) {
-    return createAutoreleased<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
+    return createInited<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-    return createAutoreleased<Sprite>([&](Sprite* s) { return s->initWithFile(file, rect); });
+    return createInited<Sprite>([&](Sprite* s) { return s->initWithFile(file, rect); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return createAutoreleased<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
+    return createInited<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
-    return createAutoreleased<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect); });
+    return createInited<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return createAutoreleased<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return createInited<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return createAutoreleased<Sprite>([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
+    return createInited<Sprite>([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
 }
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect(), false); }
@@ -161,7 +161,7 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& file, unsigned capac
 }
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, unsigned capacity) {
-    return createAutoreleased<SpriteBatchNode>([&](SpriteBatchNode* b) { return b->initWithTexture(texture, capacity); });
+    return createInited<SpriteBatchNode>([&](SpriteBatchNode* b) { return b->initWithTexture(texture, capacity); });
 }
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, unsigned capacity) {

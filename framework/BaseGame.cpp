@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Charset.h"
+#include "core/TwoPhase.h"
 #include "core/HallInterface.h"
 #include "core/InfoDialog.h"
 #include "core/StringUtils.h"
@@ -18,13 +19,6 @@
 namespace {
 
 eng::Scheduler* scheduler() { return eng::Director::getInstance()->getScheduler(); }
-
-template <class L, class... A>
-L* createListener(A... args) {
-    L* listener = new L(args...);
-    listener->autorelease();
-    return listener;
-}
 
 }  // namespace
 
@@ -213,7 +207,7 @@ void BaseGame::onGameStartedErrorPositiveClick() { HallInterface::startRoomScene
 void BaseGame::onSocketGracefullyErrorPositiveClick() { HallInterface::startLoginScene(); }
 
 GameStartedErrorListener* GameStartedErrorListener::create(BaseGame* scene) {
-    return createListener<GameStartedErrorListener>(scene);
+    return createInited<GameStartedErrorListener>(scene);
 }
 
 void GameStartedErrorListener::onPositiveClick() {
@@ -221,7 +215,7 @@ void GameStartedErrorListener::onPositiveClick() {
 }
 
 SocketGracefullyErrorListener* SocketGracefullyErrorListener::create(BaseGame* scene) {
-    return createListener<SocketGracefullyErrorListener>(scene);
+    return createInited<SocketGracefullyErrorListener>(scene);
 }
 
 void SocketGracefullyErrorListener::onPositiveClick() {
@@ -229,7 +223,7 @@ void SocketGracefullyErrorListener::onPositiveClick() {
 }
 
 GameDepositLimitDaily* GameDepositLimitDaily::create(BaseGame* scene, int amount) {
-    return createListener<GameDepositLimitDaily>(scene, amount);
+    return createInited<GameDepositLimitDaily>(scene, amount);
 }
 
 void GameDepositLimitDaily::onPositiveClick() {
@@ -242,7 +236,7 @@ void BaseGame::updatePlaneSalary(int salary) {
     if (auto* box = dynamic_cast<MoneyBoxPlane*>(getChildByTag(kTagSafeBox))) box->updatePlaneSalary(salary);
 }
 
-GameKickedOff* GameKickedOff::create(BaseGame* scene) { return createListener<GameKickedOff>(scene); }
+GameKickedOff* GameKickedOff::create(BaseGame* scene) { return createInited<GameKickedOff>(scene); }
 
 void GameKickedOff::onPositiveClick() {
     if (m_pScene) m_pScene->onKickedOffPositiveClick();

@@ -138,16 +138,18 @@ protected:
 // operation of the scene, and does nothing without a scene.
 class BaseGamePositiveListener : public OnPositiveClickListener {
 public:
-    explicit BaseGamePositiveListener(BaseGame* scene) : m_pScene(scene) {}
+    bool init(BaseGame* scene) {
+        m_pScene = scene;
+        return true;
+    }
 
 protected:
-    BaseGame* m_pScene;
+    BaseGame* m_pScene = nullptr;
 };
 
 // Back to the lobby.
 class GameStartedErrorListener : public BaseGamePositiveListener {
 public:
-    using BaseGamePositiveListener::BaseGamePositiveListener;
     static GameStartedErrorListener* create(BaseGame* scene);
     void onPositiveClick() override;
 };
@@ -155,7 +157,6 @@ public:
 // To the login scene.
 class SocketGracefullyErrorListener : public BaseGamePositiveListener {
 public:
-    using BaseGamePositiveListener::BaseGamePositiveListener;
     static SocketGracefullyErrorListener* create(BaseGame* scene);
     void onPositiveClick() override;
 };
@@ -163,19 +164,21 @@ public:
 // Passes the amount still allowed today to the open safe-box dialog.
 class GameDepositLimitDaily : public BaseGamePositiveListener {
 public:
-    GameDepositLimitDaily(BaseGame* scene, int amount) : BaseGamePositiveListener(scene), m_nAmount(amount) {}
     static GameDepositLimitDaily* create(BaseGame* scene, int amount);
+    bool init(BaseGame* scene, int amount) {
+        m_nAmount = amount;
+        return BaseGamePositiveListener::init(scene);
+    }
     void onPositiveClick() override;
     int getAmount() const { return m_nAmount; }
 
 private:
-    int m_nAmount;
+    int m_nAmount = 0;
 };
 
 // To the login scene after the account was kicked off.
 class GameKickedOff : public BaseGamePositiveListener {
 public:
-    using BaseGamePositiveListener::BaseGamePositiveListener;
     static GameKickedOff* create(BaseGame* scene);
     void onPositiveClick() override;
 };

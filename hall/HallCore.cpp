@@ -65,9 +65,6 @@ void HallCore::init(GameDelegate* delegate) {
 // ---- areas and rooms
 
 void HallCore::setAreas(eng::Array* areas) {
-    if (areas == areas_) return;
-    if (areas) areas->retain();
-    if (areas_) areas_->release();
     areas_ = areas;
 }
 
@@ -106,11 +103,7 @@ IRoom* HallCore::getRoomById(int roomId) const {
 
 void HallCore::setCurrentRoomById(int roomId) {
     // Kept alive on its own: a new area list may free the old rooms.
-    IRoom* room = getRoomById(roomId);
-    if (room == currentRoom_) return;
-    if (room) room->retain();
-    if (currentRoom_) currentRoom_->release();
-    currentRoom_ = room;
+    currentRoom_ = getRoomById(roomId);
 }
 
 IArea* HallCore::findAreaById(int areaId) const {
@@ -133,10 +126,7 @@ IArea* HallCore::findAreaByName(const char* utf8Name) const {
 
 void HallCore::insertArea(IArea* area) {
     if (!area) return;
-    if (!areas_) {
-        areas_ = eng::Array::createWithCapacity(1);
-        areas_->retain();
-    }
+    if (!areas_) areas_ = eng::Array::createWithCapacity(1);
     areas_->addObject(area);
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Objects.h"
 #include "engine/Ref.h"
+#include "engine/RefPtr.h"
 #include "hall/ICoreDelegate.h"
 #include "hall_ui/SafeBoxListener.h"
 #include "hall_ui/CheckIn.h"
@@ -347,9 +349,9 @@ private:
     ICore* core_;
     GameData* gameData_ = nullptr;
     BaseScene* currentScene_ = nullptr;
-    eng::Array* areas_ = nullptr;
+    eng::RefPtr<eng::Array> areas_;
     GameDelegate* gameDelegate_ = nullptr;
-    IRoom* currentRoom_ = nullptr;
+    eng::RefPtr<IRoom> currentRoom_;
     CheckIn checkIn_;
     bool checkInShown_ = false;
     bool roomsFetched_ = false;

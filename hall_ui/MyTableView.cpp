@@ -4,12 +4,8 @@
 #include "engine/TouchDispatcher.h"
 
 MyTableView* MyTableView::create(eng::TableViewDataSource* source, const eng::Size& size, eng::Node* container) {
-    auto* view = new MyTableView();
-    if (!view->initWithViewSize(size, container)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
+    MyTableView* view = eng::createInited<MyTableView>(&MyTableView::initWithViewSize, size, container);
+    if (!view) return nullptr;
     view->setDataSource(source);
     view->updateCellPositions();
     view->updateContentSize();

@@ -4,25 +4,13 @@
 #include <cstring>
 
 #include "engine/Director.h"
+#include "engine/RefPtr.h"
 #include "network/Qem.h"
 #include "network/ZQChannel.h"
 
 namespace {
 
 eng::Scheduler* scheduler() { return eng::Director::getInstance()->getScheduler(); }
-
-// Keeps an engine object alive for the rest of a scope in which a callback
-// may give up its last reference.
-class Hold {
-public:
-    explicit Hold(eng::Ref* r) : r_(r) { r_->retain(); }
-    ~Hold() { r_->release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    eng::Ref* r_;
-};
 
 void freeChars(void* p) { delete[] static_cast<char*>(p); }
 
@@ -188,7 +176,7 @@ int ZQClientImpl::onProtobufEncodeSuccess(CBuffer* frame) {
 void ZQClientImpl::onDataRecived(const char* data, int len, int channelId) {
     // Bytes of a channel that has been replaced are ignored.
     if (channelId_ == -1 || channelId != channelId_) return;
-    Hold hold(this);
+    const eng::KeepAlive self(this);  // a callback may give up the last reference
     decodingChannel_ = channelId;
     int rc = codec_.decode(data, len);
     decodingChannel_ = -1;
@@ -202,7 +190,7 @@ void ZQClientImpl::onDataSent(int) {}
 
 void ZQClientImpl::onException(int channelId, int code) {
     if (channelId_ == -1 || channelId != channelId_) return;  // a replaced channel
-    Hold hold(this);
+    const eng::KeepAlive self(this);
     connectionFailed(code);
 }
 
@@ -227,7 +215,7 @@ void ZQClientImpl::connectionFailed(int code) {
 
 void ZQClientImpl::onConnected(int channelId) {
     if (channelId_ == -1 || channelId != channelId_) return;
-    Hold hold(this);
+    const eng::KeepAlive self(this);
     reconnectionScheduled_ = false;
     attempt_ = 0;
     connected_ = true;
@@ -257,7 +245,7 @@ int ZQClientImpl::reconnection(int maxTimes) {
 }
 
 void ZQClientImpl::_reconnection(float) {
-    Hold hold(this);
+    const eng::KeepAlive self(this);
     ++attempt_;
     if (channelId_ != -1) net_->removeChannelAsync(channelId_);
     channelId_ = -1;

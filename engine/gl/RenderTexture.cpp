@@ -42,7 +42,7 @@ RenderTexture::~RenderTexture() {
 }
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    return createAutoreleased<RenderTexture>(
+    return createInited<RenderTexture>(
         [&](RenderTexture* rt) { return rt->initWithWidthAndHeight(width, height); });
 }
 

@@ -15,17 +15,17 @@ ControlButton::~ControlButton() {
 }
 
 ControlButton* ControlButton::create(Scale9Sprite* background) {
-    return createAutoreleased<ControlButton>(
+    return createInited<ControlButton>(
         [&](ControlButton* b) { return b->initWithBackgroundSprite(background); });
 }
 
 ControlButton* ControlButton::create(Label* title, Scale9Sprite* background) {
-    return createAutoreleased<ControlButton>(
+    return createInited<ControlButton>(
         [&](ControlButton* b) { return b->initWithLabelAndBackgroundSprite(title, background); });
 }
 
 ControlButton* ControlButton::create(const std::string& title, const std::string& font, float fontSize) {
-    return createAutoreleased<ControlButton>(
+    return createInited<ControlButton>(
         [&](ControlButton* b) { return b->initWithTitleAndFontNameAndFontSize(title, font, fontSize); });
 }
 

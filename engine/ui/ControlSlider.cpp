@@ -14,7 +14,7 @@ ControlSlider::~ControlSlider() {
 }
 
 ControlSlider* ControlSlider::create(Sprite* background, Sprite* progress, Sprite* thumb) {
-    return createAutoreleased<ControlSlider>(
+    return createInited<ControlSlider>(
         [&](ControlSlider* s) { return s->initWithSprites(background, progress, thumb); });
 }
 

@@ -30,14 +30,10 @@ EditBox::~EditBox() {
 }
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* normal, Scale9Sprite* pressed, Scale9Sprite* disabled) {
-    auto* box = new EditBox();
-    if (!box->initWithSizeAndBackgroundSprite(size, normal)) {
-        delete box;
-        return nullptr;
-    }
+    EditBox* box = createInited<EditBox>(&EditBox::initWithSizeAndBackgroundSprite, size, normal);
+    if (!box) return nullptr;
     if (pressed) box->setBackgroundSpriteForState(pressed, kControlStateHighlighted);
     if (disabled) box->setBackgroundSpriteForState(disabled, kControlStateDisabled);
-    box->autorelease();
     return box;
 }
 

@@ -14,11 +14,11 @@ Scale9Sprite::~Scale9Sprite() {
 }
 
 Scale9Sprite* Scale9Sprite::create() {
-    return createAutoreleased<Scale9Sprite>([](Scale9Sprite* s) { return s->init(); });
+    return createInited<Scale9Sprite>();
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    return createAutoreleased<Scale9Sprite>([&](Scale9Sprite* s) {
+    return createInited<Scale9Sprite>([&](Scale9Sprite* s) {
         return s->initWithFile(file, rect, capInsets);
     });
 }
@@ -32,13 +32,13 @@ Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& fil
 Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect(), Rect()); }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return createAutoreleased<Scale9Sprite>([&](Scale9Sprite* s) {
+    return createInited<Scale9Sprite>([&](Scale9Sprite* s) {
         return s->initWithSpriteFrame(frame, capInsets);
     });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return createAutoreleased<Scale9Sprite>([&](Scale9Sprite* s) {
+    return createInited<Scale9Sprite>([&](Scale9Sprite* s) {
         return s->initWithSpriteFrameName(name, capInsets);
     });
 }

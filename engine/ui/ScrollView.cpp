@@ -18,11 +18,11 @@ ScrollView::~ScrollView() {
 }
 
 ScrollView* ScrollView::create() {
-    return createAutoreleased<ScrollView>([](ScrollView* v) { return v->init(); });
+    return createInited<ScrollView>();
 }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    return createAutoreleased<ScrollView>([&](ScrollView* v) { return v->initWithViewSize(viewSize, container); });
+    return createInited<ScrollView>([&](ScrollView* v) { return v->initWithViewSize(viewSize, container); });
 }
 
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }

@@ -16,12 +16,8 @@ TableView::~TableView() {
 }
 
 TableView* TableView::create(TableViewDataSource* source, const Size& size, Node* container) {
-    auto* t = new TableView();
-    if (!t->initWithViewSize(size, container)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
+    TableView* t = createInited<TableView>(&TableView::initWithViewSize, size, container);
+    if (!t) return nullptr;
     t->setDataSource(source);
     t->updateCellPositions();
     t->updateContentSize();
