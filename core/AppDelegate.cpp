@@ -18,7 +18,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     eng::GLView* view = eng::GLView::getInstance();
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NoBorder);
-    eng::FileUtils::getInstance()->setSearchPaths({"norle", "game", kHallArtFolder, kGameArtFolder});
+    eng::FileUtils::getInstance()->setSearchPaths(resourceSearchPaths());
     director->setContentScaleFactor(std::min(kArtHeight / kDesignHeight, kArtWidth / kDesignWidth));
 
     HallInterface::applicationDidFinishLaunching(CMyGameDelegate::sharedGameDelegate(), false);

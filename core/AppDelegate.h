@@ -4,6 +4,9 @@
 // back to the engine, the sound and the hall.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/Application.h"
 
 class AppDelegate : public eng::Application {
@@ -15,6 +18,11 @@ public:
     static constexpr float kArtHeight = 480;
     static constexpr const char* kHallArtFolder = "norle/854x480";
     static constexpr const char* kGameArtFolder = "game/854x480";
+
+    // The resource search paths the delegate sets at launch.
+    static std::vector<std::string> resourceSearchPaths() {
+        return {"norle", "game", kHallArtFolder, kGameArtFolder};
+    }
 
     AppDelegate() = default;
     // Releases the pay plug-ins.

@@ -8,6 +8,9 @@ PKGS=(
   libcurl4-openssl-dev libtinyxml2-dev libbox2d-dev libssl-dev
   libpng-dev libfreetype-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libsdl2-dev
+  # The window test: a virtual X server, input sent through it, window grabs.
+  xvfb xauth xdotool x11-apps
 )
 
 missing=()

@@ -6,6 +6,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/GLView.h"
 #include "engine/gl/NodeRenderer.h"
 #include "engine/Create.h"
 
@@ -58,6 +59,29 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height) {
     view.d = static_cast<float>(ph) / static_cast<float>(height);
     canvas_->setViewTransform(view);
     setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    return true;
+}
+
+RenderTexture* RenderTexture::createForScreen() {
+    return createAutoreleased<RenderTexture>([](RenderTexture* rt) { return rt->initForScreen(); });
+}
+
+bool RenderTexture::initForScreen() {
+    const GLView* view = GLView::getInstance();
+    const Size frame = view->getFrameSize();
+    const int pw = static_cast<int>(std::lround(frame.width));
+    const int ph = static_cast<int>(std::lround(frame.height));
+    if (pw < 1 || ph < 1 || pw > Image::kMaxSide || ph > Image::kMaxSide) return false;
+    canvas_ = std::make_unique<Canvas>(pw, ph);
+    // The design area is centred in the frame, as GLView maps touches.
+    const Size design = view->getDesignResolutionSize();
+    AffineTransform toFrame;
+    toFrame.a = view->getScaleX();
+    toFrame.d = view->getScaleY();
+    toFrame.tx = (frame.width - design.width * toFrame.a) / 2;
+    toFrame.ty = (frame.height - design.height * toFrame.d) / 2;
+    canvas_->setViewTransform(toFrame);
+    setContentSize(view->getVisibleSize());
     return true;
 }
 

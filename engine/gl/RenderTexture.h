@@ -21,6 +21,12 @@ public:
     // Null for a size below 1 unit or above the largest picture.
     static RenderTexture* create(int width, int height);
     bool initWithWidthAndHeight(int width, int height);
+    // A picture of the screen: the view's frame in pixels, showing the
+    // design area as the screen does (scaled by the design resolution's
+    // policy and centred, what overflows cropped). Null when the frame is
+    // larger than the largest picture.
+    static RenderTexture* createForScreen();
+    bool initForScreen();
 
     void begin();
     // Clears to the colour (channels 0..1) and begins.

@@ -170,6 +170,38 @@ TEST_F(RenderTest, TheContentScaleFactorSetsThePictureSize) {
     EXPECT_FALSE(rt->saveToFile("/nonexistent/dir/shot.png"));
 }
 
+// The screen's picture is the frame, and shows the design area where
+// touches on the frame land in it.
+TEST_F(RenderTest, TheScreenPictureShowsTheDesignAreaAsTheFrameDoes) {
+    GLView* view = GLView::getInstance();
+    view->setFrameSize(1000, 1000);
+    view->setDesignResolutionSize(1280, 720, ResolutionPolicy::NoBorder);
+    RenderTexture* rt = RenderTexture::createForScreen();
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->getPixelsWide(), 1000);
+    EXPECT_EQ(rt->getPixelsHigh(), 1000);
+    LayerColor* left = LayerColor::create(Color4B(255, 0, 0, 255), 640, 720);
+    LayerColor* right = LayerColor::create(Color4B(0, 0, 255, 255), 640, 720);
+    right->setPosition(Point(640, 0));
+    LayerColor* bottom = LayerColor::create(Color4B(0, 255, 0, 255), 1280, 100);
+    rt->beginWithClear(0, 0, 0, 1);
+    for (Node* n : {static_cast<Node*>(left), static_cast<Node*>(right), static_cast<Node*>(bottom)}) rt->visitNode(n);
+    rt->end();
+    const Image& img = rt->getImage();
+    // Rows from the top, as a window shows them.
+    EXPECT_EQ(img.at(498, 400), kRed);
+    EXPECT_EQ(img.at(502, 400), kBlue);
+    EXPECT_EQ(img.at(10, 990), kGreen);
+    EXPECT_EQ(img.at(10, 850), kRed);
+    const Point touched = view->convertFrameToDesign(498, 400);
+    EXPECT_LT(touched.x, 640);
+    EXPECT_GT(touched.x, 600);
+    EXPECT_EQ(view->convertFrameToDesign(10, 990).y < 100, true);
+
+    view->setFrameSize(Image::kMaxSide + 1, 10);
+    EXPECT_EQ(RenderTexture::createForScreen(), nullptr);
+}
+
 TEST_F(RenderTest, NineSliceKeepsItsCornersAndFailsWithoutAFrame) {
     EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("no_such_frame.png", Rect(1, 1, 1, 1)), nullptr);
 

@@ -1,5 +1,6 @@
 #include "host/desktop/DesktopHost.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,16 +18,23 @@
 #include <json/reader.h>
 
 #include "core/AppDelegate.h"
+#include "core/GameConfig.h"
 #include "core/ServerLists.h"
+#include "core/StringUtils.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/gl/RenderTexture.h"
 #include "hall/ICore.h"
 #include "host/HostBridge.h"
 #include "host/HostCatalogue.h"
 #include "host/HostClasses.h"
 #include "host/HostPush.h"
+#include "host/desktop/DesktopInput.h"
 #include "host/desktop/DesktopScript.h"
+#include "host/desktop/DesktopWindow.h"
+#include "network/DeploymentKeys.h"
 #include "network/Rijndael.h"
 #include "network/ZQAsyncNobTask.h"
 #include "network/ZQClientImpl.h"
@@ -38,15 +46,6 @@ namespace {
 std::atomic<bool> g_stop{false};
 
 void onSignal(int) { g_stop = true; }
-
-bool parseLong(const std::string& text, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0) return false;
-    out = v;
-    return true;
-}
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -102,18 +101,96 @@ bool toHostValue(const Json::Value& v, eng::HostValue::Kind kind, eng::HostValue
 
 const char* usage() {
     return "usage: huzi [options]\n"
-           "  --assets DIR        packed resources (default: assets)\n"
+           "Runs the hall and the game as the phone would, in a window when a display is present\n"
+           "(DISPLAY or WAYLAND_DISPLAY), until it is quit: by the script's quit, the window's close\n"
+           "button, Ctrl-C or SIGTERM, or after --frames. In the window the left mouse button is a\n"
+           "finger, Esc the back key, and typed keys (Backspace, Return) go to the text box being edited.\n"
+           "\n"
+           "  --assets DIR        packed resources: mconfig.json and the text tables (default: assets)\n"
            "  --writable DIR      folder for the program's own files\n"
            "                      (default: $XDG_DATA_HOME/huzi or ~/.local/share/huzi)\n"
            "  --host-config FILE  desktop answers of the host (default: host/desktop/desktop.json)\n"
-           "  --hall HOST:PORT    use this hall server (written to the server list kept in the\n"
-           "                      writable folder, so later runs use it too)\n"
-           "  --frames N          run N frames, then exit\n"
-           "  --script FILE       input commands, one a line (tap, drag, key, type, wait, shot, tree, quit)\n"
-           "  --log LEVEL         none, error, info (default) or debug\n"
-           "  --fps N             real frames per second (default 60; 0: as fast as possible)\n"
-           "  --size WxH          window size in pixels (default 1280x720)\n"
-           "  --help              this text\n";
+           "  --hall HOST:PORT    use this hall server: a host name or IPv4 address and its TCP port\n"
+           "                      (1001-65535). It is written to GameHall.hsl in the writable folder,\n"
+           "                      so later runs use it too; delete that file to go back to the packed list\n"
+           "  --frames N          run N frames, then exit (default: run until quit)\n"
+           "  --script FILE       input commands, one a line, run between frames (see below)\n"
+           "  --log LEVEL         none, error, info (default) or debug (also every input and host call)\n"
+           "  --fps N             real frames per second, 1 to 10000 (default 60)\n"
+           "  --size WxH          the screen in pixels (default 1280x720): the window, and what a shot\n"
+           "                      shows; the 1280x720 design area fills it, cropped to keep its shape\n"
+           "  --headless          no window, even when a display is present\n"
+           "  --help              this text\n"
+           "\n"
+           "Script commands (after the first frame; '#' starts a comment line). Points are design\n"
+           "units, 1280 x 720 with the origin at the bottom left, as tree prints them:\n"
+           "  tap X Y                    a touch down and up at the point\n"
+           "  drag X1 Y1 X2 Y2 [FRAMES]  a touch moved from one point to the other over FRAMES\n"
+           "                             frames (1-10000, default 10)\n"
+           "  key back | key menu        the phone's back or menu key\n"
+           "  type TEXT                  TEXT for the text box being edited, then the return key\n"
+           "  wait SECONDS               lets that much time pass (0 to 86400)\n"
+           "  shot FILE.png              a picture of the screen (--size); an existing FILE that is\n"
+           "                             not a regular file is not replaced\n"
+           "  tree                       prints the running scene's nodes\n"
+           "  quit                       ends the program\n"
+           "\n"
+           "Environment: HUZI_KEYS_FILE names a file of deployment keys and settings (\"name value\"\n"
+           "lines) that replace the built-in defaults.\n"
+           "\n"
+           "Exit status: 0 when quit, after --frames, when the window is closed or on SIGINT or\n"
+           "SIGTERM; 1 when a script command failed; 2 for a bad option, script, assets folder or\n"
+           "key file, or when the program cannot start.\n";
+}
+
+namespace {
+
+// Decimal digits only (no sign, no spaces), at most 9 of them.
+bool parseCount(const std::string& text, long& out) {
+    if (text.empty() || text.size() > 9) return false;
+    long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool parseHallAddress(const std::string& hostPort, std::string& host, long& port, std::string& error) {
+    for (char c : hostPort) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) {
+            error = "--hall takes HOST:PORT without spaces or control characters";
+            return false;
+        }
+    }
+    if (!hostPort.empty() && (hostPort[0] == '[' || std::count(hostPort.begin(), hostPort.end(), ':') > 1)) {
+        error = "--hall: IPv6 addresses are not supported (the connections speak IPv4); "
+                "give an IPv4 address or a host name";
+        return false;
+    }
+    const auto colon = hostPort.find(':');
+    if (colon == std::string::npos) {
+        error = "--hall takes HOST:PORT";
+        return false;
+    }
+    host = hostPort.substr(0, colon);
+    if (!ServerLists::isHostName(host)) {
+        error = "--hall: \"" + host + "\" is not a host name or IPv4 address";
+        return false;
+    }
+    if (host.size() >= sizeof(_tagSERVER::szServerIP)) {
+        error = "--hall host name is too long";
+        return false;
+    }
+    if (!parseCount(hostPort.substr(colon + 1), port) || port <= ServerLists::kHallTcpPortOffset || port > 65535) {
+        error = "--hall takes HOST:PORT with a port of 1001 to 65535";
+        return false;
+    }
+    return true;
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -121,6 +198,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         const std::string& name = args[i];
         if (name == "--help" || name == "-h") {
             out.help = true;
+            continue;
+        }
+        if (name == "--headless") {
+            out.headless = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -135,17 +216,20 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (name == "--host-config") {
             out.hostConfig = value;
         } else if (name == "--hall") {
+            std::string host;
+            long port = 0;
+            if (!parseHallAddress(value, host, port, error)) return false;
             out.hall = value;
         } else if (name == "--script") {
             out.script = value;
         } else if (name == "--frames") {
-            if (!parseLong(value, out.frames) || out.frames < 0) {
+            if (!parseCount(value, out.frames)) {
                 error = "--frames takes a count";
                 return false;
             }
         } else if (name == "--fps") {
-            if (!parseNumber(value, out.fps) || out.fps < 0 || out.fps > 10000) {
-                error = "--fps takes 0 to 10000";
+            if (!parseNumber(value, out.fps) || !(out.fps >= 1) || out.fps > 10000) {
+                error = "--fps takes 1 to 10000 frames a second";
                 return false;
             }
         } else if (name == "--log") {
@@ -167,9 +251,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (name == "--size") {
             long w = 0, h = 0;
             const auto x = value.find('x');
-            if (x == std::string::npos || !parseLong(value.substr(0, x), w) || !parseLong(value.substr(x + 1), h) ||
-                w < 1 || h < 1 || w > 8192 || h > 8192) {
-                error = "--size takes WxH";
+            if (x == std::string::npos || !parseCount(value.substr(0, x), w) || !parseCount(value.substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = "--size takes WxH, each 16 to 8192";
                 return false;
             }
             out.width = static_cast<int>(w);
@@ -239,21 +323,12 @@ void installHostMethods(const Json::Value& config, bool* terminateFlag) {
 }
 
 bool writeHallServer(const std::string& hostPort, std::string& error) {
-    const auto colon = hostPort.rfind(':');
+    std::string host;
     long port = 0;
-    const std::string host = colon == std::string::npos ? "" : hostPort.substr(0, colon);
-    if (host.empty() || !parseLong(hostPort.substr(colon + 1), port) || port <= 1000 || port > 65535) {
-        error = "--hall takes HOST:PORT with a port above 1000";
-        return false;
-    }
+    if (!parseHallAddress(hostPort, host, port, error)) return false;
     _tagSERVER server{};
-    if (host.size() >= sizeof server.szServerIP) {
-        error = "--hall host name is too long";
-        return false;
-    }
     std::memcpy(server.szServerIP, host.data(), host.size());
-    // The list holds the TCP port less 1000.
-    server.nPort = static_cast<int32_t>(port - 1000);
+    server.nPort = static_cast<int32_t>(port - ServerLists::kHallTcpPortOffset);
     server.nAgentGroup = ServerLists::kDefaultAgentGroup;
     if (!ServerLists::saveHallSvr(1, &server)) {
         error = "cannot write the hall server list";
@@ -261,6 +336,55 @@ bool writeHallServer(const std::string& hostPort, std::string& error) {
     }
     return true;
 }
+
+bool checkAssets(const std::string& assets, std::string& error) {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string config = files->fullPathForFilename(GameConfig::kFileName);
+    bool ok = false;
+    const std::string text = config.empty() ? std::string() : files->getFileData(config, &ok);
+    if (!ok) {
+        error = assets + " holds no readable " + GameConfig::kFileName + " (is it the packed assets folder?)";
+        return false;
+    }
+    GameConfig parsed;
+    if (!parsed.loadFromText(text)) {
+        error = config + " is not a valid configuration";
+        return false;
+    }
+    for (const char* table : {StringUtils::kHallStringsFile, StringUtils::kGameStringsFile}) {
+        const std::string path = files->fullPathForFilename(table);
+        if (path.empty() || files->getFileData(path, &ok).empty() || !ok) {
+            error = assets + " holds no readable text table " + table;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// How long a part of the frames took, for the closing lines.
+struct FrameTimes {
+    double total = 0;
+    double longest = 0;
+    long frames = 0;
+    void add(std::chrono::steady_clock::duration d) {
+        const double ms = std::chrono::duration<double, std::milli>(d).count();
+        total += ms;
+        if (ms > longest) longest = ms;
+        ++frames;
+    }
+    std::string summary(const char* what, double budget) const {
+        std::ostringstream line;
+        line.setf(std::ios::fixed);
+        line.precision(2);
+        line << what << " took " << total / static_cast<double>(frames) << " ms a frame on average, " << longest
+             << " ms at most, over " << frames << " frames of " << budget << " ms";
+        return line.str();
+    }
+};
+
+}  // namespace
 
 int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     const LogLevel level = options.log;
@@ -276,18 +400,30 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<ScriptCommand> commands;
     if (!options.script.empty()) {
         std::string text, error;
+        if (std::filesystem::is_directory(options.script)) return fail("--script: " + options.script + " is a folder");
         if (!readFile(options.script, text)) return fail("cannot read " + options.script);
         if (!parseScript(text, commands, error)) return fail(error);
+    }
+
+    if (const char* keys = std::getenv(zq::keys::kKeysFileVariable)) {
+        if (*keys && zq::keys::loadKeyFile(keys) != zq::keys::kOk)
+            return fail(std::string(zq::keys::kKeysFileVariable) + ": " + keys +
+                        " cannot be read or has a bad line");
     }
 
     std::error_code ec;
     const std::string assets = std::filesystem::absolute(options.assets, ec).string();
     if (ec || !std::filesystem::is_directory(assets)) return fail("no assets folder " + options.assets);
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setResourceRoot(assets);
+    files->setSearchPaths(AppDelegate::resourceSearchPaths());
+    {
+        std::string error;
+        if (!checkAssets(options.assets, error)) return fail(error);
+    }
     const std::string writable = options.writable.empty() ? defaultWritableFolder() : options.writable;
     std::filesystem::create_directories(writable, ec);
     if (!std::filesystem::is_directory(writable)) return fail("cannot make the writable folder " + writable);
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setResourceRoot(assets);
     files->setWritablePath(std::filesystem::absolute(writable).string());
 
     Json::Value config(Json::objectValue);
@@ -310,6 +446,15 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
         if (!writeHallServer(options.hall, error)) return fail(error);
     }
 
+    std::unique_ptr<DesktopWindow> window;
+    if (!options.headless) {
+        std::string error;
+        if (!DesktopWindow::displayPresent()) say("no display: running without a window");
+        else if (!(window = DesktopWindow::open(options.width, options.height, error)))
+            say("no window (" + error + "): running without one");
+    }
+
+    g_stop = false;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     say("starting with assets " + assets + " and writable folder " + files->getWritablePath());
@@ -317,31 +462,59 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     eng::Application* app = appNativeInit(options.width, options.height);
     if (!app || !app->isLaunched()) return fail("the application did not start");
 
-    ScriptRunner script(std::move(commands), out, err, level >= LogLevel::Debug);
+    const bool verbose = level >= LogLevel::Debug;
+    ScriptRunner script(std::move(commands), out, err, verbose);
+    DesktopInput input(verbose ? &err : nullptr);
     eng::Director* director = eng::Director::getInstance();
     eng::HostBridge* bridge = eng::HostBridge::getInstance();
+    eng::RenderTexture* screen = window ? eng::RenderTexture::createForScreen() : nullptr;
+    if (screen) screen->retain();
+    FrameTimes drawing, showing;
     std::size_t callsShown = 0;
-    const auto frameTime = options.fps > 0 ? std::chrono::duration<double>(1.0 / options.fps)
-                                           : std::chrono::duration<double>(0);
+    const auto frameTime =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / options.fps));
     auto next = std::chrono::steady_clock::now();
     long frame = 0;
+    bool closed = false;
     while (!g_stop && !terminate && (options.frames < 0 || frame < options.frames)) {
-        if (!script.beforeFrame()) break;
         director->mainLoop();
         ++frame;
-        if (level >= LogLevel::Debug) {
+        if (screen) {
+            const auto start = std::chrono::steady_clock::now();
+            screen->beginWithClear(0, 0, 0, 1);
+            if (eng::Scene* scene = director->getRunningScene()) screen->visitNode(scene);
+            screen->end();
+            const auto drawn = std::chrono::steady_clock::now();
+            window->present(screen->getImage());
+            drawing.add(drawn - start);
+            showing.add(std::chrono::steady_clock::now() - drawn);
+        }
+        if (verbose) {
             const std::vector<eng::HostCall> calls = bridge->calls();
             for (; callsShown < calls.size(); ++callsShown)
                 err << "huzi: host " << calls[callsShown].method << " " << calls[callsShown].sig << "\n";
         }
-        if (frameTime.count() > 0) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
-            const auto now = std::chrono::steady_clock::now();
-            if (next > now) std::this_thread::sleep_until(next);
-            else next = now;
+        if (window && !window->pollEvents(input)) {
+            closed = true;
+            break;
         }
+        // The script's commands run after the frame, so the first ones see
+        // the first scene.
+        if (!script.beforeFrame()) break;
+        next += frameTime;
+        const auto now = std::chrono::steady_clock::now();
+        if (next > now) std::this_thread::sleep_until(next);
+        else next = now;
     }
-    say("stopped after " + std::to_string(frame) + " frames");
+    std::string why = "stopped after " + std::to_string(frame) + " frames";
+    if (g_stop) why += " on a signal";
+    else if (closed) why += ": the window was closed";
+    say(why);
+    if (drawing.frames > 0) {
+        say(drawing.summary("drawing the scene", 1000.0 / options.fps));
+        say(showing.summary("showing it in the window", 1000.0 / options.fps));
+    }
+    if (screen) screen->release();
 
     // The phone's process simply ends; here the connections and the network
     // thread are stopped so that the program exits cleanly.
@@ -354,6 +527,7 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     zq::ZQLibaray::pugeZqLibaray();
     delete app;
     director->reset();
+    window.reset();
     return script.failed() ? 1 : 0;
 }
 

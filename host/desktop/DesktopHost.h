@@ -1,7 +1,12 @@
 // The desktop stand-in for the phone's activity: it points the engine at the
 // packed assets and a writable folder, answers the host bridge with desktop
 // values, starts the application through the engine's start-up glue and
-// steps the director in real time.
+// steps the director in real time, in a window when a display is present.
+//
+// Exit status: 0 after quit, the last of --frames, a closed window, SIGINT
+// or SIGTERM; 1 when a script command failed (a shot that could not be
+// written); 2 for bad options, a bad script, a bad assets folder or a
+// failed start.
 #pragma once
 
 #include <iosfwd>
@@ -20,16 +25,20 @@ struct Options {
     std::string writable;
     std::string hostConfig = "host/desktop/desktop.json";
     // HOST:PORT of the hall server's TCP port, written to the writable
-    // server list before start-up.
+    // server list before start-up (checked by parseOptions).
     std::string hall;
     // Frames to run before exiting; negative: until quit or a signal.
     long frames = -1;
     std::string script;
     LogLevel log = LogLevel::Info;
-    // Real frames per second; 0 steps as fast as possible.
+    // Real frames per second, 1 to 10000.
     double fps = 60;
+    // The frame (the phone's screen) in pixels; the design resolution and
+    // its policy map the design area onto it.
     int width = 1280;
     int height = 720;
+    // No window even when a display is present.
+    bool headless = false;
     bool help = false;
 };
 
@@ -44,9 +53,16 @@ std::string defaultWritableFolder();
 // (by method name) when it has one, the method's own fallback otherwise;
 // the screen brightness is remembered, terminateProcess ends the run.
 void installHostMethods(const Json::Value& config, bool* terminateFlag);
-// Writes the writable hall server list naming host:port (the TCP port; the
-// list holds it less 1000). False for a bad address or port.
+// Splits HOST:PORT of a hall server: a host name or IPv4 address and a TCP
+// port of 1001 to 65535 (the list holds it less 1000). False with a message
+// for anything else: IPv6 addresses, spaces, signs, control characters.
+bool parseHallAddress(const std::string& hostPort, std::string& host, long& port, std::string& error);
+// Writes the writable hall server list naming host:port. False for a bad
+// address or port, or when the list cannot be written.
 bool writeHallServer(const std::string& hostPort, std::string& error);
+// Whether the assets folder (with the resource search paths set) holds
+// the configuration and the text tables; false with a message otherwise.
+bool checkAssets(const std::string& assets, std::string& error);
 
 // The whole program; the exit status.
 int runDesktop(const Options& options, std::ostream& out, std::ostream& err);

@@ -170,7 +170,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
                 box->enterText(c.text);
                 box->pressReturn();
             } else {
-                log_ << "script line " << c.line << ": no text box is being edited\n";
+                log_ << "huzi: script line " << c.line << ": no text box is being edited\n";
             }
             break;
         case ScriptCommand::Kind::Wait: {
@@ -178,12 +178,14 @@ void ScriptRunner::run(const ScriptCommand& c) {
             waitFrames_ = static_cast<long>(frames);
             break;
         }
-        case ScriptCommand::Kind::Shot:
-            if (!saveScreenshot(c.text)) {
-                log_ << "script line " << c.line << ": could not write " << c.text << "\n";
+        case ScriptCommand::Kind::Shot: {
+            std::string error;
+            if (!saveScreenshot(c.text, error)) {
+                log_ << "huzi: script line " << c.line << ": shot " << c.text << ": " << error << "\n";
                 failed_ = true;
             }
             break;
+        }
         case ScriptCommand::Kind::Tree:
             if (eng::Scene* scene = director()->getRunningScene()) printNodeTree(scene, out_);
             else out_ << "(no scene)\n";
@@ -221,20 +223,37 @@ void printNodeTree(eng::Node* node, std::ostream& out, int depth) {
     for (eng::Node* child : node->getChildren()) printNodeTree(child, out, depth + 1);
 }
 
-bool saveScreenshot(const std::string& path) {
+bool saveScreenshot(const std::string& path, std::string& error) {
     eng::Scene* scene = director()->getRunningScene();
-    if (!scene) return false;
-    const eng::Size size = director()->getWinSize();
-    const int width = static_cast<int>(std::lround(size.width));
-    const int height = static_cast<int>(std::lround(size.height));
-    eng::RenderTexture* picture = eng::RenderTexture::create(width, height);
-    if (!picture) return false;
+    if (!scene) {
+        error = "no scene is running";
+        return false;
+    }
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(path, ec).string();
+    if (ec) {
+        error = "bad file name";
+        return false;
+    }
+    // A FIFO, a device or a symbolic link of that name is not replaced.
+    const std::filesystem::file_status status = std::filesystem::symlink_status(absolute, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = "it exists and is not a regular file; not replaced";
+        return false;
+    }
+    eng::RenderTexture* picture = eng::RenderTexture::createForScreen();
+    if (!picture) {
+        error = "the screen is too large for a picture";
+        return false;
+    }
     picture->beginWithClear(0, 0, 0, 1);
     picture->visitNode(scene);
     picture->end();
-    std::error_code ec;
-    const std::string absolute = std::filesystem::absolute(path, ec).string();
-    return !ec && picture->saveToFile(absolute);
+    if (!picture->saveToFile(absolute)) {
+        error = "cannot be written";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace desktop

@@ -1,4 +1,5 @@
-// The desktop host's input script: one command a line, run between frames.
+// The desktop host's input script: one command a line, run between frames
+// (the first ones after the first frame).
 //
 //   tap X Y                   a touch down and up at a design point
 //   drag X1 Y1 X2 Y2 [FRAMES] a touch moved from one point to the other over
@@ -7,7 +8,7 @@
 //   type TEXT                 the keyboard's text for the box being edited,
 //                             then the return key
 //   wait SECONDS              lets that much engine time pass
-//   shot FILE.png             a picture of the running scene
+//   shot FILE.png             a picture of the screen
 //   tree                      prints the running scene's node tree
 //   quit                      ends the program
 //
@@ -48,8 +49,9 @@ public:
     explicit ScriptRunner(std::vector<ScriptCommand> commands, std::ostream& out, std::ostream& log, bool verbose)
         : commands_(std::move(commands)), out_(out), log_(log), verbose_(verbose) {}
 
-    // Runs the commands due before the next frame: everything up to the
-    // next command that takes time. Returns false once quit was run.
+    // Runs the commands due before the next frame (called after each
+    // frame): everything up to the next command that takes time. Returns
+    // false once quit was run.
     bool beforeFrame();
     bool finished() const { return next_ >= commands_.size() && waitFrames_ == 0 && !dragging_; }
     bool failed() const { return failed_; }
@@ -74,8 +76,9 @@ private:
 // The node tree with class names, tags, z orders, positions, sizes and label
 // texts, two spaces of indent a level.
 void printNodeTree(eng::Node* node, std::ostream& out, int depth = 0);
-// A PNG of the running scene over the whole design area; false when there
-// is no scene or the file cannot be written.
-bool saveScreenshot(const std::string& path);
+// A PNG of the screen as the frame shows the running scene; false with a
+// message when there is no scene, the name is taken by something other
+// than a regular file, or the file cannot be written.
+bool saveScreenshot(const std::string& path, std::string& error);
 
 }  // namespace desktop

@@ -8,8 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +30,18 @@ struct ProgramRun {
     std::string err;
 };
 
+struct RunSettings {
+    std::chrono::seconds limit = std::chrono::seconds(30);
+    // Set in the program's environment ("NAME=value").
+    std::vector<std::string> env;
+    // Called once the program has written this to its error output.
+    std::string waitFor;
+    std::function<void(pid_t)> then;
+};
+
 // Runs the program with the arguments; killed when it runs over the limit.
-ProgramRun runProgram(const std::vector<std::string>& args, std::chrono::seconds limit = std::chrono::seconds(30)) {
+ProgramRun runProgram(const std::vector<std::string>& args, const RunSettings& settings = RunSettings()) {
+    const std::chrono::seconds limit = settings.limit;
     ProgramRun run;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
@@ -36,6 +50,12 @@ ProgramRun runProgram(const std::vector<std::string>& args, std::chrono::seconds
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    envText.insert(envText.end(), settings.env.begin(), settings.env.end());
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(outPipe[1], 1);
@@ -43,7 +63,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, std::chrono::seconds
         close(outPipe[0]);
         close(errPipe[0]);
         if (chdir(HUZI_SOURCE_DIR) != 0) _exit(127);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(outPipe[1]);
@@ -52,7 +72,12 @@ ProgramRun runProgram(const std::vector<std::string>& args, std::chrono::seconds
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
+    bool called = !settings.then;
     while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!called && run.err.find(settings.waitFor) != std::string::npos) {
+            called = true;
+            settings.then(pid);
+        }
         if (poll(fds, 2, 100) <= 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
@@ -82,7 +107,8 @@ std::vector<std::string> baseArgs(const testsupport::FileEnv& files, int hallPor
             "--host-config", "host/desktop/desktop.json",
             "--hall",        "127.0.0.1:" + std::to_string(hallPort),
             "--fps",         "120",
-            "--log",         "error"};
+            "--log",         "error",
+            "--headless"};
 }
 
 TEST(DesktopProgramTest, ReachesTheFirstSceneAgainstTheHallServer) {
@@ -131,22 +157,142 @@ TEST(DesktopProgramTest, KeepsRunningWithoutAHallServerUntilItsFrames) {
 TEST(DesktopProgramTest, RefusesBadOptionsAndScripts) {
     testsupport::FileEnv files;
     const std::string bad = files.file("bad.txt", "tap 1\n");
+    const std::string w = files.dir() + "/w";
+    files.file("folder/x", "");
+    files.file("empty-assets/norle/readme.txt", "");
+    files.file("config-only/norle/mconfig.json", "{\"mconfig\": {}}");
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--frames", "many"}, "--frames"},
+        {{"--frames", "+5"}, "--frames"},
         {{"--bogus", "1"}, "unknown option"},
-        {{"--hall", "127.0.0.1:80", "--writable", files.dir() + "/w"}, "--hall"},
-        {{"--script", bad, "--writable", files.dir() + "/w"}, "script line 1"},
-        {{"--assets", files.dir() + "/none", "--writable", files.dir() + "/w"}, "no assets"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--fps", "0.5"}, "--fps"},
+        {{"--fps", "nan"}, "--fps"},
+        {{"--fps", "inf"}, "--fps"},
+        {{"--fps", "-60"}, "--fps"},
+        {{"--size", "0x0"}, "--size"},
+        {{"--size", "+640x480"}, "--size"},
+        {{"--hall", "127.0.0.1:80"}, "--hall"},
+        {{"--hall", "[::1]:31626"}, "IPv6"},
+        {{"--hall", "::1:31626"}, "IPv6"},
+        {{"--hall", "127.0.0.1:+31626"}, "port of 1001 to 65535"},
+        {{"--hall", "127.0.0.1:-31626"}, "port of 1001 to 65535"},
+        {{"--hall", "127.0.0.1:65536"}, "port of 1001 to 65535"},
+        {{"--hall", " 127.0.0.1:31626"}, "without spaces"},
+        {{"--hall", "127.0.0.1: 31626"}, "without spaces"},
+        {{"--hall", "127.0.0.1:31626\n"}, "without spaces"},
+        {{"--hall", "hall\x01:31626"}, "control characters"},
+        {{"--hall", "999.1.1.1:31626"}, "not a host name"},
+        {{"--hall", "-hall:31626"}, "not a host name"},
+        {{"--script", bad, "--writable", w}, "script line 1"},
+        {{"--script", files.dir() + "/folder", "--writable", w}, "is a folder"},
+        {{"--assets", files.dir() + "/none", "--writable", w}, "no assets"},
+        {{"--assets", files.dir() + "/empty-assets", "--writable", w}, "no readable mconfig.json"},
+        {{"--assets", files.dir() + "/config-only", "--writable", w}, "text table hall_strings.xml"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.second);
-        const ProgramRun run = runProgram(c.first);
+        SCOPED_TRACE(c.first.back());
+        std::vector<std::string> args = c.first;
+        args.push_back("--headless");
+        const ProgramRun run = runProgram(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.second), std::string::npos) << run.err;
     }
+    // A key file that cannot be used is an error, not a run on the defaults.
+    RunSettings keys;
+    keys.env = {"HUZI_KEYS_FILE=" + files.file("keys.txt", "no_such_key 00\n")};
+    const ProgramRun badKeys = runProgram({"--headless", "--writable", w, "--frames", "1"}, keys);
+    EXPECT_EQ(badKeys.status, 2);
+    EXPECT_NE(badKeys.err.find("HUZI_KEYS_FILE"), std::string::npos) << badKeys.err;
+
     const ProgramRun help = runProgram({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+    for (const char* told : {"--script FILE", "drag X1 Y1 X2 Y2 [FRAMES]", "key back | key menu", "bottom left",
+                             "Exit status", "HUZI_KEYS_FILE", "GameHall.hsl", "--headless", "until it is quit"})
+        EXPECT_NE(help.out.find(told), std::string::npos) << told;
+}
+
+// The script's first commands see the first scene, and the shot is the
+// screen of --size.
+TEST(DesktopProgramTest, TheScriptStartsAfterTheFirstFrameAndShotsHaveTheScreenSize) {
+    testsupport::FileEnv files;
+    testsupport::RefusedPort refused;
+    const std::string shot = files.dir() + "/first.png";
+    const std::string script = files.file("script.txt", "tree\nshot " + shot + "\nquit\n");
+    std::vector<std::string> args = baseArgs(files, refused.port());
+    args.insert(args.end(), {"--script", script, "--size", "640x480"});
+    const ProgramRun run = runProgram(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("eng::Scene tag=-1"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("(no scene)"), std::string::npos) << run.out;
+    const std::string png = testsupport::FileEnv::read(shot);
+    ASSERT_GE(png.size(), 24u);
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 480u);
+}
+
+// A shot over a FIFO, a device or a symbolic link is refused, and what was
+// there stays.
+TEST(DesktopProgramTest, AShotDoesNotReplaceWhatIsNotARegularFile) {
+    testsupport::FileEnv files;
+    testsupport::RefusedPort refused;
+    const std::string fifo = files.dir() + "/pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string target = files.file("target.txt", "keep me");
+    const std::string link = files.dir() + "/link.png";
+    std::filesystem::create_symlink(target, link);
+    for (const std::string& name : {fifo, link, std::string("/dev/null")}) {
+        SCOPED_TRACE(name);
+        const std::string script = files.file("script.txt", "shot " + name + "\nquit\n");
+        std::vector<std::string> args = baseArgs(files, refused.port());
+        args.insert(args.end(), {"--script", script});
+        const ProgramRun run = runProgram(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(testsupport::FileEnv::read(target), "keep me");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(DesktopProgramTest, StartUpRemovesWhatInterruptedWritesLeft) {
+    testsupport::FileEnv files;
+    testsupport::RefusedPort refused;
+    const std::string orphan = files.file("writable/settings.dat.huzi-tmp-Ab12Cd", "#settings 1\nscreen_bri");
+    const std::string kept = files.file("writable/notes.txt", "mine");
+    std::vector<std::string> args = baseArgs(files, refused.port());
+    args.insert(args.end(), {"--frames", "1"});
+    const ProgramRun run = runProgram(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(orphan));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
+// At one frame a second, SIGTERM ends the run within about a frame.
+TEST(DesktopProgramTest, SigtermEndsTheRunWithinAFrame) {
+    testsupport::FileEnv files;
+    testsupport::RefusedPort refused;
+    std::vector<std::string> args = baseArgs(files, refused.port());
+    args.insert(args.end(), {"--fps", "1", "--log", "info"});
+    RunSettings settings;
+    settings.waitFor = "huzi: starting";
+    std::chrono::steady_clock::time_point signalled;
+    settings.then = [&](pid_t pid) {
+        signalled = std::chrono::steady_clock::now();
+        kill(pid, SIGTERM);
+    };
+    const ProgramRun run = runProgram(args, settings);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("on a signal"), std::string::npos) << run.err;
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
 }
 
 }  // namespace
