@@ -63,7 +63,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height) {
 }
 
 RenderTexture* RenderTexture::createForScreen() {
-    return createAutoreleased<RenderTexture>([](RenderTexture* rt) { return rt->initForScreen(); });
+    return createInited<RenderTexture>([](RenderTexture* rt) { return rt->initForScreen(); });
 }
 
 bool RenderTexture::initForScreen() {
