@@ -102,6 +102,36 @@ int MyCharset::getGBKStrlen(const char* text) {
     return n;
 }
 
+std::size_t MyCharset::gbkCutLength(const char* text, std::size_t length, std::size_t maxBytes) {
+    if (!text || length <= maxBytes) return text ? length : 0;
+    std::size_t at = 0;
+    while (at < length) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        const std::size_t step = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
+        if (at + step > maxBytes) break;
+        at += step;
+    }
+    return at;
+}
+
+std::size_t MyCharset::utf8CutLength(const char* text, std::size_t length, std::size_t maxBytes) {
+    if (!text || length <= maxBytes) return text ? length : 0;
+    std::size_t n = maxBytes;
+    // Step back over continuation bytes to the start of the cut character.
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+std::string MyCharset::shortenGbk(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    return text.substr(0, gbkCutLength(text.data(), text.size(), maxBytes)) + "...";
+}
+
+std::string MyCharset::shortenUtf8(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    return text.substr(0, utf8CutLength(text.data(), text.size(), maxBytes)) + "...";
+}
+
 bool SimpleFileOperator::saveToFile(const char* name, const std::string& text) {
     if (!name || !*name) return false;
     eng::FileUtils* fu = eng::FileUtils::getInstance();

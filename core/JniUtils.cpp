@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Charset.h"
 #include "core/GameConfig.h"
 #include "engine/Director.h"
 #include "engine/NotificationCenter.h"
@@ -217,12 +218,8 @@ PatchResultInfo* PatchResultInfo::create(int code, const char* message) {
     PatchResultInfo* info = new PatchResultInfo();
     info->code = code;
     if (message) {
-        std::size_t n = strnlen(message, kMessageSize);
-        if (n > kMessageSize - 1) {
-            n = kMessageSize - 1;
-            // Do not cut a UTF-8 character in two.
-            while (n > 0 && (static_cast<unsigned char>(message[n]) & 0xC0) == 0x80) --n;
-        }
+        // Do not cut a UTF-8 character in two.
+        const std::size_t n = MyCharset::utf8CutLength(message, strnlen(message, kMessageSize), kMessageSize - 1);
         std::memcpy(info->message, message, n);
         info->message[n] = '\0';
     }
