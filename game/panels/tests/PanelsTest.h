@@ -41,6 +41,8 @@ class PanelsTest : public screens::ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
+        // The program's scale: the 854x480 art set on the 1280x720 design.
+        director()->setContentScaleFactor(480.0f / 720.0f);
         // Missing sheets and frames are expected here: keep the lines for the tests.
         eng::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
         session_.setUp();
@@ -120,6 +122,19 @@ protected:
         for (const std::string& e : events())
             if (e == name) return true;
         return false;
+    }
+
+    // Takes everything off the running scene (a dialog drops its sheets as it
+    // leaves, so the next one is made after that).
+    static void clearScreen() {
+        if (eng::Scene* scene = director()->getRunningScene()) scene->removeAllChildren();
+    }
+
+    // Whether the node is a sprite showing the cached frame of that name.
+    static bool shows(const eng::Node* node, const std::string& frame) {
+        const auto* sprite = dynamic_cast<const eng::Sprite*>(node);
+        eng::SpriteFrame* f = eng::SpriteFrameCache::getInstance()->spriteFrameByName(frame);
+        return sprite && f && sprite->isFrameDisplayed(f);
     }
 
     // Touch down and up on a node's centre.

@@ -75,53 +75,6 @@ class ResultPlaneTest : public PanelsTest {
 protected:
     void SetUp() override {
         PanelsTest::SetUp();
-        textures({CResultPlaneBase::kTexture});
-        frames({{"game_result_bg.png", 1100, 560},
-                {"game_result_add3.png", 60, 40},
-                {"game_result_mutil2.png", 60, 40},
-                {"game_result_chi.png", 56, 30},
-                {"game_result_peng.png", 56, 30},
-                {"game_result_sao.png", 56, 30},
-                {"game_result_smel_sao.png", 56, 30},
-                {"game_result_kan.png", 56, 30},
-                {"game_result_pao.png", 56, 30},
-                {"game_result_ti.png", 56, 30},
-                {"game_cardlayout.png", 46, 40},
-                {"game_result_huang.png", 220, 110},
-                {"game_result_loss_userbg.png", 330, 150},
-                {"game_result_win_userbg.png", 330, 150},
-                {"game_result_ping_userbg.png", 330, 150},
-                {"game_result_loss_user.png", 250, 150},
-                {"game_result_win_user.png", 250, 150},
-                {"game_result_ping_user.png", 250, 150},
-                {"game_result_money.png", 30, 30},
-                {"game_result_money_del.png", 16, 8},
-                {"game_result_user_ani00.png", 364, 8},
-                {"game_result_user_frame_ani00.png", 284, 8},
-                {"game_result_titlewin.png", 320, 90},
-                {"game_result_titlelose.png", 320, 90},
-                {"game_result_titleping.png", 320, 90},
-                {"game_result_win00.png", 200, 120},
-                {"game_result_lose00.png", 200, 120},
-                {"result_restart_ani00.png", 190, 70},
-                {"game_result_restart_ani01.png", 190, 70}});
-        for (const char* button : {"game_resultlose", "game_resultrestart", "game_result_pay", "game_result_help",
-                                   "resultrestart", "result_share"}) {
-            const std::string b = button;
-            const bool small = b == "game_resultlose";
-            frames({{(b + ".png").c_str(), small ? 60.f : 180.f, small ? 60.f : 64.f}});
-            testsupport::addStubFrame(b + (b == "game_resultlose" || b == "game_resultrestart" ? "light.png" : "light.png"),
-                                      small ? 60 : 180, small ? 60 : 64);
-            testsupport::addStubFrame(b + "dark.png", small ? 60 : 180, small ? 60 : 64);
-        }
-        for (const char* prefix : {"game_result_unit_num0", "game_result_blue_num0", "game_result_money_num0",
-                                   "game_result_win_num0", "game_result_loss_num0"})
-            digits(prefix, 16, 24);
-        digits("game_result_ope0", 22, 22);
-        for (int p = 0; p < 4; ++p) {
-            testsupport::addStubFrame("game_man" + std::to_string(p) + "0.png", 100, 100);
-            testsupport::addStubFrame("game_woman" + std::to_string(p) + "1.png", 100, 100);
-        }
         app_ = CMyGameWinApp::sharedGpGameWinApp();
         seat(app_, {{0, 501, "东家", 1, 2400}, {1, testsupport::GameSession::kUserId, "player1", 0, 3000},
                     {2, 503, "赢家老三", 0, -1500}});
@@ -144,20 +97,20 @@ protected:
     }
     static eng::Node* frameNode(eng::Node* parent, const std::string& frame) {
         for (eng::Node* child : parent->getChildren())
-            if (testsupport::stubFrameName(child) == frame) return child;
+            if (shows(child, frame)) return child;
         return nullptr;
     }
     // The menu item whose normal picture shows the frame.
     static eng::Node* item(eng::Node* menu, const std::string& frame) {
         for (eng::Node* child : menu->getChildren())
             if (auto* i = dynamic_cast<eng::MenuItemSprite*>(child))
-                if (testsupport::stubFrameName(i->getNormalImage()) == frame) return i;
+                if (shows(i->getNormalImage(), frame)) return i;
         return nullptr;
     }
     static std::vector<eng::Node*> frameNodes(eng::Node* parent, const std::string& frame) {
         std::vector<eng::Node*> out;
         for (eng::Node* child : parent->getChildren())
-            if (testsupport::stubFrameName(child) == frame) out.push_back(child);
+            if (shows(child, frame)) out.push_back(child);
         return out;
     }
 
@@ -195,25 +148,27 @@ TEST_F(ResultPlaneTest, AWonGameShowsItsFiguresUnitsAndSignedRows) {
     std::vector<eng::Node*> chis = frameNodes(content, "game_result_chi.png");
     ASSERT_EQ(chis.size(), 2u);
     const float x0 = bg->getPositionX() - bg->getContentSize().width / 6 + 10;
-    EXPECT_EQ(chis[0]->getPosition(), eng::Point(x0, T - 80 - 30));
-    EXPECT_EQ(chis[1]->getPositionX(), x0 + 56 + 22);
-    EXPECT_EQ(numberAt(content, eng::Point(x0 + 2, T - 110 - 190))->getDigits(), "3");
-    EXPECT_EQ(numberAt(content, eng::Point(x0 + 78 + 2, T - 110 - 190))->getDigits(), "0");
+    const eng::Size kind = chis[0]->getContentSize();
+    const float huxiY = T - 80 - kind.height - 190;
+    EXPECT_EQ(chis[0]->getPosition(), eng::Point(x0, T - 80 - kind.height));
+    EXPECT_EQ(chis[1]->getPositionX(), x0 + kind.width + 22);
+    EXPECT_EQ(numberAt(content, eng::Point(x0 + 2, huxiY))->getDigits(), "3");
+    EXPECT_EQ(numberAt(content, eng::Point(x0 + kind.width + 22 + 2, huxiY))->getDigits(), "0");
     eng::Node* ti = frameNode(content, "game_result_ti.png");
-    EXPECT_EQ(numberAt(content, eng::Point(ti->getPositionX() - 3, T - 110 - 190))->getDigits(), "12");
+    EXPECT_EQ(numberAt(content, eng::Point(ti->getPositionX() - 3, huxiY))->getDigits(), "12");
     eng::Node* peng = frameNode(content, "game_result_peng.png");
-    EXPECT_EQ(numberAt(content, eng::Point(peng->getPositionX() + 2, T - 110 - 190))->getDigits(), "3");
+    EXPECT_EQ(numberAt(content, eng::Point(peng->getPositionX() + 2, huxiY))->getDigits(), "3");
     std::vector<eng::Node*> cards = frameNodes(content, CResultPlaneBase::kCardFrame);
     EXPECT_EQ(cards.size(), 3u + 3u + 4u + 3u);
     const float x1 = bg->getPositionX() - bg->getContentSize().width / 6 + 3;
     EXPECT_EQ(cards[0]->getPosition(), eng::Point(x1, T - 270));
     EXPECT_EQ(cards[0]->getTag(), 1);
-    EXPECT_EQ(cards[2]->getPosition(), eng::Point(x1, T - 270 + 2 * 37));
+    EXPECT_EQ(cards[2]->getPosition(), eng::Point(x1, T - 270 + 2 * (cards[0]->getContentSize().height - 3)));
 
     // Rows: the winner (chair 2) in the middle slot, chairs 0 and 1 left and right.
     std::vector<eng::Node*> wins = frameNodes(content, "game_result_win_userbg.png");
     ASSERT_EQ(wins.size(), 1u);
-    EXPECT_EQ(wins[0]->getPositionX(), bg->getPositionX() - 165);
+    EXPECT_EQ(wins[0]->getPositionX(), bg->getPositionX() - wins[0]->getContentSize().width / 2);
     eng::Node* winnerPhoto = frameNode(content, "game_man30.png");
     ASSERT_NE(winnerPhoto, nullptr);
     EXPECT_EQ(winnerPhoto->getPositionX(), wins[0]->getPositionX() - 5);
@@ -223,7 +178,8 @@ TEST_F(ResultPlaneTest, AWonGameShowsItsFiguresUnitsAndSignedRows) {
         if (auto* l = dynamic_cast<eng::Label*>(child))
             if (l->getString() == "赢家老三") winner = l;
     ASSERT_NE(winner, nullptr);
-    EXPECT_EQ(winner->getPosition(), eng::Point(wins[0]->getPositionX() + 90, wins[0]->getPositionY() + 75 + 20));
+    EXPECT_EQ(winner->getPosition(), eng::Point(wins[0]->getPositionX() + 90,
+                                                wins[0]->getPositionY() + wins[0]->getContentSize().height / 2 + 20));
     // The winner's negative deposit: minus sign and 1500.
     std::vector<eng::Node*> minus = frameNodes(content, "game_result_money_del.png");
     int shown = 0;
@@ -234,10 +190,11 @@ TEST_F(ResultPlaneTest, AWonGameShowsItsFiguresUnitsAndSignedRows) {
     for (eng::Node* child : content->getChildren()) {
         auto* n = dynamic_cast<NumberLabel*>(child);
         if (!n || !n->getBatchNode() || n->getBatchNode()->getChildren().empty()) continue;
-        const std::string first = testsupport::stubFrameName(n->getBatchNode()->getChildren()[0]);
-        if (first.rfind("game_result_win_num0", 0) == 0) won.push_back(n->getDigits());
-        if (first.rfind("game_result_loss_num0", 0) == 0) lost.push_back(n->getDigits());
-        if (first.rfind("game_result_ope0", 0) == 0) signs.push_back(n->getDigits());
+        eng::Node* first = n->getBatchNode()->getChildren()[0];
+        const std::string d(1, n->getDigits()[0]);
+        if (shows(first, "game_result_win_num0" + d + ".png")) won.push_back(n->getDigits());
+        if (shows(first, "game_result_loss_num0" + d + ".png")) lost.push_back(n->getDigits());
+        if (shows(first, "game_result_ope0" + d + ".png")) signs.push_back(n->getDigits());
     }
     EXPECT_EQ(won, std::vector<std::string>{"200"});
     EXPECT_EQ(lost, (std::vector<std::string>{"40", "100"}));
@@ -277,6 +234,7 @@ TEST_F(ResultPlaneTest, ADrawnGameHidesTheWinnersPartsAndAWinnerSeesTheWinTitle)
     _tagGAME_WIN_RESULT win = plainWin();
     win.nWinner = testsupport::GameSession::kChair;
     win.huDetails.nFirstCard = 1;
+    clearScreen();
     ResultPlane* mine = ResultPlane::create(&win, nullptr, nullptr);
     ASSERT_NE(mine, nullptr);
     runWith(mine);
@@ -293,6 +251,7 @@ TEST_F(ResultPlaneTest, EachButtonLeavesWithItsCodeAndTheOnlineTableClosesAfterF
     } buttons[] = {{"game_resultrestart.png", 0}, {"game_resultlose.png", 1}, {"game_result_help.png", 2},
                    {"game_result_pay.png", 3}};
     for (const auto& b : buttons) {
+        clearScreen();
         _tagGAME_WIN_RESULT record = plainWin();
         RecordingListener listener;
         ResultPlane* plane = ResultPlane::create(&record, &listener, nullptr);
@@ -304,6 +263,7 @@ TEST_F(ResultPlaneTest, EachButtonLeavesWithItsCodeAndTheOnlineTableClosesAfterF
     }
     // A tap beside the buttons does nothing; a null listener still closes.
     _tagGAME_WIN_RESULT record = plainWin();
+    clearScreen();
     ResultPlane* quiet = ResultPlane::create(&record, nullptr, nullptr);
     eng::Scene* scene = runWith(quiet);
     tap(eng::Point(5, 5));
@@ -413,7 +373,7 @@ TEST_F(ZeltResultPlaneTest, TheWinnerSharesInsteadOfPayingAndSeesTheTitleAfterTh
     EXPECT_FALSE(item(plane->getMenu(), "game_result_pay.png")->isVisible());
     eng::Node* title = content->getChildByTag(ZeltResultPlane::kTagTitle);
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(testsupport::stubFrameName(title), "game_result_titlewin.png");
+    EXPECT_TRUE(shows(title, "game_result_titlewin.png"));
     EXPECT_FALSE(title->isVisible());
     EXPECT_NE(frameNode(plane, "game_result_win00.png"), nullptr);
     advance(1.6);
@@ -497,6 +457,7 @@ TEST_F(ZeltResultPlaneTest, HuKindsSlotsAndAFailedScreenshot) {
     _tagZELT_GAME_WIN_RESULT drawn;
     std::memset(&drawn, 0, sizeof drawn);
     drawn.gameWin.nResultKind = 2;
+    clearScreen();
     ZeltResultPlane* draw = ZeltResultPlane::create(&drawn, nullptr, nullptr);
     ASSERT_NE(draw, nullptr);
     runWith(draw);
@@ -506,6 +467,7 @@ TEST_F(ZeltResultPlaneTest, HuKindsSlotsAndAFailedScreenshot) {
 
     // Without the host's shared folder nothing is shared and the dialog stays.
     _tagZELT_GAME_WIN_RESULT mine = zeltWin();
+    clearScreen();
     ZeltResultPlane* winner = ZeltResultPlane::create(&mine, nullptr, nullptr);
     eng::Scene* scene = runWith(winner);
     winner->menuShareCallback(nullptr);
