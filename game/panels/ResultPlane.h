@@ -75,7 +75,7 @@ public:
     static constexpr const char* kTexture = "game_resultplane.png";
     static constexpr const char* kCardFrame = "game_cardlayout.png";
 
-    explicit CResultPlaneBase(OnDialogDismissListener* listener) : m_pListener(listener) {}
+    void setListener(OnDialogDismissListener* listener) { m_pListener = listener; }
 
     // ---- buttons: each sends its code (when a listener is set) and the
     // dialog removes itself ----
@@ -180,7 +180,10 @@ protected:
     // holding one built from an all-zero record.
     template <class Plane, class Record>
     static Plane* createPlane(Record* record, OnDialogDismissListener* listener, const int* portraits) {
-        return createWithInit(new Plane(listener), [&](Plane* plane) { return plane->init(record, portraits); });
+        return createInited<Plane>([&](Plane* plane) {
+            plane->setListener(listener);
+            return plane->init(record, portraits);
+        });
     }
     template <class Plane, class Record>
     static eng::Scene* previewScene() {
@@ -221,7 +224,6 @@ class ResultPlane : public CResultPlaneBase {
 public:
     static constexpr int kChairs = 3;
 
-    using CResultPlaneBase::CResultPlaneBase;
     // Null when the dialog cannot be built (missing art).
     static ResultPlane* create(_tagGAME_WIN_RESULT* record, OnDialogDismissListener* listener, const int* portraits);
     bool init(_tagGAME_WIN_RESULT* record, const int* portraits);

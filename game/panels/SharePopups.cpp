@@ -142,7 +142,10 @@ void CShareLayer::onTouchEnded(eng::Touch*, eng::Event*) { removeFromParent(); }
 // ---- CShowoffLayer ----
 
 CShowoffLayer* CShowoffLayer::create(int kind, int count) {
-    return createWithInit(new CShowoffLayer(count), [&](CShowoffLayer* layer) { return layer->init(kind); });
+    return createInited<CShowoffLayer>([&](CShowoffLayer* layer) {
+        layer->m_nCount = count;
+        return layer->init(kind);
+    });
 }
 
 std::string CShowoffLayer::getShowoffContent(int kind, int count) {

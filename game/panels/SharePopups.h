@@ -84,8 +84,6 @@ public:
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
 
 private:
-    explicit CShowoffLayer(int count) : m_nCount(count) {}
-
     std::string m_strScreenShotPath;
     int m_nCount = 0;
     int m_nKind = 0;

@@ -18,7 +18,6 @@ public:
     static constexpr std::size_t kNameLimit = 8;
     static constexpr const char* kRecommenderKey = "RecommenderURL";
 
-    using CResultPlaneBase::CResultPlaneBase;
     static ZeltResultPlane* create(_tagZELT_GAME_WIN_RESULT* record, OnDialogDismissListener* listener,
                                    const int* portraits);
     bool init(_tagZELT_GAME_WIN_RESULT* record, const int* portraits);
