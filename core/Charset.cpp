@@ -9,6 +9,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "core/CharsetTables.h"
 #include "core/WeCsc.h"
 #include "engine/FileUtils.h"
 #include "engine/Objects.h"
@@ -191,4 +192,19 @@ std::string base64Encode(const unsigned char* data, long length) {
         if (k > 0) result.append(reinterpret_cast<char*>(out.data()), static_cast<size_t>(k));
     }
     return result;
+}
+
+std::size_t Charset::gbkPrefixLength(const char* text, std::size_t length, std::size_t maxBytes) {
+    if (!text) return 0;
+    const std::size_t limit = length < maxBytes ? length : maxBytes;
+    std::size_t i = 0;
+    while (i < limit) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const bool pair = lead >= charset_tables::kGbkLeadFirst &&
+                          lead < charset_tables::kGbkLeadFirst + charset_tables::kGbkLeadCount;
+        const std::size_t width = pair ? 2 : 1;
+        if (i + width > limit) break;
+        i += width;
+    }
+    return i;
 }

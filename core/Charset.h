@@ -27,6 +27,10 @@ public:
     static std::string convertToString(int mode, const std::string& text) {
         return convertToString(mode, text.data(), static_cast<long>(text.size()));
     }
+    // The longest prefix of a GBK text, at most maxBytes long, that ends on
+    // a character boundary (a two-byte character is never split); length is
+    // the text's byte count.
+    static std::size_t gbkPrefixLength(const char* text, std::size_t length, std::size_t maxBytes);
     // Frees the cached converter handles (made again on the next use).
     static void purgeCharset();
 };

@@ -22,6 +22,7 @@ Point Director::getVisibleOrigin() const { return getOpenGLView()->getVisibleOri
 void Director::mainLoop(float dt) {
     if (!animating_) return;
     deltaTime_ = dt;
+    totalTime_ += dt;
     if (nextScene_ || endPending_) setNextScene();
     if (!paused_) {
         scheduler_.update(dt);

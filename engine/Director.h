@@ -43,6 +43,8 @@ public:
 
     unsigned getTotalFrames() const { return totalFrames_; }
     float getDeltaTime() const { return deltaTime_; }
+    // Seconds of all frames run so far (the clock of rate limits and waits).
+    double getTotalTime() const { return totalTime_; }
 
     // ---- screen
     // The design size (the frame size while no design resolution is set).
@@ -106,6 +108,7 @@ private:
 
     double animationInterval_ = 1.0 / 60.0;
     float deltaTime_ = 0;
+    double totalTime_ = 0;
     float contentScaleFactor_ = 1.0f;
     bool displayStats_ = false;
     bool paused_ = false;

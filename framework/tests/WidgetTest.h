@@ -10,6 +10,10 @@ namespace fwtest {
 
 class WidgetTest : public screens::ScreensTest {
 protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        StringUtils::loadString(StringUtils::kGameStringsFile);
+    }
     static void frames(std::initializer_list<testsupport::StubFrame> list) { testsupport::addStubFrames(list); }
     static eng::Touch touchAt(const eng::Point& world) { return eng::Touch(1, world); }
 };
