@@ -24,6 +24,7 @@
 #include "hall_ui/HallTaskScene.h"
 #include "engine/UserDefault.h"
 #include "tests/support/FileEnv.h"
+#include "tests/support/StubFrames.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ TEST_F(GameDelegateTest, TextsAndScreensForTheHall) {
     EXPECT_EQ(games_->getRankListScene(), nullptr);
     EXPECT_STREQ(games_->getActivityBGColor(), "aa8177");
 
+    testsupport::addSettingDialogStubFrames();
     auto* settings = dynamic_cast<CMyHallSettingUpPlane*>(games_->getSettingLayer());
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->getMode(), 0);

@@ -26,8 +26,8 @@ protected:
                                              HostValue::null());
         AudioEngine::setData = AudioEngine::SetData();
         audio = AudioEngine::shareAudioEngine();
-        frames({{"settingboard.png", 820, 470}, {"setting_close.png", 60, 60}, {"setting_closelight.png", 60, 60},
-                {"sliderTrack.png", 300, 24}, {"sliderProcess.png", 300, 24}, {"sliderThumb.png", 36, 36}});
+        testsupport::addSettingDialogStubFrames();
+        frames({{"setting_close.png", 60, 60}, {"setting_closelight.png", 60, 60}});
         for (const char* name : {"silence", "unsilence", "closeeff", "soundeff"})
             frames({{(std::string(name) + ".png").c_str(), 80, 60}, {(std::string(name) + "light.png").c_str(), 80, 60},
                     {(std::string(name) + "3.png").c_str(), 80, 60}});

@@ -31,6 +31,15 @@ inline void addStubFrames(std::initializer_list<StubFrame> frames) {
     for (const StubFrame& f : frames) addStubFrame(f.name, f.width, f.height);
 }
 
+// The least frames the settings dialog cannot open without: its board and
+// its slider parts.
+inline void addSettingDialogStubFrames() {
+    addStubFrames({{"settingboard.png", 820, 470},
+                   {"sliderTrack.png", 300, 24},
+                   {"sliderProcess.png", 300, 24},
+                   {"sliderThumb.png", 36, 36}});
+}
+
 // The name of the stub frame a sprite shows; empty for anything else.
 inline std::string stubFrameName(const eng::Node* node) {
     const auto* sprite = dynamic_cast<const eng::Sprite*>(node);

@@ -9,6 +9,7 @@
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
 #include "tests/support/FileEnv.h"
+#include "tests/support/StubFrames.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ TEST(GameAudioTest, SettingsAreLoadedOnFirstUseAndSaved) {
 TEST(GameAudioTest, TheHallSettingsDialogWorksOnTheGivenEngine) {
     EXPECT_EQ(CMyHallSettingUpPlane::create(nullptr, 0), nullptr);
     testsupport::FileEnv files(HUZI_SOURCE_DIR "/assets");
+    testsupport::addSettingDialogStubFrames();
     CMyHallSettingUpPlane* plane = CMyHallSettingUpPlane::create(GameAudio::shareGameAudio(), 0);
     ASSERT_NE(plane, nullptr);
     EXPECT_EQ(plane->getMode(), 0);
