@@ -43,10 +43,10 @@ TEST_F(CardSpritesTest, HandFacesByIdWithThePipsWhereTheyBelong) {
         EXPECT_EQ(frameOf(card->getChildByTag(1)), c.value);
         EXPECT_EQ(frameOf(card->getChildByTag(2)), c.large);
         EXPECT_EQ(frameOf(card->getChildByTag(3)), c.small);
-        EXPECT_EQ(card->getChildByTag(1)->getPosition(), Point(14, 160 - 14));
+        EXPECT_EQ(card->getChildByTag(1)->getPosition(), Point(14, card->getContentSize().height - 14));
         EXPECT_EQ(card->getChildByTag(2)->getAnchorPoint(), Point(0, 0));
         EXPECT_EQ(card->getChildByTag(2)->getPosition(), Point(76, 15));
-        EXPECT_EQ(card->getChildByTag(3)->getPosition(), Point(16, 160 - 64));
+        EXPECT_EQ(card->getChildByTag(3)->getPosition(), Point(16, card->getContentSize().height - 64));
         ASSERT_NE(card->getChildByTag(CCard::kTagMask), nullptr);
         EXPECT_FALSE(card->getChildByTag(CCard::kTagMask)->isVisible());
     }
@@ -57,7 +57,7 @@ TEST_F(CardSpritesTest, JokersDrawTheirPipsAndNoValue) {
     EXPECT_EQ(frameOf(red->getChildByTag(1)), "game_rjokers.png");
     EXPECT_EQ(frameOf(red->getChildByTag(2)), "game_rjoker.png");
     EXPECT_EQ(red->getChildByTag(3), nullptr);
-    EXPECT_EQ(red->getChildByTag(2)->getPosition(), Point(35, 160 - 57));
+    EXPECT_EQ(red->getChildByTag(2)->getPosition(), Point(35, red->getContentSize().height - 57));
     SpriteCard* black = SpriteCard::createWithID(52, "game_throwbase.png");
     EXPECT_EQ(frameOf(black->getChildByTag(1)), "game_throwbjokers.png");
     EXPECT_EQ(frameOf(black->getChildByTag(2)), "game_throwbjoker.png");
@@ -78,7 +78,7 @@ TEST_F(CardSpritesTest, ResettingAnIdReplacesTheFace) {
 TEST_F(CardSpritesTest, ThrownCardBackAndBottomCardPositions) {
     SpriteCard* thrown = SpriteCard::createWithID(13, "game_throwbase.png");
     EXPECT_EQ(frameOf(thrown->getChildByTag(2)), "game_throwclub.png");
-    EXPECT_EQ(thrown->getChildByTag(2)->getPosition(), Point(46, 110 - 69));
+    EXPECT_EQ(thrown->getChildByTag(2)->getPosition(), Point(46, thrown->getContentSize().height - 69));
     thrown->setId(-1);
     EXPECT_EQ(thrown->getChildByTag(1), nullptr);
     EXPECT_EQ(frameOf(thrown), "game_throwcardback.png");
@@ -89,7 +89,7 @@ TEST_F(CardSpritesTest, ThrownCardBackAndBottomCardPositions) {
     BottomCard* bottom = BottomCard::createWithID(26, "game_bmbase.png");
     EXPECT_EQ(frameOf(bottom), "game_bmbase.png");
     EXPECT_EQ(frameOf(bottom->getChildByTag(1)), "game_bmred1.png");
-    EXPECT_EQ(bottom->getChildByTag(3)->getPosition(), Point(6, 56 - 29));
+    EXPECT_EQ(bottom->getChildByTag(3)->getPosition(), Point(6, bottom->getContentSize().height - 29));
 }
 
 TEST_F(CardSpritesTest, FaceDownCardKeepsItsOriginAndTheHitTestIncludesTheEdge) {
@@ -112,6 +112,7 @@ TEST_F(CardSpritesTest, FaceDownCardKeepsItsOriginAndTheHitTestIncludesTheEdge) 
 }
 
 TEST_F(CardSpritesTest, RenderOfTheThreeSizes) {
+    loadSheet("game_card_all_new.plist");
     eng::Layer* layer = eng::Layer::create();
     const int hand[] = {0, 14, 27, 51, 52, 53};
     for (int i = 0; i < 6; ++i) {

@@ -28,7 +28,7 @@ class ClockTest : public fwtest::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        frames({{"game_clock.png", 90, 100}, {"arrow_v.png", 20, 30}, {"arrow_h.png", 30, 20}});
+        frames({{"game_clock.png", 90, 99}, {"arrow_v.png", 21, 30}, {"arrow_h.png", 30, 21}});
         target = new ClockTarget();
     }
     void TearDown() override {
@@ -54,7 +54,7 @@ TEST_F(ClockTest, TicksEverySecondSwitchesToWarningDigitsAtFiveAndStopsAtZero) {
     EXPECT_EQ(clock->getNumberLabel()->getDigits(), "7");
     EXPECT_TRUE(clock->getNumberLabel()->isVisible());
     EXPECT_FALSE(clock->getWarnNumberLabel()->isVisible());
-    EXPECT_EQ(clock->getNumberLabel()->getPosition(), Point(45, 50));
+    EXPECT_EQ(clock->getNumberLabel()->getPosition(), Point(45, clock->getContentSize().height / 2));
 
     advance(1.0);
     EXPECT_EQ(target->calls, (std::vector<std::string>{"tick 6"}));
@@ -105,25 +105,25 @@ TEST_F(ClockTest, ArrowsPointAtTheSeatAndMirrorOnce) {
     eng::Sprite* h = clock->getHorizontalArrow();
     EXPECT_FALSE(v->isVisible());
     EXPECT_FALSE(h->isVisible());
-    // Offset from the centre (45, 50): the vertical arrow's height + 8 = 38.
+    // Offset from the centre (45, 49.5): the vertical arrow's height + 8 = 38.
     clock->moveClockDir(2);
     clock->moveClockDir(2);
     EXPECT_TRUE(v->isFlipY());
-    EXPECT_EQ(v->getPosition(), Point(45, 88));
+    EXPECT_EQ(v->getPosition(), Point(45, 87));
     clock->moveClockDir(0);
     EXPECT_FALSE(v->isFlipY());
-    EXPECT_EQ(v->getPosition(), Point(45, 12));
+    EXPECT_EQ(v->getPosition(), Point(45, 11));
     clock->moveClockDir(3);
     EXPECT_FALSE(v->isVisible());
     EXPECT_TRUE(h->isVisible());
     EXPECT_TRUE(h->isFlipX());
-    EXPECT_EQ(h->getPosition(), Point(83, 50));
+    EXPECT_EQ(h->getPosition(), Point(83, 49));
     clock->moveClockDir(1);
     EXPECT_FALSE(h->isFlipX());
-    EXPECT_EQ(h->getPosition(), Point(7, 50));
+    EXPECT_EQ(h->getPosition(), Point(7, 49));
     clock->moveClockDir(7);
     EXPECT_TRUE(h->isVisible());
-    EXPECT_EQ(h->getPosition(), Point(7, 50));
+    EXPECT_EQ(h->getPosition(), Point(7, 49));
 
     EXPECT_EQ(Clock::create(face(), "digits.plist", "digits.png", "num_", "num_", "arrow_v.png", "missing.png"),
               nullptr);

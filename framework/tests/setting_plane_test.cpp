@@ -62,11 +62,15 @@ protected:
 
 TEST_F(SettingPlaneTest, LaysTheBoardOutAroundItsTopLeftCorner) {
     SettingUpPlane* plane = open(1);
-    // The board of 820 x 470 at the centre: top-left corner (230, 595).
-    EXPECT_EQ(plane->getItem(SettingUpPlane::kTagMusicOff)->getPosition(), Point(230 + 267, 595 - 87));
-    EXPECT_EQ(plane->getItem(SettingUpPlane::kTagBrightFull)->getPosition(), Point(230 + 820 - 174, 595 - 340));
-    EXPECT_EQ(plane->getItem(SettingUpPlane::kTagSaving)->getPosition(), Point(230 + 565, 595 + 94 - 470));
-    EXPECT_EQ(plane->getSlider(SettingUpPlane::kTagEffectSlider)->getPosition(), Point(230 + 383, 595 - 222));
+    // Everything is placed from the top-left corner O of the centred board.
+    eng::Node* board = plane->getChildByTag(SettingUpPlane::kTagBoard);
+    const eng::Size b = board->getContentSize();
+    EXPECT_EQ(board->getPosition(), Point(640, 360));
+    const Point o(640 - b.width / 2, 360 + b.height / 2);
+    EXPECT_EQ(plane->getItem(SettingUpPlane::kTagMusicOff)->getPosition(), o + Point(267, -87));
+    EXPECT_EQ(plane->getItem(SettingUpPlane::kTagBrightFull)->getPosition(), o + Point(b.width - 174, -340));
+    EXPECT_EQ(plane->getItem(SettingUpPlane::kTagSaving)->getPosition(), o + Point(565, 94 - b.height));
+    EXPECT_EQ(plane->getSlider(SettingUpPlane::kTagEffectSlider)->getPosition(), o + Point(383, -222));
     EXPECT_EQ(plane->getSlider(SettingUpPlane::kTagBrightSlider)->getMinimumValue(), 30);
     EXPECT_EQ(plane->getSlider(SettingUpPlane::kTagBrightSlider)->getMaximumValue(), 255);
     EXPECT_EQ(plane->getTouchPriority(), -129);
