@@ -188,7 +188,7 @@ TEST_F(CardManagerTest, CardSpacingFitsTheVisibleWidth) {
         EXPECT_FLOAT_EQ(card(i)->getPositionX(), 235 + i * 81 + 45);
         EXPECT_FLOAT_EQ(card(i)->getPositionY(), manager->baseLineY());
     }
-    EXPECT_FLOAT_EQ(manager->baseLineY(), 5 + 60);
+    EXPECT_FLOAT_EQ(manager->baseLineY(), 5 + manager->getDealSource()->getContentSize().height / 2);
 }
 
 TEST_F(CardManagerTest, ThrownCardsOfASideSeatFoldIntoTwoRows) {

@@ -1,14 +1,17 @@
 // Fixture for the card views of the tables: a fresh director on a 1280 x 720
-// screen, a resource folder holding the card atlas and the card-count digit
-// picture, sized stand-in frames for every card picture the views load, and
-// touches in design units. Header only.
+// screen with the program's content scale, the generated art of the tables
+// (or, without it, sized stand-in frames for every card picture the views
+// load, with a readable card atlas and digit picture), and touches in design
+// units. Header only.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Layer.h"
 #include "engine/SpriteFrame.h"
@@ -27,9 +30,17 @@ protected:
         eng::GLView::getInstance()->setFrameSize(1280, 720);
         eng::GLView::getInstance()->setDesignResolutionSize(1280, 720, eng::ResolutionPolicy::NoBorder);
         eng::Director::getInstance()->reset();
+        // The 854x480 art set, as the program shows it.
+        eng::Director::getInstance()->setContentScaleFactor(480.0f / 720.0f);
         eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         eng::TextureCache::getInstance()->removeAllTextures();
-        // The atlas and the digit picture only need to be readable images.
+#ifdef HUZI_ART_DIR
+        std::vector<std::string> paths = {std::string(HUZI_ART_DIR) + "/game/854x480"};
+        for (const std::string& p : eng::FileUtils::getInstance()->getSearchPaths()) paths.push_back(p);
+        eng::FileUtils::getInstance()->setSearchPaths(paths);
+#endif
+        if (eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_card_all_new.plist")) return;
+        // Without the art: the atlas and the digit picture only need to be readable images.
         const std::string png = eng::Image(4, 4, eng::Pixel{90, 90, 90, 255}).encodePNG();
         files_.resource("game/game_card_all_new.pvr.ccz", png);
         files_.resource("game/card_number.png", png);

@@ -54,7 +54,7 @@ public:
         getChildByTag(CHuziCardManager::kTagBiBackground)->setPosition(640, 330);
         getChildByTag(CHuziCardManager::kTagBiExBackground)->setPosition(880, 330);
         for (int tag : {CHuziCardManager::kTagSurplusPicture, CHuziCardManager::kTagSurplusNumber}) {
-            NumberLabel* label = NumberLabel::create("", "card_number.png", "n");
+            NumberLabel* label = NumberLabel::create("card_number.plist", "card_number.png", "card_");
             label->setVisible(false);
             addChild(label, 1, tag);
         }

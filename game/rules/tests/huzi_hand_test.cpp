@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/SpriteFrame.h"
 #include "game/rules/tests/HuziCardsFixture.h"
 #include "tests/support/Gallery.h"
 
@@ -15,8 +16,14 @@ using testsupport::TestTouch;
 
 namespace {
 
-std::string faceOf(const CMyCard* card) {
-    return testsupport::stubFrameName(card->getChildByTag(CMyCard::kTagFace));
+// Whether a sprite shows the frame of that name.
+bool shows(const eng::Node* node, const std::string& frame) {
+    const auto* sprite = dynamic_cast<const eng::Sprite*>(node);
+    const eng::SpriteFrame* f = eng::SpriteFrameCache::getInstance()->spriteFrameByName(frame);
+    return sprite && f && sprite->isFrameDisplayed(f);
+}
+bool faceShows(const CMyCard* card, const std::string& frame) {
+    return shows(card->getChildByTag(CMyCard::kTagFace), frame);
 }
 
 TEST_F(HuziCardViewsTest, CardFacesByIdAndOneFaceAtATime) {
@@ -25,17 +32,17 @@ TEST_F(HuziCardViewsTest, CardFacesByIdAndOneFaceAtATime) {
              {79, "game_cardhand_19.png"}, {123, "game_cardhand_13.png"}}) {
         CMyCard* card = CMyCard::createWithID(id, "game_cardback.png");
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(faceOf(card), frame) << id;
+        EXPECT_TRUE(faceShows(card, frame)) << id;
     }
     CMyCard* card = CMyCard::createWithID(5, "game_cardback.png");
     card->setId(45);
     int faces = 0;
     for (eng::Node* child : card->getChildren()) faces += child->getTag() == CMyCard::kTagFace ? 1 : 0;
     EXPECT_EQ(faces, 1);
-    EXPECT_EQ(faceOf(card), "game_cardhand_15.png");
+    EXPECT_TRUE(faceShows(card, "game_cardhand_15.png"));
     card->setId(-1);  // no card: the back alone, no stale face
     EXPECT_EQ(card->getChildByTag(CMyCard::kTagFace), nullptr);
-    EXPECT_EQ(testsupport::stubFrameName(card), "game_cardback.png");
+    EXPECT_TRUE(shows(card, "game_cardback.png"));
 
     // Overlays: the hand card has a mask and no light; the caught card a
     // cover over its face and light.
@@ -44,13 +51,13 @@ TEST_F(HuziCardViewsTest, CardFacesByIdAndOneFaceAtATime) {
     ASSERT_NE(card->getChildByTag(CMyCard::kTagMask), nullptr);
     EXPECT_EQ(card->getChildByTag(CMyCard::kTagMask)->getOpacity(), 100);
     CMyCautchCard* caught = CMyCautchCard::createWithID(12, "game_cardcautch.png");
-    EXPECT_EQ(faceOf(caught), "game_cardcautch02.png");
+    EXPECT_TRUE(faceShows(caught, "game_cardcautch02.png"));
     caught->showFace(true);
     caught->showLight(true);
     EXPECT_TRUE(caught->getChildByTag(CMyCard::kTagCover)->isVisible());
     EXPECT_GT(caught->getChildByTag(CMyCard::kTagCover)->getZOrder(), caught->getChildByTag(CMyCard::kTagFace)->getZOrder());
-    EXPECT_EQ(faceOf(CMyLayoutCard::createWithID(52, "game_cardlayout.png")), "game_cardlayout12.png");
-    EXPECT_EQ(faceOf(CMyCaluCard::createWithID(9, "game_cardcalu.png")), "game_cardcalu09.png");
+    EXPECT_TRUE(faceShows(CMyLayoutCard::createWithID(52, "game_cardlayout.png"), "game_cardlayout12.png"));
+    EXPECT_TRUE(faceShows(CMyCaluCard::createWithID(9, "game_cardcalu.png"), "game_cardcalu09.png"));
 }
 
 struct GroupingCase {
