@@ -146,7 +146,7 @@ bool ScriptRunner::beforeFrame() {
 }
 
 void ScriptRunner::run(const ScriptCommand& c) {
-    if (verbose_) log_ << "script line " << c.line << "\n";
+    if (verbose_) log_ << "huzi: script line " << c.line << "\n";
     eng::TouchDispatcher* touches = director()->getTouchDispatcher();
     switch (c.kind) {
         case ScriptCommand::Kind::Tap: {

@@ -2,12 +2,7 @@
 // against the fake hall server on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "hall/HallMessages.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeHallServer.h"
 #include "tests/support/FileEnv.h"
 #include "tests/support/RefusedPort.h"
@@ -39,65 +35,18 @@ struct RunSettings {
     std::function<void(pid_t)> then;
 };
 
-// Runs the program with the arguments; killed when it runs over the limit.
+// Runs the program with the arguments from the source folder; killed when
+// it runs over the limit.
 ProgramRun runProgram(const std::vector<std::string>& args, const RunSettings& settings = RunSettings()) {
-    const std::chrono::seconds limit = settings.limit;
-    ProgramRun run;
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
     std::vector<std::string> all{HUZI_DESKTOP_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-    envText.insert(envText.end(), settings.env.begin(), settings.env.end());
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        if (chdir(HUZI_SOURCE_DIR) != 0) _exit(127);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
-    bool called = !settings.then;
-    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (!called && run.err.find(settings.waitFor) != std::string::npos) {
-            called = true;
-            settings.then(pid);
-        }
-        if (poll(fds, 2, 100) <= 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buf[4096];
-            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    int status = 0;
-    if (open > 0) kill(pid, SIGKILL);
-    for (auto& f : fds)
-        if (f.fd >= 0) close(f.fd);
-    waitpid(pid, &status, 0);
-    if (open == 0 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    testsupport::ChildProcess program;
+    ProgramRun run;
+    if (!program.start(all, settings.env, HUZI_SOURCE_DIR)) return run;
+    if (settings.then && program.waitForOutput(settings.waitFor, settings.limit)) settings.then(program.pid());
+    run.status = program.wait(settings.limit);
+    run.out = program.out();
+    run.err = program.err();
     return run;
 }
 
