@@ -6,6 +6,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/Log.h"
+
 namespace zq {
 namespace keys {
 
@@ -126,6 +128,7 @@ struct Store {
     KeyMap keys = defaultMap();
     SettingMap settings = defaultSettings();
     bool fileChecked = false;
+    int fileStatus = kOk;  // of the key file named by the environment
 };
 
 Store& store() {
@@ -183,12 +186,31 @@ int loadFileLocked(Store& s, const std::string& path) {
     return kOk;
 }
 
+const char* statusText(int status) {
+    switch (status) {
+        case kUnknownKey: return "it names an unknown key";
+        case kBadLength: return "a key has the wrong length";
+        default: return "it cannot be read or a line is malformed";
+    }
+}
+
+int loadEnvironmentLocked(Store& s, std::string* message) {
+    s.fileChecked = true;
+    s.fileStatus = kOk;
+    const char* path = std::getenv(kKeysFileVariable);
+    if (!path || !*path) return kOk;
+    s.fileStatus = loadFileLocked(s, path);
+    if (s.fileStatus != kOk && message)
+        *message = std::string("cannot use the key file ") + path + " (" + kKeysFileVariable +
+                   "): " + statusText(s.fileStatus);
+    return s.fileStatus;
+}
+
 // Reads the key file named by the environment once, before the first lookup.
 void checkFileLocked(Store& s) {
     if (s.fileChecked) return;
-    s.fileChecked = true;
-    const char* path = std::getenv(kKeysFileVariable);
-    if (path && *path) loadFileLocked(s, path);
+    std::string message;
+    if (loadEnvironmentLocked(s, &message) != kOk) eng::log("%s", message.c_str());
 }
 
 }  // namespace
@@ -197,6 +219,7 @@ int getKey(const std::string& name, std::vector<unsigned char>& out) {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     checkFileLocked(s);
+    if (s.fileStatus != kOk) return kBadFile;
     auto it = s.keys.find(name);
     if (it == s.keys.end()) return kUnknownKey;
     out = it->second;
@@ -218,13 +241,22 @@ int loadKeyFile(const std::string& path) {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.fileChecked = true;
-    return loadFileLocked(s, path);
+    int status = loadFileLocked(s, path);
+    if (status == kOk) s.fileStatus = kOk;
+    return status;
+}
+
+int loadEnvironmentKeyFile(std::string* message) {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return loadEnvironmentLocked(s, message);
 }
 
 void resetKeys() {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.fileChecked = true;
+    s.fileStatus = kOk;
     s.keys = defaultMap();
     s.settings = defaultSettings();
 }

@@ -1,8 +1,10 @@
 // Deployment keys: the secret byte strings that this build shares with its
 // servers or uses to scramble stored files. They live in one table with a
 // default value per key; a deployment overrides them with setKey() or with a
-// key file named by the environment variable HUZI_KEYS_FILE (read at the
-// first lookup). Key values are never logged or shown.
+// key file named by the environment variable HUZI_KEYS_FILE (read by
+// loadEnvironmentKeyFile() at start-up, or else at the first lookup). A key
+// file that is named but cannot be used is an error, never a fall-back to
+// the defaults. Key values are never logged or shown.
 //
 // Adding a key: give it a name constant here and a default entry in the
 // table of DeploymentKeys.cpp.
@@ -72,13 +74,19 @@ enum Status {
     kBadFile = 3,      // the key file cannot be read or a line is malformed
 };
 
-// Copies the current value of a key into out. Returns kOk or kUnknownKey.
+// Copies the current value of a key into out. Returns kOk, kUnknownKey, or
+// kBadFile while the key file named by the environment is unusable.
 int getKey(const std::string& name, std::vector<unsigned char>& out);
 // Replaces the value of a key; the length must be the key's own length.
 int setKey(const std::string& name, const unsigned char* data, std::size_t len);
 // Loads "name hexvalue" lines ('#' starts a comment). Nothing is changed
 // unless every line is valid.
 int loadKeyFile(const std::string& path);
+// Reads the key file that HUZI_KEYS_FILE names, if any. Returns kOk (also
+// when the variable is unset or empty) or the file's error, with a message
+// naming the file and what is wrong; after an error every key lookup fails
+// with kBadFile until keys are reset or loaded.
+int loadEnvironmentKeyFile(std::string* message = nullptr);
 // Back to the built-in defaults (the key file is not read again).
 void resetKeys();
 // Length in bytes of a key, 0 for an unknown name.

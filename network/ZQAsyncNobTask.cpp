@@ -1,8 +1,9 @@
 #include "network/ZQAsyncNobTask.h"
 
 #include <cstring>
-#include <ctime>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/Director.h"
@@ -13,11 +14,6 @@ ZQAsyncNobTask* ZQAsyncNobTask::s_Instance = nullptr;
 
 namespace {
 ZQThread* s_Thread = nullptr;
-
-void sleepNs(long ns) {
-    timespec ts{0, ns};
-    nanosleep(&ts, nullptr);
-}
 }  // namespace
 
 ZQAsyncNobTask* ZQAsyncNobTask::getSharedAsyncNobTask() {
@@ -51,14 +47,23 @@ void ZQAsyncNobTask::pugeAsyncNobTask() {
 }
 
 bool ZQAsyncNobTask::init() {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) return false;
     looper_ = ZQLooper::create();
-    return looper_ != nullptr;
+    if (!looper_) return false;
+    looper_->setWakeFd(wakeFd_);
+    return true;
 }
 
 ZQAsyncNobTask::~ZQAsyncNobTask() {
     for (auto& kv : channels_) delete kv.second;
     channels_.clear();
     delete looper_;
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void ZQAsyncNobTask::wake() {
+    if (wakeFd_ >= 0) signalWakeFd(wakeFd_);
 }
 
 int ZQAsyncNobTask::post(int type, int arg1, void* obj) {
@@ -119,6 +124,12 @@ int ZQAsyncNobTask::handleMessage(ZQMessage* msg) {
         case kMsgClearData:
             static_cast<ZQDataSource*>(msg->obj)->clear();
             break;
+        case kMsgHoldData:
+            static_cast<ZQDataSource*>(msg->obj)->holdQueued();
+            break;
+        case kMsgReleaseData:
+            static_cast<ZQDataSource*>(msg->obj)->releaseHeld();
+            break;
         case kMsgStop:
             stop_ = true;
             break;
@@ -147,10 +158,6 @@ void ZQAsyncNobTask::run() {
     while (!stop_) {
         looper_->excute(this);
         if (stop_) break;
-        if (channels_.empty()) {
-            sleepNs(kIdleSleepNs);
-            continue;
-        }
         pollChannels();
     }
 }
@@ -163,8 +170,9 @@ void ZQAsyncNobTask::pollChannels() {
     };
     std::vector<pollfd> fds;
     std::vector<Watch> watches;
-    fds.reserve(channels_.size());
+    fds.reserve(channels_.size() + 1);
     watches.reserve(channels_.size());
+    fds.push_back(pollfd{wakeFd_, POLLIN, 0});
     for (auto& kv : channels_) {
         MZQcpChannel* c = kv.second;
         int state = c->getState();
@@ -173,10 +181,13 @@ void ZQAsyncNobTask::pollChannels() {
         if (state == MZQcpChannel::kConnecting || state == MZQcpChannel::kSendBlocked) {
             w.write = true;
         } else if (state == MZQcpChannel::kConnected) {
-            // A connected channel with queued data is watched for writing
-            // only; its incoming data is read once the queue has drained.
-            if (c->getDataSource() && !c->getDataSource()->isEmpty()) w.write = true;
-            else w.read = true;
+            w.write = c->getDataSource() && !c->getDataSource()->isEmpty();
+            // Read while sending too, but not while the owner has more than
+            // the bound still to take: the peer then waits in TCP.
+            w.read = !c->getDelegate() || c->getDelegate()->pendingBytes() < kReceiveBound;
+            // Nothing to do on it until the owner catches up (which wakes
+            // this thread); a hang-up alone would make every poll return.
+            if (!w.read && !w.write) continue;
         }
         short events = POLLPRI;
         if (w.read) events |= POLLIN;
@@ -184,21 +195,29 @@ void ZQAsyncNobTask::pollChannels() {
         fds.push_back(pollfd{c->getFd(), events, 0});
         watches.push_back(w);
     }
-    if (fds.empty()) {  // every channel has failed
-        sleepNs(kIdleSleepNs);
-        return;
-    }
-    int n = ::poll(fds.data(), fds.size(), kPollTimeoutMs);
-    if (n == 0) {
-        for (Watch& w : watches)
-            if (w.channel->getState() == MZQcpChannel::kConnecting) w.channel->estimateConnectingTime();
-        return;
-    }
+    // Messages still queued are run first; otherwise wait for a socket or a
+    // new message (a channel table without pollable channels waits longer).
+    const int wait = !looper_->isEmpty() ? 0 : watches.empty() ? kIdleTimeoutMs : kPollTimeoutMs;
+    int n = ::poll(fds.data(), fds.size(), wait);
     if (n < 0) return;  // interrupted: next turn
+    if (fds[0].revents & POLLIN) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t r = ::read(wakeFd_, &count, sizeof count);
+        --n;
+    }
+    if (n == 0) {
+        // Only a turn that waited its full time counts towards a connect time-out.
+        if (wait == kPollTimeoutMs && !(fds[0].revents & POLLIN)) {
+            for (Watch& w : watches)
+                if (w.channel->getState() == MZQcpChannel::kConnecting) w.channel->estimateConnectingTime();
+        }
+        return;
+    }
 
-    for (std::size_t i = 0; i < fds.size(); ++i) {
+    for (std::size_t i = 0; i < watches.size(); ++i) {
         MZQcpChannel* c = watches[i].channel;
-        short re = fds[i].revents;
+        const pollfd& pfd = fds[i + 1];
+        short re = pfd.revents;
         if (!re) continue;
         // A hang-up or error makes the watched direction ready, so the
         // read or write below meets it and reports it.
@@ -237,7 +256,7 @@ void ZQAsyncNobTask::pollChannels() {
         }
         // Urgent data or an invalid descriptor (the old exception set).
         if ((re & (POLLPRI | POLLNVAL | POLLERR)) && c->getState() != MZQcpChannel::kFailed &&
-            c->getFd() == fds[i].fd)
+            c->getFd() == pfd.fd)
             c->exception(kChannelError);
     }
 }

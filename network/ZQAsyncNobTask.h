@@ -1,10 +1,14 @@
 // The network thread: one thread for every TCP connection of the process.
 // The main thread posts messages to it (add or remove a channel, queue or
 // clear send buffers, pause, resume, stop); the thread runs one message per
-// loop turn, then waits up to 10 ms in poll() over all its channels and
-// reports what happens on a channel to the channel's delegate.
+// loop turn, then waits in poll() over all its channels and a wake-up
+// descriptor that every posted message signals: up to 10 ms while it has
+// channels, up to 100 ms while it has none that can be polled, and not at
+// all while messages wait. It reports what happens on a channel to the
+// channel's delegate.
 #pragma once
 
+#include <cstddef>
 #include <map>
 
 #include "network/ZQLooper.h"
@@ -31,6 +35,9 @@ public:
     virtual void onResume() = 0;
     virtual void onPause() = 0;
     virtual bool isPaused() = 0;
+    // Received bytes the owner has not taken yet: while they pass
+    // ZQAsyncNobTask::kReceiveBound, the channel is not read.
+    virtual std::size_t pendingBytes() { return 0; }
 };
 
 // The send queue of one channel; its contents are touched only on the
@@ -45,6 +52,11 @@ public:
     // Deletes the front buffer.
     virtual int dataPopFront() = 0;
     virtual void clear() = 0;
+    // Sets aside what is queued (for a new connection: the owner's first
+    // message there goes out before it) and queues it again behind what
+    // has been queued since.
+    virtual void holdQueued() {}
+    virtual void releaseHeld() {}
 };
 
 // Channel failure codes.
@@ -62,10 +74,15 @@ public:
         kMsgPause = 8,          // obj: a ZQChannelDelegate
         kMsgResume = 9,         // obj: a ZQChannelDelegate
         kMsgRetire = 10,        // obj: a send queue to delete, buffer: an engine object to release
+        kMsgHoldData = 11,      // obj: the send queue
+        kMsgReleaseData = 12,   // obj: the send queue
     };
-    // Loop timings.
+    // Loop timings: the longest wait of a turn with channels and without.
     static constexpr int kPollTimeoutMs = 10;
-    static constexpr long kIdleSleepNs = 100 * 1000 * 1000;
+    static constexpr int kIdleTimeoutMs = 100;
+    // Received bytes a channel's owner may leave waiting before the channel
+    // is no longer read.
+    static constexpr std::size_t kReceiveBound = 4u << 20;
 
     // The instance, created (and its thread started) by the first call.
     // Main thread only.
@@ -94,6 +111,8 @@ public:
 
     // The next channel id (1, 2, 3 ... never reused). Main thread only.
     int nextChannelId() { return ++lastChannelId_; }
+    // Wakes the thread from its wait (any thread).
+    void wake();
 
 private:
     ZQAsyncNobTask() = default;
@@ -102,6 +121,7 @@ private:
     // One pass of the loop after the queued message.
     void pollChannels();
 
+    int wakeFd_ = -1;
     std::map<int, MZQcpChannel*> channels_;
     bool stop_ = false;  // network thread only
     int lastChannelId_ = 0;

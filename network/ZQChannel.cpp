@@ -219,7 +219,10 @@ int ZQNoBlockTcpChannel::recvData() {
         long n = socket_->recv(buffer, kRecvChunk, 0);
         if (n > 0) {
             buffer[n] = 0;
-            if (delegate_) delegate_->onDataRecived(buffer, static_cast<int>(n), channelId_);
+            if (!delegate_) continue;
+            delegate_->onDataRecived(buffer, static_cast<int>(n), channelId_);
+            // The rest waits in the socket until the owner has caught up.
+            if (delegate_->pendingBytes() >= ZQAsyncNobTask::kReceiveBound) return 0;
             continue;
         }
         if (n == 0) return kChannelClosedByPeer;
@@ -233,8 +236,14 @@ int ZQNoBlockTcpChannel::sendData() {
     if (!source_) return 0;
     CBuffer* buf = source_->waitingData();
     if (!buf) return 0;
-    while (buf->GetBufferLen() > 0) {
-        long n = socket_->send(buf->GetBuffer(), buf->GetBufferLen(), 0);
+    // What went out is counted, not cut from the buffer: the buffer stays
+    // whole, so a later connection can send it again from its start.
+    if (buf != sentOf_) {
+        sentOf_ = buf;
+        sent_ = 0;
+    }
+    while (sent_ < buf->GetBufferLen()) {
+        long n = socket_->send(buf->GetBuffer(sent_), buf->GetBufferLen() - sent_, 0);
         if (n < 0) {
             int err = ZQSocket::getError();
             if (err == EAGAIN || err == EWOULDBLOCK || err == EINPROGRESS) {
@@ -243,8 +252,10 @@ int ZQNoBlockTcpChannel::sendData() {
             }
             return kChannelError;
         }
-        buf->Delete(static_cast<unsigned>(n));
+        sent_ += static_cast<unsigned>(n);
     }
+    sent_ = 0;
+    sentOf_ = nullptr;
     source_->dataPopFront();
     if (delegate_) delegate_->onDataSent(channelId_);
     return 0;
@@ -273,6 +284,18 @@ int ZQAsyncNobDataSource::dataPopFront() {
 
 void ZQAsyncNobDataSource::clear() {
     while (!queue_.empty()) dataPopFront();
+    for (CBuffer* b : held_) delete b;
+    held_.clear();
+}
+
+void ZQAsyncNobDataSource::holdQueued() {
+    held_.insert(held_.end(), queue_.begin(), queue_.end());
+    queue_.clear();
+}
+
+void ZQAsyncNobDataSource::releaseHeld() {
+    queue_.insert(queue_.end(), held_.begin(), held_.end());
+    held_.clear();
 }
 
 namespace {
@@ -289,4 +312,12 @@ int ZQAsyncNobDataSource::dataPushBackAsync(CBuffer* buffer) {
 
 int ZQAsyncNobDataSource::clearAsync() {
     return handler_->sendMessage(new ZQMessage(ZQAsyncNobTask::kMsgClearData, 0, 0, this));
+}
+
+int ZQAsyncNobDataSource::holdAsync() {
+    return handler_->sendMessage(new ZQMessage(ZQAsyncNobTask::kMsgHoldData, 0, 0, this));
+}
+
+int ZQAsyncNobDataSource::releaseAsync() {
+    return handler_->sendMessage(new ZQMessage(ZQAsyncNobTask::kMsgReleaseData, 0, 0, this));
 }

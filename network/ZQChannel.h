@@ -103,6 +103,8 @@ protected:
     addrinfo* current_ = nullptr;
     int countdown_ = kConnectTurns;
     int channelId_ = 0;
+    const CBuffer* sentOf_ = nullptr;  // the front buffer being sent
+    unsigned sent_ = 0;                // and how much of it has gone out
 };
 
 class ZQNoBlockTcpChannel : public MZQcpChannel {
@@ -137,12 +139,19 @@ public:
     bool isEmpty() override;
     int dataPushBack(CBuffer* buffer) override;
     int dataPopFront() override;
+    // Deletes the held buffers too.
     void clear() override;
-    // Main thread: post the frame (taken) or a clear to the network thread.
+    void holdQueued() override;
+    void releaseHeld() override;
+    // Main thread: post the frame (taken), a clear, a hold or a release to
+    // the network thread.
     virtual int dataPushBackAsync(CBuffer* buffer);
     int clearAsync();
+    int holdAsync();
+    int releaseAsync();
 
 private:
     std::deque<CBuffer*> queue_;
+    std::deque<CBuffer*> held_;
     ZQHandler* handler_;
 };

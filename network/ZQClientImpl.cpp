@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/RefPtr.h"
 #include "network/Qem.h"
 #include "network/ZQChannel.h"
@@ -40,6 +41,13 @@ void ZQNetworkTask::update(float) {
 }
 
 int ZQNetworkTask::handleMessage(ZQMessage* msg) {
+    if (msg->type == kEvData) {
+        const auto len = static_cast<std::size_t>(msg->arg1);
+        const std::size_t before = pending_.fetch_sub(len, std::memory_order_relaxed);
+        // Back under the bound: the network thread reads this channel again.
+        if (before >= ZQAsyncNobTask::kReceiveBound && before - len < ZQAsyncNobTask::kReceiveBound)
+            if (ZQAsyncNobTask* net = ZQAsyncNobTask::getSharedAsyncNobTask()) net->wake();
+    }
     if (!client_) return 0;
     switch (msg->type) {
         case kEvData: client_->onDataRecived(static_cast<const char*>(msg->buffer), msg->arg1, msg->arg2); break;
@@ -60,7 +68,8 @@ void ZQNetworkTask::onDataRecived(const char* data, int len, int channelId) {
     auto* m = new ZQMessage(kEvData, len, channelId, nullptr);
     m->buffer = copy;
     m->freeBuffer = &freeChars;
-    sendMessage(m);
+    pending_.fetch_add(static_cast<std::size_t>(len), std::memory_order_relaxed);
+    if (sendMessage(m) != 0) pending_.fetch_sub(static_cast<std::size_t>(len), std::memory_order_relaxed);
 }
 
 void ZQNetworkTask::onDataSent(int channelId) { queue(kEvSent, channelId, 0); }
@@ -123,10 +132,22 @@ bool ZQClientImpl::addChannel() {
     // Bytes of a frame left unfinished by an earlier channel would corrupt
     // the new stream.
     codec_.reset();
+    // Frames still waiting from the last connection go out on the new one
+    // after the first message the notify sends there (see onConnected).
+    if (hadChannel_) sendQueue_->holdAsync();
     channelId_ = net_->addChannelAsync(host_.c_str(), port_.c_str(), task_, sendQueue_);
-    if (channelId_ == -1) return false;
+    if (channelId_ == -1) {
+        eng::logDebug("network: cannot open a socket for %s:%s", host_.c_str(), port_.c_str());
+        return false;
+    }
+    hadChannel_ = true;
+    eng::logDebug("network: connecting to %s (attempt %d)", describe(channelId_).c_str(), attempt_);
     retain();  // the channel's reference, given back when it is reported removed
     return true;
+}
+
+std::string ZQClientImpl::describe(int channelId) const {
+    return host_ + ":" + port_ + ", channel " + std::to_string(channelId);
 }
 
 bool ZQClientImpl::isReconnectionTimerPending() const {
@@ -198,6 +219,7 @@ void ZQClientImpl::connectionFailed(int code) {
     reconnectionScheduled_ = false;
     connected_ = false;
     if (attempt_ > 0 && attempt_ < maxAttempts_) {
+        eng::logDebug("network: attempt %d on %s failed, trying again", attempt_, describe(channelId_).c_str());
         if (channelId_ != -1) net_->removeChannelAsync(channelId_);
         channelId_ = -1;
         reconnection(maxAttempts_);  // the next try, silently
@@ -205,6 +227,8 @@ void ZQClientImpl::connectionFailed(int code) {
     }
     attempt_ = 0;
     int failed = channelId_;
+    eng::logDebug("network: connection to %s %s", describe(failed).c_str(),
+                  code == kChannelClosedByPeer ? "closed by the peer" : "failed");
     deliverEvent(code == kChannelClosedByPeer ? zq::kEventClosed : zq::kEventFailed);
     // The notify may have dropped or replaced the channel itself.
     if (failed != -1 && channelId_ == failed) {
@@ -219,7 +243,11 @@ void ZQClientImpl::onConnected(int channelId) {
     reconnectionScheduled_ = false;
     attempt_ = 0;
     connected_ = true;
+    eng::logDebug("network: connected to %s", describe(channelId).c_str());
     deliverEvent(zq::kEventConnected);
+    // What the notify sent from its handler went first; frames held over
+    // from the last connection follow, in their order.
+    sendQueue_->releaseAsync();
 }
 
 void ZQClientImpl::onChannelRemoved(int) {

@@ -13,7 +13,9 @@
 class ZQAsyncNobDataSource;
 
 // Channel events queued on the network thread and delivered to one client
-// by the engine's per-frame update, at most one per frame.
+// by the engine's per-frame update, at most one per frame. It counts the
+// received bytes not yet delivered, so the network thread can stop reading
+// while too many wait.
 class ZQNetworkTask : public eng::Ref, public ZQHandler, public ZQChannelDelegate {
 public:
     enum { kEvData = 1, kEvSent = 2, kEvException = 3, kEvConnected = 4, kEvRemoved = 5 };
@@ -31,9 +33,11 @@ public:
     void onException(int channelId, int code) override;
     void onConnected(int channelId) override;
     void onChannelRemoved(int channelId) override;
-    void onResume() override { paused_ = false; }
-    void onPause() override { paused_ = true; }
-    bool isPaused() override { return paused_; }
+    // Pausing changes nothing: a paused client keeps its delivery.
+    void onResume() override {}
+    void onPause() override {}
+    bool isPaused() override { return false; }
+    std::size_t pendingBytes() override { return pending_.load(std::memory_order_relaxed); }
 
     // Stops delivery to the client (main thread).
     void detach() { client_ = nullptr; }
@@ -45,7 +49,7 @@ private:
     void queue(int type, int arg1, int arg2);
 
     ZQChannelDelegate* client_;
-    std::atomic<bool> paused_{false};
+    std::atomic<std::size_t> pending_{0};
 };
 
 class ZQClientImpl : public eng::Ref,
@@ -91,6 +95,8 @@ public:
     bool isConnected() const { return connected_; }
     bool isReconnectionTimerPending() const;
     bool hasPendingEvents() const { return task_ && task_->hasPendingEvents(); }
+    // Received bytes waiting for their frames to be delivered.
+    std::size_t undeliveredBytes() const { return task_ ? task_->pendingBytes() : 0; }
     // Clients alive in the process (main thread).
     static int liveCount() { return s_live; }
 
@@ -102,6 +108,8 @@ private:
     bool init(const char* host, const char* port, zq::ZQClientNotify* notify);
     // Adds a channel for host and port; false when it cannot be created.
     bool addChannel();
+    // "host:port, channel N", for the debug log.
+    std::string describe(int channelId) const;
     // A failed connection: the next scheduled attempt while attempts remain,
     // else the event to the notify and the channel dropped.
     void connectionFailed(int code);
@@ -120,6 +128,7 @@ private:
     bool connected_ = false;
     bool destroyed_ = false;
     int decodingChannel_ = -1;
+    bool hadChannel_ = false;
     std::string host_;
     std::string port_;
 

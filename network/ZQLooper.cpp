@@ -1,5 +1,14 @@
 #include "network/ZQLooper.h"
 
+#include <cstdint>
+#include <unistd.h>
+
+void signalWakeFd(int fd) {
+    const uint64_t one = 1;
+    // A full counter already wakes the reader; nothing else can fail here.
+    [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
+}
+
 ZQMutex* ZQMutex::create() {
     auto* m = new ZQMutex();
     if (pthread_mutexattr_init(&m->attr_) != 0) {
@@ -45,6 +54,7 @@ int ZQLooper::pushMessage(ZQMessage* msg) {
     }
     messages_.push_back(msg);
     mutex_->unLock();
+    if (wakeFd_ >= 0) signalWakeFd(wakeFd_);
     return 0;
 }
 

@@ -7,6 +7,9 @@
 
 class ZQHandler;
 
+// Adds one to an eventfd's counter, so that a thread polling it wakes up.
+void signalWakeFd(int fd);
+
 // A POSIX mutex with its attribute object.
 class ZQMutex {
 public:
@@ -25,22 +28,6 @@ private:
     pthread_mutexattr_t attr_;
     bool mutexReady_ = false;
     bool attrReady_ = false;
-};
-
-// Scoped lock over a ZQMutex.
-class ZQAutoLock {
-public:
-    explicit ZQAutoLock(ZQMutex* m) : m_(m), locked_(m && m->lock() == 0) {}
-    ~ZQAutoLock() {
-        if (locked_) m_->unLock();
-    }
-    ZQAutoLock(const ZQAutoLock&) = delete;
-    ZQAutoLock& operator=(const ZQAutoLock&) = delete;
-    bool locked() const { return locked_; }
-
-private:
-    ZQMutex* m_;
-    bool locked_;
 };
 
 // One queued message. The buffer is owned by the message while freeBuffer is
@@ -74,8 +61,11 @@ public:
     ZQLooper& operator=(const ZQLooper&) = delete;
 
     // Appends at the tail and takes the message; returns 0, or 1 when the
-    // lock fails (the message is then deleted, not queued).
+    // lock fails (the message is then deleted, not queued). A queued
+    // message also signals the wake-up descriptor, when there is one.
     int pushMessage(ZQMessage* msg);
+    // An eventfd the looper's reader waits on (-1: none); not owned.
+    void setWakeFd(int fd) { wakeFd_ = fd; }
     // Removes and returns the oldest message; null when empty or on a lock failure.
     ZQMessage* popMessage();
     // Runs one message through handler->handleMessage, deletes it and
@@ -87,6 +77,7 @@ private:
     ZQLooper() = default;
     ZQMutex* mutex_ = nullptr;
     std::deque<ZQMessage*> messages_;
+    int wakeFd_ = -1;
 };
 
 // The receiver of messages; sendMessage posts to the handler's looper.

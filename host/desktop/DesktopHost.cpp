@@ -389,6 +389,8 @@ struct FrameTimes {
 int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     const LogLevel level = options.log;
     eng::setLogSink(level >= LogLevel::Info ? eng::LogSink() : eng::LogSink([](const std::string&) {}));
+    // Connection attempts and their outcome, dropped frames and the like.
+    eng::setDebugLogging(level >= LogLevel::Debug);
     auto say = [&](const std::string& text) {
         if (level >= LogLevel::Info) err << "huzi: " << text << "\n";
     };
@@ -396,6 +398,8 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
         if (level >= LogLevel::Error) err << "huzi: " << text << "\n";
         return 2;
     };
+    std::string keyError;
+    if (zq::keys::loadEnvironmentKeyFile(&keyError) != zq::keys::kOk) return fail(keyError);
 
     std::vector<ScriptCommand> commands;
     if (!options.script.empty()) {

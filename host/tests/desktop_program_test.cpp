@@ -244,4 +244,20 @@ TEST(DesktopProgramTest, SigtermEndsTheRunWithinAFrame) {
     EXPECT_LT(took, std::chrono::milliseconds(2500));
 }
 
+TEST(DesktopProgramTest, AnUnusableKeyFileStopsTheStart) {
+    testsupport::FileEnv files;
+    testsupport::RefusedPort refused;
+    const std::string keys = files.file("keys.txt", "frame_key_table nothex\n");
+    for (const std::string& path : {keys, files.dir() + "/missing"}) {
+        SCOPED_TRACE(path);
+        setenv("HUZI_KEYS_FILE", path.c_str(), 1);
+        std::vector<std::string> args = baseArgs(files, refused.port());
+        args.insert(args.end(), {"--frames", "10"});
+        const ProgramRun run = runProgram(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("cannot use the key file " + path), std::string::npos) << run.err;
+    }
+    unsetenv("HUZI_KEYS_FILE");
+}
+
 }  // namespace

@@ -142,9 +142,11 @@ TEST_F(ChannelTest, FailuresAreReportedOnceWithTheirCode) {
     server.setRefusing(true);
     const std::string ports[] = {server.portText(), "no-such-service"};
     for (const std::string& port : ports) {
+        // Counted before the channel exists: the network thread may report
+        // the failure before addChannelAsync returns.
+        std::size_t before = other.exceptions().size();
         int c = net->addChannelAsync("127.0.0.1", port.c_str(), &other, source);
         ASSERT_GT(c, 0);
-        std::size_t before = other.exceptions().size();
         ASSERT_TRUE(waitFor([&] { return other.exceptions().size() == before + 1; }));
         EXPECT_EQ(other.exceptions().back(), kChannelError);
         int removedBefore = other.removed();

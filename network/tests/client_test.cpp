@@ -4,13 +4,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <cstring>
 #include <random>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "network/tests/ClientTestUtil.h"
+#include "network/ZQChannel.h"
 #include "network/ZQClientImpl.h"
 #include "tests/support/MainLoopPump.h"
 #include "tests/support/FakeFrameServer.h"
@@ -496,6 +499,71 @@ TEST_F(ClientTest, ReconnectionThatCannotMakeASocketFailsAtOnce) {
     // And the client is not left dead: a new request for a reconnection works.
     client->reconnection(1);
     ASSERT_TRUE(waitEvent(zq::kEventConnected, 2));
+}
+
+TEST_F(ClientTest, FloodIsReadOnlyAsFastAsItIsDeliveredAndArrivesInOrder) {
+    connect();
+    // About 12 MiB of valid frames, each numbered in its body.
+    constexpr int kFrames = 6000;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i) {
+        std::string body(reinterpret_cast<const char*>(&i), sizeof i);
+        body += randomBytes(2000, static_cast<unsigned>(i));
+        stream += testsupport::encodeFrame(testsupport::makePush(5000, body));
+    }
+    std::shared_ptr<FakeFrameServer::Peer> peer = server.lastPeer();
+    std::thread writer([&] { peer->send(stream); });
+    // No frame is stepped: the network thread reads up to the bound and
+    // leaves the rest to TCP.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (client->undeliveredBytes() < ZQAsyncNobTask::kReceiveBound && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(client->undeliveredBytes(), ZQAsyncNobTask::kReceiveBound);
+    EXPECT_LE(client->undeliveredBytes(), ZQAsyncNobTask::kReceiveBound + MZQcpChannel::kRecvChunk);
+    // Stepping frames drains it, and reading resumes until all have come.
+    std::size_t most = 0;
+    const bool all = pumpUntil(
+        [&] {
+            for (int k = 0; k < 200; ++k) eng::Director::getInstance()->mainLoop();
+            most = std::max(most, client->undeliveredBytes());
+            return notify.messages().size() >= static_cast<std::size_t>(kFrames);
+        },
+        std::chrono::seconds(60));
+    if (!all) server.closeConnections();  // lets the writer give up
+    writer.join();
+    ASSERT_TRUE(all);
+    EXPECT_LE(most, ZQAsyncNobTask::kReceiveBound + MZQcpChannel::kRecvChunk);
+    auto msgs = notify.messages();
+    ASSERT_EQ(msgs.size(), static_cast<std::size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) {
+        int n = -1;
+        std::memcpy(&n, msgs[static_cast<std::size_t>(i)].body.data(), sizeof n);
+        ASSERT_EQ(n, i);
+    }
+    EXPECT_EQ(client->undeliveredBytes(), 0u);
+}
+
+TEST_F(ClientTest, DebugLogShowsConnectionAttemptsAndTheirOutcome) {
+    std::vector<std::string> lines;
+    eng::LogSink old = eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    eng::setDebugLogging(true);
+    connect();
+    server.closeConnections();
+    ASSERT_TRUE(waitEvent(zq::kEventClosed));
+    server.setRefusing(true);
+    client->reconnection(1);
+    ASSERT_TRUE(waitEvent(zq::kEventFailed));
+    eng::setDebugLogging(false);
+    eng::setLogSink(old);
+    const std::string where = "127.0.0.1:" + server.portText();
+    const std::string expected[] = {"connecting to " + where, "connected to " + where, "closed by the peer",
+                                    "connecting to " + where, "failed"};
+    std::size_t at = 0;
+    for (const std::string& line : lines)
+        if (at < std::size(expected) && line.find(expected[at]) != std::string::npos) ++at;
+    EXPECT_EQ(at, std::size(expected));
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("network: ", 0), 0u) << line;
 }
 
 }  // namespace

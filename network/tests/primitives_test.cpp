@@ -442,4 +442,42 @@ TEST_F(KeysTest, SigningTextsAndBaseAddressesHaveDefaults) {
     EXPECT_EQ(zq::keys::getSetting(zq::keys::kStaticServer), "http://127.0.0.1:9/");
 }
 
+TEST_F(KeysTest, KeyFileNamedByTheEnvironmentMustBeUsable) {
+    char path[] = "/tmp/keysXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string good = "frame_key_table " + std::string(256, 'b') + "\n";
+    ASSERT_EQ(write(fd, good.data(), good.size()), static_cast<ssize_t>(good.size()));
+    close(fd);
+    std::vector<unsigned char> table;
+    std::string message;
+    // Unset: the defaults, no error.
+    unsetenv(zq::keys::kKeysFileVariable);
+    EXPECT_EQ(zq::keys::loadEnvironmentKeyFile(&message), zq::keys::kOk);
+    // A usable file is applied.
+    setenv(zq::keys::kKeysFileVariable, path, 1);
+    EXPECT_EQ(zq::keys::loadEnvironmentKeyFile(&message), zq::keys::kOk);
+    ASSERT_EQ(zq::keys::getKey(zq::keys::kFrameKeyTable, table), zq::keys::kOk);
+    EXPECT_EQ(table, std::vector<unsigned char>(128, 0xbb));
+    // An unreadable or unparsable one is an error that names it, and no key
+    // falls back to its default.
+    const std::string unparsable = std::string(path) + ".bad";
+    FILE* f = std::fopen(unparsable.c_str(), "w");
+    std::fputs("frame_key_table zz\n", f);
+    std::fclose(f);
+    for (const std::string& bad : {std::string("/nonexistent/keys"), unparsable}) {
+        SCOPED_TRACE(bad);
+        zq::keys::resetKeys();
+        setenv(zq::keys::kKeysFileVariable, bad.c_str(), 1);
+        message.clear();
+        EXPECT_EQ(zq::keys::loadEnvironmentKeyFile(&message), zq::keys::kBadFile);
+        EXPECT_NE(message.find(bad), std::string::npos) << message;
+        EXPECT_NE(message.find(zq::keys::kKeysFileVariable), std::string::npos) << message;
+        EXPECT_EQ(zq::keys::getKey(zq::keys::kFrameKeyTable, table), zq::keys::kBadFile);
+    }
+    unsetenv(zq::keys::kKeysFileVariable);
+    std::remove(path);
+    std::remove(unparsable.c_str());
+}
+
 }  // namespace
