@@ -297,6 +297,7 @@ void drawEditBox(Painter& g, const Piece& p) {
     g.text(p.caption, g.w() / 2.0f, g.h() / 2.0f, g.w() * 0.8f, g.h() * 0.55f, Color4B(140, 130, 120, 255), kNone, 28);
 }
 
+// The caption holds the face index 1..20; anything else is a blank card.
 void drawCard(Painter& g, const Piece& p) {
     const int face = std::atoi(p.caption.c_str());
     const float s = std::min(g.w(), g.h());

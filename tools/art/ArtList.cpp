@@ -165,8 +165,17 @@ bool ArtList::addPieceLine(const std::vector<std::string>& words, bool picture, 
         p.name = nv.first;
         p.caption = replaceAll(caption, "{}", nv.second);
         if (p.style.empty()) p.style = guessStyle(p.name);
-        if (picture) pictures_.push_back({folder_, p});
-        else sheets_.back().frames.push_back(p);
+        if (picture) {
+            pictures_.push_back({folder_, p});
+            continue;
+        }
+        Sheet& sheet = sheets_.back();
+        if (p.name == sheet.texture ||
+            std::find(sheet.extraTextures.begin(), sheet.extraTextures.end(), p.name) != sheet.extraTextures.end()) {
+            *error = "line " + std::to_string(line) + ": the frame " + p.name + " has the name of its sheet's texture";
+            return false;
+        }
+        sheet.frames.push_back(p);
     }
     return true;
 }
@@ -212,17 +221,21 @@ bool ArtList::parse(const std::string& text, std::string* error) {
             folder_ = words[1];
             inSheet_ = false;
         } else if (head == "sheet") {
-            if (words.size() < 2 || words.size() > 3 || !endsWith(words[1], ".plist")) {
-                *error = at + "sheet takes NAME.plist [TEXTURE]";
+            if (words.size() < 2 || !endsWith(words[1], ".plist")) {
+                *error = at + "sheet takes NAME.plist [TEXTURE...]";
                 return false;
             }
             Sheet s;
             s.folder = folder_;
             s.plist = words[1];
-            s.texture = words.size() == 3 ? words[2] : words[1].substr(0, words[1].size() - 6) + ".png";
-            if (!endsWith(s.texture, ".png") && !endsWith(s.texture, ".pvr.ccz")) {
-                *error = at + "a sheet's texture is a .png or a .pvr.ccz";
-                return false;
+            s.texture = words.size() >= 3 ? words[2] : words[1].substr(0, words[1].size() - 6) + ".png";
+            for (std::size_t i = 3; i < words.size(); ++i) s.extraTextures.push_back(words[i]);
+            for (std::size_t i = 2; i < std::max<std::size_t>(words.size(), 3); ++i) {
+                const std::string& t = i < words.size() ? words[i] : s.texture;
+                if (!endsWith(t, ".png") && !endsWith(t, ".pvr.ccz")) {
+                    *error = at + "a sheet's texture is a .png or a .pvr.ccz";
+                    return false;
+                }
             }
             s.line = line;
             sheets_.push_back(s);
@@ -288,6 +301,7 @@ std::set<std::string> ArtList::allNames() const {
     for (const Sheet& s : sheets_) {
         names.insert(s.plist);
         names.insert(s.texture);
+        names.insert(s.extraTextures.begin(), s.extraTextures.end());
         for (const Piece& p : s.frames) names.insert(p.name);
     }
     for (const Picture& p : pictures_) names.insert(p.piece.name);

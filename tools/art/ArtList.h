@@ -27,6 +27,7 @@ struct Sheet {
     std::string folder;   // under the asset tree
     std::string plist;    // "base_all.plist"
     std::string texture;  // "base_all.png" or "base_all.pvr.ccz"
+    std::vector<std::string> extraTextures;  // copies under other names
     std::vector<Piece> frames;
     int line = 0;
 };

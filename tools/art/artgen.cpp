@@ -94,7 +94,8 @@ void pack(std::vector<Placed>& frames, int* width, int* height) {
     *height = std::max(1, y + rowH);
 }
 
-std::string sheetPlist(const art::Sheet& sheet, const std::vector<Placed>& frames, int w, int h) {
+std::string sheetPlist(const art::Sheet& sheet, const std::vector<Placed>& frames, int w, int h,
+                       const std::string& animations) {
     std::ostringstream o;
     o << kPlistHead << "    <key>frames</key>\n    <dict>\n";
     for (const Placed& f : frames) {
@@ -112,11 +113,11 @@ std::string sheetPlist(const art::Sheet& sheet, const std::vector<Placed>& frame
       << "        <key>format</key>\n        <integer>2</integer>\n"
       << "        <key>size</key>\n        <string>{" << w << "," << h << "}</string>\n"
       << "        <key>textureFileName</key>\n        <string>" << xmlEscape(sheet.texture) << "</string>\n"
-      << "    </dict>\n</dict>\n</plist>\n";
+      << "    </dict>\n" << animations << "</dict>\n</plist>\n";
     return o.str();
 }
 
-bool writeSheet(const art::Sheet& sheet, const std::string& out, std::string* error) {
+bool writeSheet(const art::Sheet& sheet, const std::string& animations, const std::string& out, std::string* error) {
     std::vector<Placed> frames;
     frames.reserve(sheet.frames.size());
     for (const art::Piece& p : sheet.frames) frames.push_back({&p, art::drawPiece(p)});
@@ -127,22 +128,35 @@ bool writeSheet(const art::Sheet& sheet, const std::string& out, std::string* er
         for (int y = 0; y < f.image.height(); ++y)
             for (int x = 0; x < f.image.width(); ++x) texture.set(f.x + x, f.y + y, f.image.at(x, y));
     const std::string dir = out + "/" + sheet.folder + "/";
-    if (!writeImage(dir + sheet.texture, texture, endsWith(sheet.texture, ".pvr.ccz")) ||
-        !writeText(dir + sheet.plist, sheetPlist(sheet, frames, w, h))) {
+    std::vector<std::string> textures = sheet.extraTextures;
+    textures.insert(textures.begin(), sheet.texture);
+    for (const std::string& t : textures)
+        if (!writeImage(dir + t, texture, endsWith(t, ".pvr.ccz"))) {
+            *error = "cannot write " + dir + t;
+            return false;
+        }
+    if (!writeText(dir + sheet.plist, sheetPlist(sheet, frames, w, h, animations))) {
         *error = "cannot write " + dir + sheet.plist;
         return false;
     }
+    // Each frame is also a picture file of its own, for code that loads it by file name.
+    for (const Placed& f : frames)
+        if (!writeImage(dir + f.piece->name, f.image, false)) {
+            *error = "cannot write " + dir + f.piece->name;
+            return false;
+        }
     return true;
 }
 
-bool writeAnimations(const art::ArtList& list, const art::AnimationList& anims, const std::string& out,
-                     std::string* error) {
+// The "animations" and "properties" entries of an animation list.
+bool animationEntries(const art::ArtList& list, const art::AnimationList& anims, std::string* xml,
+                      std::string* error) {
     std::map<std::string, std::string> sheetOf;  // frame -> sheet
     for (const art::Sheet& s : list.sheets())
         for (const art::Piece& p : s.frames) sheetOf.emplace(p.name, s.plist);
     std::vector<std::string> sheets;
     std::ostringstream o;
-    o << kPlistHead << "    <key>animations</key>\n    <dict>\n";
+    o << "    <key>animations</key>\n    <dict>\n";
     for (const art::Animation& a : anims.animations) {
         o << "        <key>" << xmlEscape(a.name) << "</key>\n        <dict>\n"
           << "            <key>delayPerUnit</key>\n            <real>" << a.delay << "</real>\n"
@@ -166,13 +180,15 @@ bool writeAnimations(const art::ArtList& list, const art::AnimationList& anims, 
     o << "    </dict>\n    <key>properties</key>\n    <dict>\n        <key>format</key>\n"
       << "        <integer>2</integer>\n        <key>spritesheets</key>\n        <array>\n";
     for (const std::string& s : sheets) o << "            <string>" << xmlEscape(s) << "</string>\n";
-    o << "        </array>\n    </dict>\n</dict>\n</plist>\n";
-    const std::string path = out + "/" + anims.folder + "/" + anims.plist;
-    if (!writeText(path, o.str())) {
-        *error = "cannot write " + path;
-        return false;
-    }
+    o << "        </array>\n    </dict>\n";
+    *xml = o.str();
     return true;
+}
+
+const art::Sheet* sheetNamed(const art::ArtList& list, const std::string& plist) {
+    for (const art::Sheet& s : list.sheets())
+        if (s.plist == plist) return &s;
+    return nullptr;
 }
 
 // Every file the list makes, relative to the tree.
@@ -181,6 +197,8 @@ std::set<std::string> filesOf(const art::ArtList& list) {
     for (const art::Sheet& s : list.sheets()) {
         files.insert(s.folder + "/" + s.plist);
         files.insert(s.folder + "/" + s.texture);
+        for (const std::string& t : s.extraTextures) files.insert(s.folder + "/" + t);
+        for (const art::Piece& p : s.frames) files.insert(s.folder + "/" + p.name);
     }
     for (const art::Picture& p : list.pictures()) files.insert(p.folder + "/" + p.piece.name);
     for (const art::AnimationList& a : list.animationLists()) files.insert(a.folder + "/" + a.plist);
@@ -220,6 +238,25 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[2];
 
+    // Animation lists; one named like a sheet goes into that sheet's file.
+    std::map<std::string, std::string> animationsOfSheet;
+    for (const art::AnimationList& a : list.animationLists()) {
+        std::string xml;
+        if (!animationEntries(list, a, &xml, &error)) {
+            std::fprintf(stderr, "artgen: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        if (sheetNamed(list, a.plist)) {
+            animationsOfSheet[a.plist] = xml;
+            continue;
+        }
+        const std::string path = out + "/" + a.folder + "/" + a.plist;
+        if (!writeText(path, std::string(kPlistHead) + xml + "</dict>\n</plist>\n")) {
+            std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+
     // Sheets and pictures are drawn on a few threads; each writes its own files.
     struct Job {
         const art::Sheet* sheet = nullptr;
@@ -236,7 +273,10 @@ int main(int argc, char** argv) {
             for (std::size_t i = t; i < jobs.size(); i += threads) {
                 std::string e;
                 if (jobs[i].sheet) {
-                    if (!writeSheet(*jobs[i].sheet, out, &e)) errors[t] = e;
+                    const auto anims = animationsOfSheet.find(jobs[i].sheet->plist);
+                    const std::string none;
+                    if (!writeSheet(*jobs[i].sheet, anims == animationsOfSheet.end() ? none : anims->second, out, &e))
+                        errors[t] = e;
                 } else {
                     const art::Picture& p = *jobs[i].picture;
                     const std::string path = out + "/" + p.folder + "/" + p.piece.name;
@@ -250,11 +290,6 @@ int main(int argc, char** argv) {
     for (const std::string& e : errors)
         if (!e.empty()) {
             std::fprintf(stderr, "artgen: %s\n", e.c_str());
-            return 1;
-        }
-    for (const art::AnimationList& a : list.animationLists())
-        if (!writeAnimations(list, a, out, &error)) {
-            std::fprintf(stderr, "artgen: %s: %s\n", argv[1], error.c_str());
             return 1;
         }
     removeStale(list, out);

@@ -108,6 +108,7 @@ TEST(ArtList, ParseErrorsNameTheLine) {
         {"sheet a.plist\n  a.plist\n", "line 2: a.plist is not a picture"},
         {"sheet a.txt\n", "line 1: sheet takes"},
         {"sheet a.plist a.gif\n", "line 1: a sheet's texture"},
+        {"sheet a.plist a.pvr.ccz a.png\n  a.png\n", "line 2: the frame a.png has the name of its sheet's texture"},
         {"folder ../out\n", "line 1: folder takes"},
         {"\n\nanim a.plist x f_{1..3}.png 0\n", "line 3: bad delay"},
         {"bogus x\n", "line 1: unknown line"},
