@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Charset.h"
 #include "core/JniUtils.h"
 #include "engine/Director.h"
 #include "framework/BaseGame.h"
@@ -233,7 +234,8 @@ int CGameConnect::GC_ChatToTableEx(const char* gbText) {
     Body body = headBody(GetGameWinApp(), kChatSize);
     if (app) app->GetHardID(body.at(16));
     if (gbText) {
-        std::size_t n = strnlen(gbText, kChatTextMax);
+        // Cut on a character boundary: half a two-byte character would reach the table.
+        std::size_t n = Charset::gbkPrefixLength(gbText, strnlen(gbText, kChatTextMax), kChatTextMax);
         std::memcpy(body.at(kChatTextAt), gbText, n);
     }
     return sendPlain(kChatToTableEx, body.data(), body.size()) >= 0 ? 1 : 0;

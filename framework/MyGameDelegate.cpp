@@ -52,24 +52,28 @@ CMyGameDelegate* CMyGameDelegate::sharedGameDelegate() {
     return instance;
 }
 
-void CMyGameDelegate::onNotifyKickedOffAgainLogin() {
-    if (!m_pGame) return;
-    m_pGame->disconnect();
-    m_pGame->showDialog(StringUtils::getStringById("G_LOGON_AGAIN"), GameKickedOff::create(m_pGame), nullptr);
+BaseGame* CMyGameDelegate::onlineTable() const {
+    if (m_pGame) return m_pGame;
+    return m_pZeltGame;
 }
 
-void CMyGameDelegate::onNotifyKickedOffByAdmin() {
-    if (!m_pGame) return;
-    m_pGame->disconnect();
-    m_pGame->showDialog(StringUtils::getStringById("G_KICKEDOFF_BYADMIN"), GameKickedOff::create(m_pGame), nullptr);
+void CMyGameDelegate::kickedOff(const char* textId) {
+    BaseGame* table = onlineTable();
+    if (!table) return;
+    table->disconnect();
+    table->showDialog(StringUtils::getStringById(textId), GameKickedOff::create(table), nullptr);
 }
+
+void CMyGameDelegate::onNotifyKickedOffAgainLogin() { kickedOff("G_LOGON_AGAIN"); }
+
+void CMyGameDelegate::onNotifyKickedOffByAdmin() { kickedOff("G_KICKEDOFF_BYADMIN"); }
 
 void CMyGameDelegate::onPause() {
-    if (m_pGame) m_pGame->pause();
+    if (BaseGame* table = onlineTable()) table->pause();
 }
 
 void CMyGameDelegate::onResume() {
-    if (m_pGame) m_pGame->resume();
+    if (BaseGame* table = onlineTable()) table->resume();
 }
 
 void CMyGameDelegate::onCreate() { StringUtils::loadString(StringUtils::kGameStringsFile); }
@@ -82,13 +86,14 @@ void CMyGameDelegate::onStart(const char* gamePort) {
 }
 
 void CMyGameDelegate::onNotifyQuerySalary(int salary) {
-    if (m_pGame) m_pGame->updatePlaneSalary(salary);
+    if (BaseGame* table = onlineTable()) table->updatePlaneSalary(salary);
 }
 
 void CMyGameDelegate::onNotifyTakeSalary(int value) {
-    if (!m_pGame) return;
+    BaseGame* table = onlineTable();
+    if (!table) return;
     toastOnGame(StringUtils::getStringById("G_SALARY_GOT"));
-    m_pGame->updatePlaneSalary(value);
+    table->updatePlaneSalary(value);
 }
 
 void CMyGameDelegate::onNotifyTakeGiftFailed(const char* text) { toastOnGame(text); }
@@ -96,7 +101,7 @@ void CMyGameDelegate::onNotifyTakeGiftSucceed(int) { toastOnGame(StringUtils::ge
 void CMyGameDelegate::onNotifyTakeSalaryFailed(const char* text) { toastOnGame(text); }
 
 void CMyGameDelegate::toastOnGame(const char* text) {
-    if (m_pGame) Toast::show(text ? text : "", Toast::kShort, m_pGame);
+    if (BaseGame* table = onlineTable()) Toast::show(text ? text : "", Toast::kShort, table);
 }
 
 eng::Layer* CMyGameDelegate::getSettingLayer() {

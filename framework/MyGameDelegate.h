@@ -7,6 +7,7 @@
 
 #include "framework/GameDelegate.h"
 
+class BaseGame;
 class ConsoleScene;
 class Game;
 class zeltGame;
@@ -69,8 +70,13 @@ public:
 
 private:
     CMyGameDelegate() = default;
-    // A 3-s toast on the plain table, when it is on screen.
+    // The online table on screen, plain or 4-seat; null at the offline
+    // table and in the hall.
+    BaseGame* onlineTable() const;
+    // A 3-s toast on the online table, when one is on screen.
     void toastOnGame(const char* text);
+    // Disconnects the online table and shows the kicked-off message.
+    void kickedOff(const char* textId);
 
     Game* m_pGame = nullptr;
     zeltGame* m_pZeltGame = nullptr;

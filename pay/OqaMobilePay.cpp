@@ -1,5 +1,7 @@
 #include "pay/OqaMobilePay.h"
 
+#include "core/StringUtils.h"
+#include "pay/MobilePayListener.h"
 #include "pay/MyPurchase.h"
 #include "pay/PayConfig.h"
 
@@ -32,4 +34,10 @@ eng::Layer* OqaMobilePay::payLayer(int, int, const char*, MobilePayListener*, in
     eng::Layer* layer = nullptr;
     config->requestPayConfig();
     return layer;
+}
+
+bool OqaMobilePay::startQuickPay(int, MobilePayListener* listener) {
+    // No pay channel takes a table's quick payment yet: say so.
+    if (listener) listener->onError(kNoPayChannel, StringUtils::getStringById("G_PAY_NO_CHANNEL"));
+    return false;
 }

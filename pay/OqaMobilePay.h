@@ -25,6 +25,14 @@ public:
     eng::Layer* payLayer(int userId, int bouts, const char* clientId, MobilePayListener* listener, int tabs,
                          int wantedTab);
 
+    // The error code of a payment that no pay channel exists for yet.
+    static constexpr int kNoPayChannel = -1001;
+    // Starts a quick payment of the amount (currency units) from a table;
+    // its outcome reaches the listener. With no pay channel for it, the
+    // listener hears onError(kNoPayChannel, the text of
+    // "G_PAY_NO_CHANNEL") at once and false is returned.
+    bool startQuickPay(int amount, MobilePayListener* listener);
+
     bool isInitialised() const { return m_bInitialised; }
 
     static OqaMobilePay* s_Instance;

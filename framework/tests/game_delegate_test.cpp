@@ -133,17 +133,31 @@ TEST_F(GameDelegateTest, QuickStartRoom) {
     EXPECT_EQ(order, (std::vector<int>{5, 6}));
 }
 
-TEST_F(GameDelegateTest, HallEventsReachOnlyThePlainTable) {
-    // Without the plain table nothing happens.
+TEST_F(GameDelegateTest, HallEventsReachTheOnlineTableOnScreen) {
+    // In the hall and at the offline table nothing happens.
     games_->onNotifyKickedOffAgainLogin();
     games_->onNotifyTakeSalary(5);
+    games_->onPause();
+    eng::Director::getInstance()->replaceScene(games_->getOfflineScene());
+    ConsoleScene* offline = nextTable<ConsoleScene>();
+    ASSERT_NE(offline, nullptr);
+    const std::size_t children = offline->getChildrenCount();
+    games_->onNotifyKickedOffByAdmin();
+    games_->onNotifyTakeGiftSucceed(1);
+    EXPECT_EQ(offline->getChildrenCount(), children);
+
+    // The lobby opens the 4-seat table for most ports: it hears them too.
     games_->onStart("46470");
     zeltGame* other = nextTable<zeltGame>();
     ASSERT_NE(other, nullptr);
-    const std::size_t children = other->getChildrenCount();
     games_->onNotifyKickedOffByAdmin();
+    auto* kicked = dynamic_cast<InfoDialog*>(other->getChildByTag(BaseGame::kTagDialog));
+    ASSERT_NE(kicked, nullptr);
+    EXPECT_EQ(kicked->getTextLabel()->getString(), text("G_KICKEDOFF_BYADMIN"));
     games_->onNotifyTakeGiftSucceed(1);
-    EXPECT_EQ(other->getChildrenCount(), children);
+    EXPECT_NE(other->getChildByTag(Toast::kToastTag), nullptr);
+    games_->onResume();
+    EXPECT_TRUE(other->isResyncPending());
 
     games_->onStart("43470");
     Game* game = nextTable<Game>();
