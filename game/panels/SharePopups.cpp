@@ -153,7 +153,7 @@ std::string CShowoffLayer::getShowoffContent(int kind, int count) {
                                        "G_SHOWOFF_BIG",     "G_SHOWOFF_SMALL",  "G_SHOWOFF_CONTINUE",
                                        "G_SHOWOFF_RED",     "G_SHOWOFF_BLACK",  "G_SHOWOFF_ONE"};
     if (!bIsVaild(kind)) return "";
-    if (kind == SHOWOFF_CONTINUE) return formatTextId(kIds[kind], {count});
+    if (kind == SHOWOFF_STREAK) return formatTextId(kIds[kind], {count});
     return formatText("%s", {share_support::text(kIds[kind])});
 }
 

@@ -7,19 +7,7 @@
 #include <string>
 
 #include "engine/Layer.h"
-
-// The kind of win a show-off popup is about.
-enum tagShowoffType {
-    SHOWOFF_HUPOINT = 0,
-    SHOWOFF_TIANHU = 1,
-    SHOWOFF_HALY = 2,
-    SHOWOFF_BIG = 3,
-    SHOWOFF_SMALL = 4,
-    SHOWOFF_CONTINUE = 5,
-    SHOWOFF_RED = 6,
-    SHOWOFF_BLACK = 7,
-    SHOWOFF_ONE = 8,
-};
+#include "game/rules/HuziMessages.h"
 
 class CShareLayer : public eng::LayerColor {
 public:
@@ -64,7 +52,7 @@ public:
 
     // The banner text of a kind ("" for an invalid one).
     static std::string getShowoffContent(int kind, int count);
-    static bool bIsVaild(int kind) { return static_cast<unsigned>(kind) <= SHOWOFF_ONE; }
+    static bool bIsVaild(int kind) { return static_cast<unsigned>(kind) <= SHOWOFF_ONE_RED; }
 
     void menuShowoffCallback(eng::Ref* sender);
     void menuShowoffShareCallback(eng::Ref* sender);

@@ -111,11 +111,11 @@ TEST_F(SharePopupsTest, TheShowoffLayerSharesItselfOrALinkWithItsBanner) {
     const std::string folder = sharedFolder();
     EXPECT_EQ(CShowoffLayer::create(9, 0), nullptr);
     EXPECT_EQ(CShowoffLayer::create(-1, 0), nullptr);
-    EXPECT_EQ(CShowoffLayer::getShowoffContent(SHOWOFF_CONTINUE, 3), formatTextId("G_SHOWOFF_CONTINUE", {3}));
-    EXPECT_NE(CShowoffLayer::getShowoffContent(SHOWOFF_CONTINUE, 3).find('3'), std::string::npos);
+    EXPECT_EQ(CShowoffLayer::getShowoffContent(SHOWOFF_STREAK, 3), formatTextId("G_SHOWOFF_CONTINUE", {3}));
+    EXPECT_NE(CShowoffLayer::getShowoffContent(SHOWOFF_STREAK, 3).find('3'), std::string::npos);
     EXPECT_EQ(CShowoffLayer::getShowoffContent(SHOWOFF_RED, 0), text("G_SHOWOFF_RED"));
 
-    CShowoffLayer* layer = CShowoffLayer::create(SHOWOFF_CONTINUE, 3);
+    CShowoffLayer* layer = CShowoffLayer::create(SHOWOFF_STREAK, 3);
     ASSERT_NE(layer, nullptr);
     eng::Scene* scene = runWith(layer);
     EXPECT_TRUE(logged("Game_Showoff_event"));
@@ -142,7 +142,7 @@ TEST_F(SharePopupsTest, TheShowoffLayerSharesItselfOrALinkWithItsBanner) {
     // The link share carries the banner and the promoter's download link.
     eng::HostBridge::getInstance()->setResult(eng::kHostCommonActivity, "getRecommenderID", "()I",
                                               eng::HostValue::ofInt(88));
-    CShowoffLayer* link = CShowoffLayer::create(SHOWOFF_TIANHU, 0);
+    CShowoffLayer* link = CShowoffLayer::create(SHOWOFF_HEAVEN_HU, 0);
     runWith(link);
     tapNode(itemOf(link, "share_wx_wx.png"));
     advance(0.2);
@@ -153,7 +153,7 @@ TEST_F(SharePopupsTest, TheShowoffLayerSharesItselfOrALinkWithItsBanner) {
 
     // Close button and an outside tap both end the popup.
     for (bool button : {true, false}) {
-        CShowoffLayer* l = CShowoffLayer::create(SHOWOFF_ONE, 0);
+        CShowoffLayer* l = CShowoffLayer::create(SHOWOFF_ONE_RED, 0);
         eng::Scene* s = runWith(l);
         if (button) tapNode(itemOf(l, "showoff_close.png"));
         else tap(eng::Point(5, 5));
