@@ -3,6 +3,7 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "game/rules/HuziTypes.h"
+#include "game/rules/MyCard.h"
 
 namespace {
 
@@ -12,9 +13,11 @@ ResultCardMaker g_maker = nullptr;
 const char* const kFaces[20] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十",
                                 "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖", "拾"};
 
+eng::Node* createLayoutCard(int cardId, const char* frame) { return CMyLayoutCard::createWithID(cardId, frame); }
+
 }  // namespace
 
-ResultCardMaker resultCardMaker() { return g_maker ? g_maker : &createStandInResultCard; }
+ResultCardMaker resultCardMaker() { return g_maker ? g_maker : &createLayoutCard; }
 void setResultCardMaker(ResultCardMaker maker) { g_maker = maker; }
 eng::Node* createResultCard(int cardId, const char* frame) { return resultCardMaker()(cardId, frame); }
 

@@ -1,5 +1,7 @@
 #include "game/scenes/Game.h"
 
+#include "core/AudioEngine.h"
+#include "engine/UserDefault.h"
 #include "game/scenes/TableScene.h"
 
 Game* Game::smGameScene = nullptr;
@@ -12,4 +14,22 @@ Game::Game() {
 
 Game::~Game() {
     setLiveTable(smGameScene, this, &CMyGameDelegate::setGameScene, &CMyGameDelegate::getGameScene, false);
+}
+
+void Game::LowPower() {
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    store->setFloatForKey(AudioEngine::kBackgroundVolumeKey, 0.5f);
+    store->setFloatForKey(AudioEngine::kEffectVolumeKey, 0.5f);
+    store->setIntegerForKey(AudioEngine::kSaveEnergyKey, 1);
+    store->setIntegerForKey(AudioEngine::kSilenceKey, 1);
+    store->setIntegerForKey(AudioEngine::kBrightnessKey, 182);
+}
+
+const char* huziTaskEvent(int nTaskID) {
+    static const char* const kEvents[] = {"Game_task_FiveCount",   "Game_task_ThreeWin",   "Game_task_SelfDrawn",
+                                          "Game_task_MingTang",    "Game_task_share",      "Game_task_TwentyCount",
+                                          "Game_task_TenWin",      "Game_task_HongWin",    "Game_task_HuPointWin",
+                                          "Game_task_pay",         "Game_task_HdlyWin",    "Game_task_TianHuWin",
+                                          "Game_task_ShuahouWin",  "Game_task_MingTangThreeWin", "Game_task_TwentyWin"};
+    return nTaskID >= 1 && nTaskID <= 15 ? kEvents[nTaskID - 1] : "";
 }

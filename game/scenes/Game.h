@@ -15,6 +15,10 @@ public:
     Game();
     ~Game() override;
 
+    // Stores the power-saving settings (not flushed): volumes 0.5, energy
+    // saving and silence on, brightness 182.
+    static void LowPower();
+
     // The like list of the table (19840350).
     virtual void NTF_ZanInfo(tagZanInfo_t*) {}
 

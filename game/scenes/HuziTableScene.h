@@ -4,15 +4,41 @@
 // WinResult its start and game-over records.
 #pragma once
 
+#include "core/HallInterface.h"
 #include "framework/SkGame.h"
+#include "game/panels/ResultPlane.h"
 #include "game/rules/GameInfoEx.h"
 #include "game/rules/HuziMessages.h"
 #include "game/rules/MyGameWinApp.h"
+#include "game/rules/MyRequest.h"
+
+// The analytics event of a task claimed at the table (ids 1..15), "" otherwise.
+const char* huziTaskEvent(int nTaskID);
 
 template <class App, class StartInfo, class WinResult>
-class THuziTableScene : public SkGame {
+class THuziTableScene : public SkGame, public OnDialogDismissListener {
 public:
+    // The table's request object of the variant, or null.
+    using Request = THuziRequest<App>;
     CGameWinApp* GetGameWinApp() override { return App::sharedGpGameWinApp(); }
+    Request* getRequest() const { return dynamic_cast<Request*>(getConnect()); }
+
+    // ---- what the panels and dialogs call back (the table screens complete
+    // the parts that need the table's own widgets) ----
+    // The result dialog was left with its dismiss code.
+    void onDialogDissmiss(int /*code*/) override {}
+    // Sends the relief request for the room's welfare id; nothing without one.
+    virtual void OnApplyWelfare() {
+        const int welfare = App::sharedGpGameWinApp()->GetHuziGameInfo()->GetWelfareID();
+        if (Request* request = getRequest(); request && welfare >= 1) request->GC_ApplyWelfare(welfare, 0);
+    }
+    // Where the local player's silver is drawn; (0, 0) without the seat panel.
+    virtual eng::Point GetUserSliverPos() { return eng::Point(0, 0); }
+    // Claims the reward of a task, then logs the task's event.
+    virtual void GetTaskBonusFromServer(int nTaskID) {
+        if (Request* request = getRequest()) request->REQ_GetTaskGain(nTaskID);
+        HallInterface::logEvent(huziTaskEvent(nTaskID), nullptr);
+    }
 
     using SkGame::NTF_GameWin;
     // The start of a game (211040) and its end (211080).
