@@ -75,6 +75,8 @@ class ResultPlaneTest : public PanelsTest {
 protected:
     void SetUp() override {
         PanelsTest::SetUp();
+        // The table has its card sheet loaded.
+        loadSheet("game_card_all_new.plist");
         app_ = CMyGameWinApp::sharedGpGameWinApp();
         seat(app_, {{0, 501, "东家", 1, 2400}, {1, testsupport::GameSession::kUserId, "player1", 0, 3000},
                     {2, 503, "赢家老三", 0, -1500}});
