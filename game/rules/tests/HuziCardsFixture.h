@@ -96,7 +96,7 @@ protected:
         else manager = new MyCardManager(scene);
         manager->init();
         manager->createCards();
-        observer = new eng::Node();
+        if (!observer) observer = new eng::Node();
     }
 
     // The hand built at once from the ids and laid out as after a deal.

@@ -171,27 +171,35 @@ TEST_F(HuziCardViewsTest, DraggingBetweenColumns) {
     EXPECT_TRUE(single->getChildByTag(CMyCard::kTagMask)->isVisible());
 }
 
-TEST_F(HuziCardViewsTest, TenColumnsKeepAStackedCardButALoneCardMovesToAnEnd) {
-    table(false);
-    // Ten columns: a pair and nine singles.
-    hand({0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    ASSERT_EQ(manager->getColumnCount(), 10);
-    CMyCard* stacked = handCardWithId(10);
-    TestTouch t(stacked->getPosition());
-    ASSERT_TRUE(manager->ccTouchBegan(t, nullptr));
-    t.moveTo(eng::Point(1250, 60));
-    manager->ccTouchMoved(t, nullptr);
-    manager->ccTouchEnded(t, nullptr);
-    EXPECT_EQ(manager->getColumnCount(), 10);
-    EXPECT_EQ(columns().front(), (std::vector<int>{0, 10}));
-    // A lone card moves from the right end to the left one.
-    CMyCard* last = handCardWithId(9);
-    TestTouch m(last->getPosition());
-    ASSERT_TRUE(manager->ccTouchBegan(m, nullptr));
-    m.moveTo(eng::Point(10, 60));
-    manager->ccTouchMoved(m, nullptr);
-    manager->ccTouchEnded(m, nullptr);
-    EXPECT_EQ(columns().front(), std::vector<int>{9});
+TEST_F(HuziCardViewsTest, AtTheColumnLimitAStackedCardStaysButALoneCardMovesToAnEnd) {
+    // Ten columns at the 3-seat table, eight at the 4-seat one: a pair and singles.
+    for (bool zelt : {false, true}) {
+        table(zelt);
+        const int limit = zelt ? 8 : 10;
+        std::vector<int> ids = {0, 10};
+        for (int id = 1; id < limit; ++id) ids.push_back(id);
+        hand(ids);
+        ASSERT_EQ(manager->getColumnCount(), limit);
+        CMyCard* stacked = handCardWithId(10);
+        TestTouch t(stacked->getPosition());
+        ASSERT_TRUE(manager->ccTouchBegan(t, nullptr));
+        t.moveTo(eng::Point(1250, 60));
+        manager->ccTouchMoved(t, nullptr);
+        manager->ccTouchEnded(t, nullptr);
+        EXPECT_EQ(manager->getColumnCount(), limit) << zelt;
+        EXPECT_EQ(columns().front(), (std::vector<int>{0, 10})) << zelt;
+        // A lone card moves from the right end to the left one.
+        CMyCard* last = handCardWithId(limit - 1);
+        TestTouch m(last->getPosition());
+        ASSERT_TRUE(manager->ccTouchBegan(m, nullptr));
+        m.moveTo(eng::Point(10, 60));
+        manager->ccTouchMoved(m, nullptr);
+        manager->ccTouchEnded(m, nullptr);
+        EXPECT_EQ(columns().front(), std::vector<int>{limit - 1}) << zelt;
+        manager->release();
+        manager = nullptr;
+        director()->reset();
+    }
 }
 
 TEST_F(HuziCardViewsTest, DropAboveTheLineThrowsOnlyOnTheOwnTurnWithTheBoardHidden) {

@@ -178,6 +178,25 @@ TEST_F(HuziTableCardsTest, GroupAnimationLaysTheGroupDownWhenItEnds) {
     EXPECT_EQ(manager->getLaidColumns(1)[0]->getId(), 0);
 }
 
+TEST_F(HuziTableCardsTest, PaoOntoALaidGroupTakesTheCaughtCardIntoTheGroup) {
+    table(false);
+    Units peng = {unit(HUZI_UNIT_PENG, {3, 13, 23})};
+    manager->createUnitCards(0, peng);
+    const eng::Point at = manager->getLaidColumns(0)[0]->getPosition();
+    manager->createCautchCard(1, 33, false);
+    _tagCARDS_UNIT pao = unit(HUZI_UNIT_PAO_LAYOUT, {3, 13, 23, 33});
+    manager->createUnitLayoutCardsPaoAni(0, 33, 9, pao);
+    advance(1.0);
+    EXPECT_EQ(manager->getCautchCardID(), -1);
+    EXPECT_EQ(manager->getDiscardRow(1)->count(), 0u);  // the card went into the group, not a row
+    std::vector<CMyCard*> groups = manager->getLaidColumns(0);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->getPosition(), at);
+    int cards = 0;
+    for (CMyCard* c = groups[0]; c; c = c->getUpper()) ++cards;
+    EXPECT_EQ(cards, 4);
+}
+
 // A table record of the variant: the deck, the own hand, another chair's
 // hand, discards, two groups and the thrown card.
 template <class App>
