@@ -217,6 +217,28 @@ TEST_F(CardManagerTest, ThrownCardsOfASideSeatFoldIntoTwoRows) {
     EXPECT_EQ(own->getParent(), nullptr);
 }
 
+TEST_F(CardManagerTest, AnotherSeatsCardsShowInRowsOfEightForTwoSeconds) {
+    std::vector<int> ids;
+    for (int i = 0; i < 12; ++i) ids.push_back(i);
+    _tagUNITE_TYPE u = unite(SK_CT_BUG, 0, ids);
+    manager->createOtherCards(1, u);
+    eng::Node* shown = nullptr;
+    for (eng::Node* child : scene->getChildren()) {
+        if (child->getChildrenCount() == 12) shown = child;
+    }
+    ASSERT_NE(shown, nullptr);
+    // Eight in the upper row; the last four end at column 7 of the lower row.
+    EXPECT_EQ(shown->getChildren()[0]->getPosition(), eng::Point(0, 55 + 45));
+    EXPECT_EQ(shown->getChildren()[11]->getPosition(), eng::Point(7 * 29, 55));
+    EXPECT_EQ(shown->getChildren()[8]->getPosition(), eng::Point(4 * 29, 55));
+    EXPECT_EQ(shown->getAnchorPoint(), eng::Point(0, 1));
+    shown->retain();
+    advance(2.1);
+    EXPECT_EQ(shown->getParent(), nullptr);
+    shown->release();
+    manager->createOtherCards(-1, u);  // a negative seat shows nothing
+}
+
 TEST_F(CardManagerTest, OtherSeatCountsAndTheirLabels) {
     manager->beginDeal(0);
     auto* left = dynamic_cast<NumberLabel*>(scene->getChildByTag(CCardManager::kTagLeftCount));
