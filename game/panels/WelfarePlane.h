@@ -1,0 +1,51 @@
+// The in-game welfare (relief money) dialog: a tip, how much one grant gives
+// and how many grants are left today, and a get button that asks the table
+// to apply for the relief and flies a silver token to the player's seat.
+// CWelfarePlane serves the 3-seat table, CZeltWelfarePlane the 4-seat one.
+#pragma once
+
+#include "core/DialogBase.h"
+
+namespace eng {
+class Sprite;
+}
+class Game;
+class zeltGame;
+
+template <class Table>
+class TWelfarePlane : public DialogBase {
+public:
+    // Children by tag.
+    enum { kTagBackground = 0, kTagCounter = 2, kTagToken = 3, kTagMenu = 5, kTagClose = 6, kTagGet = 7 };
+    // Where the table puts the dialog.
+    static constexpr int kTagOnTable = 10107;
+    static constexpr int kZOrderOnTable = 101;
+    static constexpr float kFlySeconds = 0.8f;
+    static constexpr const char* kSheet = "game_welfare.plist";
+
+    // Null (the half-built dialog destroyed) when the art is missing.
+    static TWelfarePlane* create(Table* table, int reliefLine, int dailyLimit, int grant);
+    bool init(Table* table, int reliefLine, int dailyLimit, int grant);
+
+    // The counter: the grant and the grants left today.
+    void SetUsedCount(int used);
+    void onWelfareGet(eng::Ref* sender);
+    void OnClose(eng::Ref* sender);
+    void showSliverFlyAni();
+    bool clickOnBackGround(eng::Touch* touch);
+
+    bool isArmed() const { return m_bArmed; }
+
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+
+private:
+    Table* m_pTable = nullptr;
+    int m_nGrant = 0;
+    int m_nDailyLimit = 0;
+    bool m_bArmed = true;
+};
+
+using CWelfarePlane = TWelfarePlane<Game>;
+using CZeltWelfarePlane = TWelfarePlane<zeltGame>;
+extern template class TWelfarePlane<Game>;
+extern template class TWelfarePlane<zeltGame>;
