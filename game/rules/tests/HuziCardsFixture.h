@@ -92,6 +92,9 @@ protected:
         scene->init();
         scene->autorelease();
         runWith(scene);
+        // The own chair is chair 0, whatever an earlier test left in the session.
+        if (zelt) CZeltGameWinApp::sharedGpGameWinApp()->SetChairNO(0);
+        else CMyGameWinApp::sharedGpGameWinApp()->SetChairNO(0);
         if (zelt) manager = new ZeltCardManager(scene);
         else manager = new MyCardManager(scene);
         manager->init();
