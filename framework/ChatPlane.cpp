@@ -211,6 +211,7 @@ bool ChatTip::init(const char* bubbleFrame) {
     m_pLabel = eng::Label::create("", "Arial", 24, eng::Size(static_cast<float>(w), static_cast<float>(h)),
                                   eng::TextHAlignment::Left, eng::TextVAlignment::Center);
     m_pLabel->setAnchorPoint(eng::Point(0, 0.5f));
+    m_pLabel->setColor(eng::Color3B(60, 40, 20));  // dark on the light bubble
     m_pLabel->setPosition(7, picture->getContentSize().height / 2 + 10.5f);
     addChild(m_pLabel);
     setContentSize(picture->getContentSize());

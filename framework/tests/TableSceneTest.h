@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/InfoDialog.h"
+#include "core/Toast.h"
 #include "engine/Label.h"
 #include "framework/CardManager.h"
 #include "framework/SkTable.h"
@@ -24,13 +26,18 @@ namespace fwtest {
 class TestTable : public SkGame {
 public:
     TestWinApp* app = nullptr;
-    CSkTable table;
+    CSkTable table{-1, -1, 1, 3, 0, 0, 3, 54, 1, 64, 0, 0, 0, 0, nullptr, 30, 4, 2, 400, 0, 100, SK_GetCardIndex,
+                   SK_GetCardShape, SK_GetCardValue, SK_GetCardScore, SK_GetCardPRI, SK_GetIndexPRI};
     Strings calls;
     unsigned char publicInfo[sizeof(int) + sizeof(_tagUNITE_TYPE)] = {};
 
     CGameWinApp* GetGameWinApp() override { return app; }
     CSkTable* getTable() override { return &table; }
     void* GetPublicInfo() override { return publicInfo; }
+    void NTF_CardsThrow(_tagCARDS_THROW* t) override {
+        calls.push_back("NTF_CardsThrow(" + std::to_string(t->nChairNO) + ")");
+        SkGame::NTF_CardsThrow(t);
+    }
     void updatePlayer(int tag, int chair) override {
         calls.push_back("updatePlayer(" + std::to_string(tag) + "," + std::to_string(chair) + ")");
         SkGame::updatePlayer(tag, chair);
@@ -54,7 +61,8 @@ protected:
     }
     void TearDown() override {
         if (scene) {
-            scene->release();
+            scene->removeFromParent();
+            scene->release();  // the request object and its client go with it
             delete notify;
         }
         for (int i = 0; i < 30; ++i) frame();
@@ -73,7 +81,7 @@ protected:
         connect = new TestConnect(zq::ZQClientFactory::createClient("127.0.0.1", server.portText().c_str(), notify));
         connect->app = &app;
         scene->setConnect(connect);
-        if (withCards()) scene->setCardManager(new CCardManager(scene));
+        if (withCards()) scene->setCardManager(new CCardManager(scene, 32, 54, 3, 1, 0, 90, 120, 80, 110, 29, 17));
         ASSERT_TRUE(scene->init());
         runWith(scene);
     }
@@ -88,6 +96,12 @@ protected:
         schedule_selector(BaseGame::sendPluse), scene); }
     bool waitRequests(int id, int n) {
         return testsupport::pumpUntil([&] { return server.countOf(id) >= n; });
+    }
+    // A player of the table besides the own one.
+    void seatPlayer(int userId, int chair, const std::string& gbName) {
+        const std::string rec = testsupport::FakeGameServer::soloPlayer(
+            testsupport::FakeGameServer::Player(userId, chair, testsupport::GameSession::kTable, gbName, 2000));
+        session.data()->addGamePlayerBySoloPlayer(reinterpret_cast<const _tagSOLO_PLAYER*>(rec.data()));
     }
     bool waitFor(const std::function<bool()>& done) { return testsupport::pumpUntil(done); }
     // The text of the message dialog on the table, or "(none)".
