@@ -5,6 +5,7 @@
 #include "core/GameRulePlane.h"
 #include "core/RadioMenu.h"
 #include "core/UserData.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -210,6 +211,7 @@ TEST_F(DropDownTest, FiveAccountsShowThreeRowsAndScroll) {
     eng::Touch outside(8, eng::Point(500, 350));
     EXPECT_TRUE(box->onTouchBegan(&inside, nullptr));
     EXPECT_FALSE(box->onTouchBegan(&outside, nullptr));
+    EXPECT_TRUE(testsupport::saveGalleryShot("account_list"));
 }
 
 TEST_F(DropDownTest, DeletingARowFromItsOwnButtonShrinksTheList) {
@@ -327,6 +329,7 @@ TEST_F(ScreensTest, RulePanelDragsItsPictureWithinBounds) {
     touches->touchMoved(2, eng::Point(1100, 100));
     EXPECT_EQ(picture->getPositionY(), 1222);
     touches->touchEnded(2, eng::Point(1100, 100));
+    EXPECT_TRUE(testsupport::saveGalleryShot("rule_panel"));
 }
 
 TEST_F(ScreensTest, RulePanelNeedsItsPicture) {

@@ -3,6 +3,7 @@
 #include "core/DialogListeners.h"
 #include "core/InfoDialog.h"
 #include "core/UnexpectionLayer.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -73,6 +74,9 @@ TEST_F(SceneBaseTest, WaitShowsTheSpinnerAfterItsDelayAndTimesOut) {
         const float before = overlay()->getChildByTag(UnexpectionLayer::kTagSpinner)->getRotation();
         advance(0.5);
         EXPECT_NE(overlay()->getChildByTag(UnexpectionLayer::kTagSpinner)->getRotation(), before) << "it spins";
+        if (timeout == 15.0f) {
+            EXPECT_TRUE(testsupport::saveGalleryShot("waiting_overlay"));
+        }
 
         advance(timeout - 1.6 - 0.1);
         EXPECT_EQ(box(), nullptr) << "no time-out before " << timeout << " s";

@@ -7,6 +7,7 @@
 #include "core/StandardButton.h"
 #include "core/Toast.h"
 #include "core/TopBar.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 
@@ -59,6 +60,11 @@ TEST_F(WidgetsTest, ToastIsSizedToItsTextAndBackground) {
     const float textWidth = eng::Label::measureText("some text", "Arial", 28);
     EXPECT_NEAR(toast->getContentSize().width, textWidth + 100, 0.5f);
     EXPECT_EQ(toast->getContentSize().height, 45);
+    eng::Node* parent = eng::Node::create();
+    runWith(parent);
+    Toast::show("some text", 2, parent);
+    frame();
+    EXPECT_TRUE(testsupport::saveGalleryShot("toast"));
 }
 
 struct DurationCase {
@@ -174,6 +180,8 @@ TEST_F(WidgetsTest, TopBarJoinsTheCornersToTheBar) {
     EXPECT_EQ(parts[4]->getPosition(), eng::Point(1160, 720));
     EXPECT_EQ(parts[4]->getAnchorPoint(), eng::Point(1, 1));
     EXPECT_FLOAT_EQ(parts[4]->getScaleX(), 16);
+    runWith(bar);
+    EXPECT_TRUE(testsupport::saveGalleryShot("top_bar"));
 }
 
 TEST_F(WidgetsTest, BackgroundsTakeTheirSize) {
@@ -215,6 +223,8 @@ TEST_F(WidgetsTest, BackgroundLayerCoversTheWindow) {
     // The 640 x 360 light picture is stretched over the window.
     EXPECT_FLOAT_EQ(light->getScaleX(), 2);
     EXPECT_FLOAT_EQ(light->getScaleY(), 2);
+    runWith(layer);
+    EXPECT_TRUE(testsupport::saveGalleryShot("background_layer"));
 }
 
 class ButtonTarget : public eng::Ref {

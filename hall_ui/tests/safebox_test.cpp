@@ -9,6 +9,7 @@
 #include "engine/NotificationCenter.h"
 #include "hall/ICore.h"
 #include "hall_ui/MoneyBoxPlane.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/ScreensTest.h"
 
 namespace screens {
@@ -77,6 +78,7 @@ TEST_F(SafeBoxTest, ShowsBothSumsAndPrefillsTheAmount) {
         EXPECT_EQ(labelText(box, MoneyBoxPlane::kTagSafeBoxSum), "1200");
         EXPECT_EQ(labelText(box, MoneyBoxPlane::kTagGameSum), std::to_string(c.game));
     }
+    EXPECT_TRUE(testsupport::saveGalleryShot("safe_box"));
     EXPECT_TRUE(owner.calls.empty()) << "the owner asks for the balance itself";
 }
 

@@ -222,8 +222,10 @@ void drawPanel(Painter& g, const Piece& p, bool dialog) {
         g.rect(g.w() - in - 1, in, 1, g.h() - 2 * in, edge);
     }
     const std::string cap = captionOr(p, false);
-    if (dialog && g.h() > 80) {
-        const float band = std::min(56.0f, g.h() / 6.0f);
+    // A dialog with a caption gets a title band; a bare one stays a plain
+    // framed box, so the screen's own title and texts are not covered.
+    if (dialog && g.h() > 80 && !cap.empty()) {
+        const float band = std::min(48.0f, g.h() / 7.0f);
         g.roundGradient(in + 2, in + 2, g.w() - 2 * in - 4, band, r / 2, {200, 140, 60}, {160, 100, 40});
         g.text(cap, g.w() / 2.0f, in + 2 + band / 2, g.w() * 0.7f, band * 0.7f, kWhite, kOutline, 36);
     } else if (!cap.empty()) {
