@@ -473,14 +473,14 @@ void CHuziCardManager::layoutHand(bool bReadd) {
         if (bReadd) {
             card->retain();
             card->removeFromParentAndCleanup(false);
-            card->setVisible(false);
             card->setZOrder(80);
-            card->setPosition(visible_area::center().x, visible_area::origin().y + backH / 2);
             if (m_pBatch) m_pBatch->addChild(card, 80);
             card->release();
         } else if (card->getParent()) {
             card->getParent()->reorderChild(card, 80);
         }
+        card->setVisible(false);
+        card->setPosition(visible_area::center().x, visible_area::origin().y + backH / 2);
     }
     const float w = getCardWidth();
     for (int i = 0; i < n; ++i) {

@@ -158,6 +158,7 @@ TEST_F(HuziCardViewsTest, DraggingBetweenColumns) {
     // A card taken off a column and dropped right of the hand stands alone at the end.
     dragCard(3, eng::Point(1200, 100));
     EXPECT_EQ(columns().back(), std::vector<int>{3});
+    EXPECT_FLOAT_EQ(handCardWithId(3)->getPositionY(), handCardWithId(2)->getPositionY());  // back on the hand's line
     EXPECT_EQ(columns()[1], (std::vector<int>{1, 11}));
     // Dropped on its own column's top (itself): back where it was.
     dragCard(11, handCardWithId(11)->getPosition() + eng::Point(0, 5));
