@@ -30,6 +30,7 @@ class TestInfo : public CGameInfo {
 public:
     unsigned long status = 0;
     int ready[8] = {};
+    int current = 0;
     int IsGamePlaying() override { return (status & 1) ? 1 : 0; }
     int IsForbidDesert() override { return 0; }
     int IsChairReady(int c) override { return c >= 0 && c < 8 ? ready[c] : 0; }
@@ -38,10 +39,10 @@ public:
     int GetBoutCount() override { return 0; }
     int GetBaseDeposit() override { return 0; }
     int GetBaseScore() override { return 0; }
-    int GetCurrentChairNO() override { return 0; }
+    int GetCurrentChairNO() override { return current; }
     int GetBanker() override { return 0; }
     void ClearTableInfo() override {}
-    void SetCurrentChairNO(int) override {}
+    void SetCurrentChairNO(int c) override { current = c; }
     void NTF_StartGame(_tagSTART_GAME*) override {}
     void setExitState(int v) { m_nExitState = v; }
 };
