@@ -200,6 +200,10 @@ public:
 
     std::string getUsingSDKPayProxyName() const { return sdk_.payProxyName; }
     std::map<std::string, std::string> getSDKPayParaPairs() const { return sdk_.payParaPairs; }
+    // The channel-SDK record's "payver" and "sdkid" (empty and 0: the
+    // configuration carries no channel SDK).
+    std::string getSDKPayVersion() const { return sdk_.version; }
+    int getSDKNameId() const { return 0; }
     const AnySDK& getAnySDKConfig() const { return anySdk_; }
 
     const RoomConfig& getRoomConfig() const { return roomConfig_; }

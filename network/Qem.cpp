@@ -161,3 +161,11 @@ void QemMD5Final(QemMD5Context* ctx) {
     QemMD5Update(ctx, bits, 8);
     encodeLe(ctx->digest, ctx->state, 4);
 }
+
+std::string QemMD5Hex(const std::string& text) {
+    QemMD5Context ctx;
+    QemMD5Init(&ctx, nullptr);
+    QemMD5Update(&ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    QemMD5Final(&ctx);
+    return to_hex(ctx.digest, 16);
+}

@@ -40,3 +40,6 @@ struct QemMD5Context {
 void QemMD5Init(QemMD5Context* ctx, const uint32_t* state);
 void QemMD5Update(QemMD5Context* ctx, const unsigned char* data, std::size_t len);
 void QemMD5Final(QemMD5Context* ctx);
+// The standard MD5 of the text as lower-case hex (the signatures of the web
+// services).
+std::string QemMD5Hex(const std::string& text);

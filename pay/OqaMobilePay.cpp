@@ -4,6 +4,7 @@
 #include "pay/MobilePayListener.h"
 #include "pay/MyPurchase.h"
 #include "pay/PayConfig.h"
+#include "pay/PayMain.h"
 
 OqaMobilePay* OqaMobilePay::s_Instance = nullptr;
 
@@ -27,11 +28,11 @@ void OqaMobilePay::payRelease() {
     m_bInitialised = false;
 }
 
-eng::Layer* OqaMobilePay::payLayer(int, int, const char*, MobilePayListener*, int, int) {
+eng::Layer* OqaMobilePay::payLayer(int userId, int bouts, const char* clientId, MobilePayListener* listener,
+                                   int tabs, int wantedTab) {
     PayConfig* config = PayConfig::sharedPayConfig();
     config->reopenForReading();
-    // The pay centre screens are not part of this build yet: nothing to show.
-    eng::Layer* layer = nullptr;
+    PayMain* layer = PayMain::create(userId, bouts, clientId, listener, tabs, wantedTab);
     config->requestPayConfig();
     return layer;
 }

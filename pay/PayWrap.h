@@ -5,6 +5,11 @@
 
 #include "engine/Ref.h"
 
+namespace eng {
+class HttpClient;
+class HttpResponse;
+}
+
 class PayWrapResultListener {
 public:
     virtual void onQueryWealthResultSucceed(double wealth) = 0;
@@ -33,6 +38,9 @@ public:
     void exchangeWealth(double amount);
     // Refreshes the member state after a membership purchase.
     void updateMemberInfo();
+    // Reports a purchase to the activity server (nothing calls it).
+    void notifyPayActivity(const char* orderId, int payWayId);
+    void onNotifyActivityCompleted(eng::HttpClient*, eng::HttpResponse*) {}
 
 private:
     PayWrap() = default;

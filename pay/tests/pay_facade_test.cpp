@@ -14,6 +14,7 @@
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
 #include "pay/OqaMobilePay.h"
+#include "pay/PayMain.h"
 #include "pay/PayWrap.h"
 #include "tests/support/CapturingClient.h"
 #include "tests/support/FileEnv.h"
@@ -60,7 +61,8 @@ TEST(PayFacadeTest, OneFacadeThatAnswersForTheApplication) {
 
     pay->payInit();
     EXPECT_TRUE(pay->isInitialised());
-    EXPECT_EQ(pay->payLayer(1, 0, "1", nullptr, -1, -1), nullptr);
+    eng::Layer* centre = pay->payLayer(1, 0, "1", nullptr, -1, -1);
+    EXPECT_NE(dynamic_cast<PayMain*>(centre), nullptr);
     pay->payRelease();
     EXPECT_FALSE(pay->isInitialised());
     eng::Director::getInstance()->mainLoop();

@@ -1,0 +1,170 @@
+#include "pay/PayScene.h"
+
+#include <cstdlib>
+
+#include "core/GameConfig.h"
+#include "core/GameData.h"
+#include "core/HallInterface.h"
+#include "core/TextFormat.h"
+#include "core/TwoPhase.h"
+#include "engine/Director.h"
+#include "engine/NotificationCenter.h"
+#include "engine/UserDefault.h"
+#include "engine/http/HttpClient.h"
+#include "hall/CoreImpl.h"
+#include "hall/HallCore.h"
+#include "hall/HallMessages.h"
+#include "hall/ICore.h"
+#include "network/DeploymentKeys.h"
+#include "network/Qem.h"
+#include "pay/OqaMobilePay.h"
+#include "pay/PayMain.h"
+
+namespace {
+
+GameConfig* config() { return GameData::sharedGameData()->getGameConfig(); }
+
+bool isWealthRequest(int code) { return code == PayMain::kReqQueryWealth || code == PayMain::kReqExchange; }
+
+}  // namespace
+
+PayScene::PayScene() : m_pCore(ICore::sharedCore()), m_pHall(HallCore::sharedHallCore()) {}
+
+eng::Scene* PayScene::scene(int tab) {
+    eng::Scene* scene = eng::Scene::create();
+    if (PayScene* layer = create(tab)) scene->addChild(layer);
+    return scene;
+}
+
+PayScene* PayScene::create(int tab) { return createInited<PayScene>(tab); }
+
+bool PayScene::init(int tab) {
+    if (!BaseScene::init()) return false;
+    setTouchEnabled(true);
+    setKeypadEnabled(true);
+    GameConfig* cfg = config();
+    m_nTabMask = (cfg->isMemberSupport() ? 2 : 0) + (cfg->isDepositSupport() ? 1 : 0);
+    IUserGameInfo* info = m_pCore->getUserGameInfo();
+    const int bouts = info ? info->getBout() : 0;
+    eng::Layer* pay = OqaMobilePay::sharedOqaMobilePay()->payLayer(m_pCore->getUserId(), bouts, cfg->getAppClientId(),
+                                                                  this, m_nTabMask, tab);
+    if (pay) {
+        pay->setPosition(0, 0);
+        addChild(pay, 10, kTagPayCentre);
+        pay->setTouchPriority(-129);
+        // The pay centre has the back key while it is shown.
+        setKeypadEnabled(false);
+    }
+    HallInterface::logEvent("scene_pay", nullptr);
+    return true;
+}
+
+PayMain* PayScene::getPayCentre() const { return dynamic_cast<PayMain*>(getChildByTag(kTagPayCentre)); }
+
+void PayScene::goBack(eng::Ref*) {
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getRunningScene() == getParent()) director->popScene();
+}
+
+void PayScene::goBackNotified(void*) { goBack(nullptr); }
+
+void PayScene::onEnter() {
+    BaseScene::onEnter();
+    eng::NotificationCenter::getInstance()->addObserver(this, notification_selector(PayScene::goBackNotified),
+                                                        PayMain::kPaySceneGoBack);
+}
+
+void PayScene::onExit() {
+    eng::NotificationCenter::getInstance()->removeAllObservers(this);
+    BaseScene::onExit();
+}
+
+void PayScene::onLayerRemoved() {
+    setKeypadEnabled(true);
+    if (eng::Node* pay = getChildByTag(kTagPayCentre)) pay->removeFromParentAndCleanup(true);
+}
+
+void PayScene::onRequestStart(int code) {
+    if (!isWealthRequest(code)) showWaitingProcess(1.0f, 30.0f, 0);
+}
+
+void PayScene::onRequestFinish(int code) {
+    if (!isWealthRequest(code)) hideWaitingProcess();
+}
+
+void PayScene::calcSafeDeposit(int price, int& amount) {
+    static const std::pair<int, int> kTable[] = {{2, 12000},     {6, 45000},     {10, 90000},    {20, 220000},
+                                                 {50, 555000},   {100, 1150000}, {300, 3450000}};
+    for (const auto& entry : kTable)
+        if (entry.first == price) amount = entry.second;
+}
+
+void PayScene::onSuccess(const char* price, bool exchange) {
+    // An exchange of Vandel coins into deposit bought no silver to move.
+    if (exchange) return;
+    // The silver of the trade that succeeded: what its price card bought.
+    int amount = 0;
+    if (PayMain* pay = getPayCentre())
+        if (PayValue* value = pay->getPayTrades()->getPayValue()) {
+            const long long silver = (static_cast<long long>(value->product) + value->reward) * 100;
+            amount = silver > 0 && silver <= 0x7fffffff ? static_cast<int>(silver) : 0;
+        }
+    if (amount == 0) calcSafeDeposit(price ? std::atoi(price) : 0, amount);
+    m_nDepositToMove = amount;
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    settings->setBoolForKey(kMoveKey, true);
+    settings->setBoolForKey(kMoveDoneKey, false);
+    settings->flush();
+    m_nTicks = 0;
+    schedule(schedule_selector(PayScene::moveSafeDeposit), 1.0f);
+    SaveTaskData();
+}
+
+void PayScene::stopMove() {
+    unschedule(schedule_selector(PayScene::moveSafeDeposit));
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    settings->setBoolForKey(kMoveKey, false);
+    settings->setBoolForKey(kMoveDoneKey, false);
+    settings->flush();
+}
+
+void PayScene::moveSafeDeposit(float) {
+    ++m_nTicks;
+    if (eng::UserDefault::getInstance()->getBoolForKey(kMoveDoneKey, false)) {
+        stopMove();
+        return;
+    }
+    if (m_nTicks >= kMoveTicks) {
+        stopMove();
+        m_nTicks = 0;
+        return;
+    }
+    if (m_nDepositToMove <= 0) return;
+    // One take at a time: the next try waits for the last one's answer or
+    // time-out.
+    if (CoreImpl::sharedCoreImpl()->pendingHallOperation() == hallmsg::kOpMoveSafeDeposit) return;
+    m_pHall->onMoveSaveDeposit(m_nDepositToMove, 0);
+}
+
+void PayScene::onMoveSafeDepositSucceed() {
+    m_pHall->onUpdateDeposit(m_nDepositToMove, 0);
+    m_nDepositToMove = 0;
+}
+
+void PayScene::SaveTaskData() {
+    const int user = m_pCore->getUserId();
+    const std::string key = QemMD5Hex(formatText("%d|%d|%d", {user, 26, 1}));
+    std::string base = zq::keys::getSetting(zq::keys::kTaskServer);
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    const std::string url = base + formatText("/baas/save?uid=%d&mgid=%d&%s=%d&issplit=1&key=%s",
+                                              {user, 26, "task_progress_pay", 1, key});
+    eng::HttpRequest* request = new eng::HttpRequest();
+    request->setUrl(url);
+    request->setRequestType(eng::HttpRequest::Type::GET);
+    request->setResponseCallback(this, httpresponse_selector(PayScene::onCheckSaveTaskDataCompleted));
+    request->setTag("SAVETASKDATA");
+    eng::HttpClient::getInstance()->send(request);
+    request->release();
+}
+
+void PayScene::onCheckSaveTaskDataCompleted(eng::HttpClient*, eng::HttpResponse*) {}

@@ -1,0 +1,65 @@
+// The hall scene that hosts the pay centre when the player-info scene opens
+// it. After a successful purchase it moves the bought silver out of the safe
+// box into the game deposit, one try at a time, and reports the pay task's
+// progress to the task server.
+#pragma once
+
+#include "core/BaseScene.h"
+#include "pay/MobilePayListener.h"
+
+namespace eng {
+class HttpClient;
+class HttpResponse;
+}
+class ICore;
+class HallCore;
+class PayMain;
+
+class PayScene : public BaseScene, public MobilePayListener {
+public:
+    static constexpr int kTagPayCentre = 10;
+    static constexpr int kMoveTicks = 10;
+    static constexpr const char* kMoveKey = "tagsTaskMoveDeposit";
+    static constexpr const char* kMoveDoneKey = "tagsTaskMoveDepositSuccess";
+
+    static eng::Scene* scene(int tab);
+    static PayScene* create(int tab);
+    virtual bool init(int tab);
+    PayScene();
+
+    void goBack(eng::Ref* sender);
+    // The silver a purchase of that price moves (the amount is left as it is
+    // for a price not in the table).
+    static void calcSafeDeposit(int price, int& amount);
+    void moveSafeDeposit(float dt);
+    void SaveTaskData();
+    void onCheckSaveTaskDataCompleted(eng::HttpClient*, eng::HttpResponse*);
+
+    void onKeyBackClicked() override { goBack(nullptr); }
+    void onMoveSafeDepositSucceed() override;
+    void onEnter() override;
+    void onExit() override;
+    bool onTouchBegan(eng::Touch*, eng::Event*) override { return true; }
+
+    // MobilePayListener.
+    void onSuccess(const char* price, bool exchange) override;
+    void onError(int, const char*) override {}
+    void onCancel() override {}
+    void onLayerRemoved() override;
+    void onRequestStart(int code) override;
+    void onRequestFinish(int code) override;
+
+    int getDepositToMove() const { return m_nDepositToMove; }
+    int getTicks() const { return m_nTicks; }
+    PayMain* getPayCentre() const;
+
+private:
+    void goBackNotified(void*);
+    void stopMove();
+
+    ICore* m_pCore = nullptr;
+    HallCore* m_pHall = nullptr;
+    int m_nTabMask = 0;
+    int m_nDepositToMove = 0;
+    int m_nTicks = 0;
+};
