@@ -488,7 +488,7 @@ void BaseGame::keyBackClicked() {
 }
 
 void BaseGame::onKeyBackClicked() {
-    for (int tag : {kTagSetting, kTagSafeBox, kTagChat}) {
+    for (int tag : {OqaMobilePay::kTagQuickPay, kTagSetting, kTagSafeBox, kTagChat}) {
         if (eng::Node* panel = getChildByTag(tag)) {
             panel->retain();
             panel->autorelease();
@@ -782,9 +782,9 @@ void BaseGame::startSkyPay(int nAmount) {
         trade->setVisible(true);
         trade->startUnexpectionAni(0, kTradeTimeout);
     }
-    // The pay facade answers through this scene's pay listener; a payment it
+    // The pay centre opens over the table at that price; a payment that
     // cannot start is reported as an error rather than left waiting.
-    OqaMobilePay::sharedOqaMobilePay()->startQuickPay(nAmount, this);
+    if (OqaMobilePay::sharedOqaMobilePay()->startQuickPay(nAmount, this)) createTradeSuccess();
 }
 
 void BaseGame::createTradeSuccess() {

@@ -1,6 +1,10 @@
 #include "pay/OqaMobilePay.h"
 
+#include "core/GameConfig.h"
+#include "core/GameData.h"
 #include "core/StringUtils.h"
+#include "hall/HallObjects.h"
+#include "hall/ICore.h"
 #include "pay/MobilePayListener.h"
 #include "pay/MyPurchase.h"
 #include "pay/PayConfig.h"
@@ -37,8 +41,26 @@ eng::Layer* OqaMobilePay::payLayer(int userId, int bouts, const char* clientId, 
     return layer;
 }
 
-bool OqaMobilePay::startQuickPay(int, MobilePayListener* listener) {
-    // No pay channel takes a table's quick payment yet: say so.
-    if (listener) listener->onError(kNoPayChannel, StringUtils::getStringById("G_PAY_NO_CHANNEL"));
-    return false;
+bool OqaMobilePay::startQuickPay(int amount, MobilePayListener* listener) {
+    auto* host = dynamic_cast<eng::Layer*>(listener);
+    GameConfig* config = GameData::sharedGameData()->getGameConfig();
+    const int tabs = (config->isDepositSupport() ? 1 : 0) + (config->isMemberSupport() ? 2 : 0);
+    PayMain* pay = nullptr;
+    if (host && (tabs & 1)) {
+        ICore* core = ICore::sharedCore();
+        IUserGameInfo* info = core->getUserGameInfo();
+        pay = dynamic_cast<PayMain*>(
+            payLayer(core->getUserId(), info ? info->getBout() : 0, config->getAppClientId(), listener, tabs, 1));
+    }
+    if (!pay) {
+        if (listener) listener->onError(kNoPayChannel, StringUtils::getStringById("G_PAY_NO_CHANNEL"));
+        return false;
+    }
+    if (eng::Node* old = host->getChildByTag(kTagQuickPay)) old->removeFromParentAndCleanup(true);
+    pay->setPosition(0, 0);
+    host->addChild(pay, 1000, kTagQuickPay);
+    pay->setTouchPriority(-129);
+    host->setKeypadEnabled(false);
+    pay->openPriceCard(amount);
+    return true;
 }

@@ -27,10 +27,12 @@ public:
 
     // The error code of a payment that no pay channel exists for yet.
     static constexpr int kNoPayChannel = -1001;
-    // Starts a quick payment of the amount (currency units) from a table;
-    // its outcome reaches the listener. With no pay channel for it, the
-    // listener hears onError(kNoPayChannel, the text of
-    // "G_PAY_NO_CHANNEL") at once and false is returned.
+    // The child tag of a pay centre opened by startQuickPay.
+    static constexpr int kTagQuickPay = 19;
+    // A table's quick purchase of that price: the pay centre opens over the
+    // listener (a layer) at the price card of that price, or its deposit tab.
+    // False, and the listener hears onError(kNoPayChannel, the text of
+    // "G_PAY_NO_CHANNEL"), when no pay centre can be shown.
     bool startQuickPay(int amount, MobilePayListener* listener);
 
     bool isInitialised() const { return m_bInitialised; }

@@ -434,6 +434,17 @@ void PayMain::createLayer1() {
     m_pPriceTable->reloadData();
 }
 
+void PayMain::openPriceCard(int price) {
+    const std::vector<PayValue>* values = PayConfig::sharedPayConfig()->getPayValues();
+    if (!m_pLayer1 || !values) return;
+    for (const PayValue& v : *values) {
+        if (v.price != price) continue;
+        removeCurLayer();
+        createLayer2(const_cast<PayValue*>(&v));
+        return;
+    }
+}
+
 void PayMain::loadPayMode(PayValue* value) {
     m_payModes.clear();
     const std::vector<PayItem>* items = PayConfig::sharedPayConfig()->getPayItems();

@@ -158,6 +158,9 @@ public:
     void createLayer2(PayValue* value);
     void createLayer3(int row);
     void loadPayMode(PayValue* value);
+    // On the deposit tab, goes to the pay modes of the price card of that
+    // price (when there is one).
+    void openPriceCard(int price);
     void onSubmitClicked(eng::Ref* sender);
     void onExchageClicked(eng::Ref* sender);
     void onNewVerifyCodeClicked(eng::Ref* sender);

@@ -353,6 +353,22 @@ TEST_F(PayCentreTest, APrivilegeDownloadReplacesTheFileOnlyWhenItParses) {
     EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey(PayVipLayer::kUpdateTimeKey), 0);
 }
 
+TEST_F(PayCentreTest, AQuickPurchaseOpensThePayCentreAtItsPrice) {
+    PayConfig::sharedPayConfig()->loadPayConfig();
+    ASSERT_TRUE(OqaMobilePay::sharedOqaMobilePay()->startQuickPay(6, host_));
+    auto* pay = dynamic_cast<PayMain*>(host_->getChildByTag(OqaMobilePay::kTagQuickPay));
+    ASSERT_NE(pay, nullptr);
+    frame();
+    ASSERT_NE(pay->getPage2(), nullptr);
+    EXPECT_EQ(pay->getPayTrades()->getPayValue()->price, 6);
+    EXPECT_FALSE(host_->isKeypadEnabled());
+    // A price without a card stays on the cards.
+    ASSERT_TRUE(OqaMobilePay::sharedOqaMobilePay()->startQuickPay(15, host_));
+    pay = dynamic_cast<PayMain*>(host_->getChildByTag(OqaMobilePay::kTagQuickPay));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_NE(pay->getPage1(), nullptr);
+}
+
 // ---- the pay scene ----
 
 TEST_F(PayCentreTest, ThePaySceneMovesTheBoughtSilverOneTryAtATime) {
