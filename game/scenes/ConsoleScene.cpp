@@ -1,5 +1,8 @@
 #include "game/scenes/ConsoleScene.h"
 
+#include <cstring>
+
+#include "framework/GameProtocol.h"
 #include "game/scenes/TableScene.h"
 
 namespace {
@@ -14,4 +17,13 @@ ConsoleScene::ConsoleScene() {
 
 ConsoleScene::~ConsoleScene() {
     setLiveTable(s_live, this, &CMyGameDelegate::setConsoleScene, &CMyGameDelegate::getConsoleScene, false);
+}
+
+void ConsoleScene::onChatFromTable(char* text, int nChairNO) {
+    _tagCHAT_FROM_TABLE chat{};
+    CGameWinApp* app = GetGameWinApp();
+    chat.nUserID = app->GetPlayerIDByChairNO(nChairNO);
+    chat.nRoomID = app->GetRoomID();
+    if (text) std::memcpy(chat.szChatMsg, text, strnlen(text, 128));
+    onChatFromTable(&chat);
 }

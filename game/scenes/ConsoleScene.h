@@ -3,9 +3,10 @@
 #pragma once
 
 #include "framework/SkGame.h"
+#include "game/panels/ResultPlane.h"
 #include "game/rules/MyGameWinApp.h"
 
-class ConsoleScene : public SkGame {
+class ConsoleScene : public SkGame, public OnDialogDismissListener {
 public:
     ENG_CREATE_FUNC(ConsoleScene)
     // A new scene holding one offline table.
@@ -16,4 +17,15 @@ public:
     ~ConsoleScene() override;
 
     CGameWinApp* GetGameWinApp() override { return CMyGameWinApp::sharedGpGameWinApp(); }
+
+    // ---- what the panels and dialogs call back (the table screens complete
+    // the parts that need the table's own widgets) ----
+    // The result dialog was left with its dismiss code.
+    void onDialogDissmiss(int /*code*/) override {}
+    // Offline chat: the text (up to 128 bytes) from the chair's player goes
+    // to the table's chat display as if the server had sent it.
+    using BaseGame::onChatFromTable;
+    virtual void onChatFromTable(char* text, int nChairNO);
+    // Offline like of the seat with the draw index.
+    virtual void OPE_UpPlayer(int /*nDrawIndex*/) {}
 };
