@@ -88,8 +88,10 @@ protected:
 
     int m_nMode = 0;
     AudioEngine* m_pAudioEngine = nullptr;
+    // The menu of buttons and switches (tag kTagMenu); subclasses with a
+    // layout of their own set it.
+    eng::Menu* m_pMenu = nullptr;
 
 private:
     using LayerColor::init;
-    eng::Menu* m_pMenu = nullptr;
 };

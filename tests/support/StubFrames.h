@@ -35,6 +35,8 @@ inline void addStubFrames(std::initializer_list<StubFrame> frames) {
 // its slider parts.
 inline void addSettingDialogStubFrames() {
     addStubFrames({{"settingboard.png", 820, 470},
+                   {"set_titledialog_bg.png", 1050, 675},
+                   {"h_titledialog_bg.png", 1050, 675},
                    {"sliderTrack.png", 300, 24},
                    {"sliderProcess.png", 300, 24},
                    {"sliderThumb.png", 36, 36}});
