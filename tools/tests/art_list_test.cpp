@@ -208,6 +208,7 @@ TEST(ArtTree, SheetsPicturesAndAnimationsLoadThroughTheEngine) {
     eng::TextureCache::getInstance()->removeAllTextures();
     files->setSearchPaths(savedPaths);
     files->setResourceRoot(savedRoot);
+    eng::Director::getInstance()->reset();  // drains what was autoreleased
 }
 
 // Cards: 2, 7 and 10 of both shapes in red ink, every other face in black.
