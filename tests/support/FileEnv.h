@@ -27,7 +27,12 @@ public:
         savedPaths_ = fu->getSearchPaths();
         savedWritable_ = fu->getWritablePath();
         fu->setResourceRoot(resourceRoot.empty() ? dir_ + "/res" : resourceRoot);
-        fu->setSearchPaths({"norle", "game", "norle/854x480", "game/854x480"});
+        std::vector<std::string> paths = {"norle", "game", "norle/854x480", "game/854x480"};
+#ifdef HUZI_ART_DIR
+        // Then the generated art, for what the test's own resources lack.
+        for (const char* folder : {"/norle/854x480", "/game/854x480"}) paths.push_back(std::string(HUZI_ART_DIR) + folder);
+#endif
+        fu->setSearchPaths(paths);
         fu->setWritablePath(dir_ + "/writable");
     }
     FileEnv(const FileEnv&) = delete;
