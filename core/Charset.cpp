@@ -103,18 +103,6 @@ int MyCharset::getGBKStrlen(const char* text) {
     return n;
 }
 
-std::size_t MyCharset::gbkCutLength(const char* text, std::size_t length, std::size_t maxBytes) {
-    if (!text || length <= maxBytes) return text ? length : 0;
-    std::size_t at = 0;
-    while (at < length) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        const std::size_t step = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
-        if (at + step > maxBytes) break;
-        at += step;
-    }
-    return at;
-}
-
 std::size_t MyCharset::utf8CutLength(const char* text, std::size_t length, std::size_t maxBytes) {
     if (!text || length <= maxBytes) return text ? length : 0;
     std::size_t n = maxBytes;
@@ -125,7 +113,7 @@ std::size_t MyCharset::utf8CutLength(const char* text, std::size_t length, std::
 
 std::string MyCharset::shortenGbk(const std::string& text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
-    return text.substr(0, gbkCutLength(text.data(), text.size(), maxBytes)) + "...";
+    return text.substr(0, Charset::gbkPrefixLength(text.data(), text.size(), maxBytes)) + "...";
 }
 
 std::string MyCharset::shortenUtf8(const std::string& text, std::size_t maxBytes) {

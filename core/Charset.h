@@ -43,13 +43,11 @@ public:
     static int getANSIPartLenFromUtf8Str(const char* text);
     // Byte length.
     static int getGBKStrlen(const char* text);
-    // The longest prefix of the first length bytes of a text that holds at
-    // most maxBytes bytes and ends on a character boundary: a GBK pair (lead
-    // byte 0x81..0xFE) or a UTF-8 sequence is kept whole or left out.
-    static std::size_t gbkCutLength(const char* text, std::size_t length, std::size_t maxBytes);
+    // The longest prefix of the first length bytes of a UTF-8 text that
+    // holds at most maxBytes bytes and ends on a character boundary.
     static std::size_t utf8CutLength(const char* text, std::size_t length, std::size_t maxBytes);
-    // The GBK text cut as above, with "..." added when it was longer than
-    // maxBytes.
+    // The text cut to maxBytes on a character boundary (GBK: as
+    // Charset::gbkPrefixLength), with "..." added when it was longer.
     static std::string shortenGbk(const std::string& text, std::size_t maxBytes);
     static std::string shortenUtf8(const std::string& text, std::size_t maxBytes);
 };
