@@ -108,12 +108,15 @@ public:
               float maxSize = 200) {
         if (s.empty() || maxW < 2 || maxH < 2) return;
         eng::FontRaster* fr = eng::FontRaster::getInstance();
-        float size = std::min(maxSize, maxH);
-        for (int tries = 0; tries < 40 && size > 6; ++tries) {
-            const int lh = fr->lineHeight(kFont, size);
-            const int tw = fr->textWidth(kFont, size, s);
-            if (tw <= maxW && lh <= maxH * 1.25f) break;
-            size *= 0.9f;
+        // Text scales with its size: measure once, scale to fit, then
+        // step down while rounding still leaves it too large.
+        float size = std::floor(std::min(maxSize, maxH));
+        const int lh0 = fr->lineHeight(kFont, size), tw0 = fr->textWidth(kFont, size, s);
+        if (lh0 > 0 && tw0 > 0)
+            size = std::floor(std::min({size, size * maxW / tw0, size * maxH * 1.25f / lh0}));
+        for (int tries = 0; tries < 4 && size > 6; ++tries) {
+            if (fr->textWidth(kFont, size, s) <= maxW && fr->lineHeight(kFont, size) <= maxH * 1.25f) break;
+            size -= 1;
         }
         const eng::TextMask mask = fr->renderLine(kFont, size, s);
         if (mask.width <= 0) return;
@@ -338,13 +341,13 @@ void drawCardMask(Painter& g, const Piece& p) {
 // An animation frame: a ring of eight dots, the caption's frame number
 // lit, so consecutive frames visibly differ.
 void drawFrame(Painter& g, const Piece& p) {
-    const int n = std::max(1, std::atoi(p.caption.c_str()));
+    const int n = std::max(0, std::atoi(p.caption.c_str()));
     const Rgb c = baseColour(p, {255, 200, 60});
     const float s = std::min(g.w(), g.h());
     const float cx = g.w() / 2.0f, cy = g.h() / 2.0f, ring = s * 0.36f;
     for (int i = 0; i < 8; ++i) {
         const float a = (90 - 45.0f * i) * 3.14159265f / 180;
-        const bool lit = i == (n - 1) % 8;
+        const bool lit = i == n % 8;  // eight numbers in a row, from 0 or 1, all differ
         g.circle(cx + ring * std::cos(a), cy - ring * std::sin(a), s * (lit ? 0.12f : 0.07f),
                  lit ? rgba(c) : rgba(darker(c, 0.3f), 150));
     }
@@ -395,10 +398,23 @@ void drawStar(Painter& g, const Piece& p) {
     g.text(p.caption, g.w() / 2.0f, g.h() / 2.0f, s, s * 0.8f, kWhite, kOutline);
 }
 
+// The number a name ends with ("glow03.png" gives 3), -1 without one.
+int trailingNumber(const std::string& name) {
+    std::size_t end = name.find('.');
+    if (end == std::string::npos) end = name.size();
+    std::size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(name[begin - 1]))) --begin;
+    return begin == end ? -1 : std::atoi(name.substr(begin, end - begin).c_str());
+}
+
+// A glow; numbered pictures (animation frames) glow in different sizes.
 void drawLight(Painter& g, const Piece& p) {
     const Rgb c = baseColour(p, {255, 250, 200});
-    const float s = std::min(g.w(), g.h()) / 2.0f;
+    const int n = trailingNumber(p.name);
+    const float grow = n < 0 ? 1.0f : 0.55f + 0.15f * static_cast<float>(n % 4);
+    const float s = std::min(g.w(), g.h()) / 2.0f * grow;
     for (int i = 10; i >= 1; --i) g.circle(g.w() / 2.0f, g.h() / 2.0f, s * i / 10.0f, rgba(c, 22));
+    g.text(p.caption, g.w() / 2.0f, g.h() / 2.0f, g.w() * 0.5f, g.h() * 0.5f, kWhite, kOutline);
 }
 
 void drawMark(Painter& g, const Piece& p) {

@@ -3,6 +3,7 @@
 // an asset tree.
 //   artgen LIST OUTDIR
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -268,9 +269,10 @@ int main(int argc, char** argv) {
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<std::string> errors(threads);
     std::vector<std::thread> pool;
+    std::atomic<std::size_t> nextJob{0};
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
-            for (std::size_t i = t; i < jobs.size(); i += threads) {
+            for (std::size_t i = nextJob++; i < jobs.size(); i = nextJob++) {
                 std::string e;
                 if (jobs[i].sheet) {
                     const auto anims = animationsOfSheet.find(jobs[i].sheet->plist);

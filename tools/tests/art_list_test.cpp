@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -209,6 +210,29 @@ TEST(ArtTree, SheetsPicturesAndAnimationsLoadThroughTheEngine) {
     files->setSearchPaths(savedPaths);
     files->setResourceRoot(savedRoot);
     eng::Director::getInstance()->reset();  // drains what was autoreleased
+}
+
+// One animation's frames follow each other visibly: no two neighbours are
+// the same picture.
+TEST(ArtTree, AnimationFramesVisiblyDiffer) {
+    const art::ArtList list = loadList();
+    std::map<std::string, const art::Piece*> pieces;
+    for (const art::Sheet& s : list.sheets())
+        for (const art::Piece& p : s.frames) pieces.emplace(p.name, &p);
+    for (const art::AnimationList& l : list.animationLists())
+        for (const art::Animation& a : l.animations) {
+            eng::Image previous;
+            for (const std::string& f : a.frames) {
+                auto it = pieces.find(f);
+                ASSERT_NE(it, pieces.end()) << f << " of " << a.name;
+                eng::Image image = art::drawPiece(*it->second);
+                if (!previous.empty()) {
+                    EXPECT_FALSE(image.width() == previous.width() && image.pixels() == previous.pixels())
+                        << f << " of " << a.name << " (line " << a.line << ") looks like the frame before it";
+                }
+                previous = std::move(image);
+            }
+        }
 }
 
 // Cards: 2, 7 and 10 of both shapes in red ink, every other face in black.
