@@ -17,6 +17,7 @@
 #include "framework/tests/GameTestScene.h"
 #include "framework/tests/WidgetTest.h"
 #include "network/ZQClient.h"
+#include "network/ZQClientImpl.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/MainLoopPump.h"
 
@@ -65,7 +66,9 @@ protected:
             scene->release();  // the request object and its client go with it
             delete notify;
         }
-        for (int i = 0; i < 30; ++i) frame();
+        // The network thread hands the removed channel back before the
+        // client goes; wait for it (bounded) so nothing is left behind.
+        testsupport::pumpUntil([] { return ZQClientImpl::liveCount() == 0; }, std::chrono::milliseconds(3000));
         server.stop();
         session.tearDown();
         WidgetTest::TearDown();
