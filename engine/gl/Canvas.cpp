@@ -11,6 +11,34 @@ uint8_t mul255(int a, int b) { return static_cast<uint8_t>((a * b + 127) / 255);
 
 int clampIndex(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Straight-alpha "over" onto a pixel that is neither empty nor opaque.
+void overTranslucent(Pixel& dst, Pixel src) {
+    const int sa = src.a;
+    const int da = dst.a * (255 - sa) / 255;
+    const int oa = sa + da;
+    auto ch = [&](int s, int d) { return static_cast<uint8_t>((s * sa + d * da + oa / 2) / oa); };
+    dst = Pixel{ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), static_cast<uint8_t>(oa)};
+}
+
+// src drawn over dst.
+inline void over(Pixel& dst, Pixel src) {
+    if (src.a == 0) return;
+    if (src.a == 255 || dst.a == 0) {
+        dst = src;
+        return;
+    }
+    if (dst.a != 255) {
+        overTranslucent(dst, src);
+        return;
+    }
+    // Over an opaque pixel (the screen is cleared opaque): the formula of
+    // overTranslucent with dst.a = 255 folded in.
+    const int sa = src.a;
+    const int da = 255 - sa;
+    auto ch = [&](int s, int d) { return static_cast<uint8_t>((s * sa + d * da + 127) / 255); };
+    dst = Pixel{ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), 255};
+}
+
 }  // namespace
 
 Canvas::Canvas(int width, int height, Pixel clear) : image_(width, height, clear) {}
@@ -38,41 +66,70 @@ void Canvas::clipBox(int& x0, int& y0, int& x1, int& y1) const {
 }
 
 void Canvas::blend(int px, int py, Pixel src) {
-    if (src.a == 0) return;
     const int row = image_.height() - 1 - py;
-    Pixel dst = image_.at(px, row);
-    if (src.a == 255 || dst.a == 0) {
-        image_.set(px, row, src);
-        return;
-    }
-    // Straight-alpha "over".
-    const int sa = src.a;
-    const int da = dst.a * (255 - sa) / 255;
-    const int oa = sa + da;
-    auto ch = [&](int s, int d) { return static_cast<uint8_t>((s * sa + d * da + oa / 2) / oa); };
-    image_.set(px, row, Pixel{ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), static_cast<uint8_t>(oa)});
+    if (px < 0 || row < 0 || px >= image_.width() || row >= image_.height()) return;
+    over(image_.pixels()[static_cast<std::size_t>(row) * static_cast<std::size_t>(image_.width()) +
+                         static_cast<std::size_t>(px)],
+         src);
+}
+
+bool Canvas::cover(const Rect& local, const AffineTransform& toWorld, Coverage& c) const {
+    if (image_.empty() || !(local.size.width > 0) || !(local.size.height > 0)) return false;
+    const AffineTransform m = transformConcat(toWorld, view_);
+    const float det = m.a * m.d - m.b * m.c;
+    if (!(std::fabs(det) > 1e-12f)) return false;
+    c.inv = transformInvert(m);
+    const Rect box = rectApplyTransform(local, m);
+    int cx0, cy0, cx1, cy1;
+    clipBox(cx0, cy0, cx1, cy1);
+    c.x0 = std::max(cx0, static_cast<int>(std::floor(box.getMinX())));
+    c.y0 = std::max(cy0, static_cast<int>(std::floor(box.getMinY())));
+    c.x1 = std::min(cx1, static_cast<int>(std::ceil(box.getMaxX())));
+    c.y1 = std::min(cy1, static_cast<int>(std::ceil(box.getMaxY())));
+    c.aligned = c.inv.b == 0 && c.inv.c == 0;
+    return c.x0 < c.x1 && c.y0 < c.y1;
+}
+
+// Pixel centres are mapped back as pointApplyTransform does; with b and c
+// zero their terms add nothing, so u and v come out the same either way.
+float Canvas::columnU(const Coverage& c, const Rect& local, int px) {
+    return (c.inv.a * (static_cast<float>(px) + 0.5f) + c.inv.tx - local.origin.x) / local.size.width;
+}
+
+float Canvas::rowV(const Coverage& c, const Rect& local, int py) {
+    return (c.inv.d * (static_cast<float>(py) + 0.5f) + c.inv.ty - local.origin.y) / local.size.height;
 }
 
 template <typename Fn>
 void Canvas::raster(const Rect& local, const AffineTransform& toWorld, Fn fn) {
-    if (image_.empty() || !(local.size.width > 0) || !(local.size.height > 0)) return;
-    const AffineTransform m = transformConcat(toWorld, view_);
-    const float det = m.a * m.d - m.b * m.c;
-    if (!(std::fabs(det) > 1e-12f)) return;
-    const AffineTransform inv = transformInvert(m);
-    const Rect box = rectApplyTransform(local, m);
-    int cx0, cy0, cx1, cy1;
-    clipBox(cx0, cy0, cx1, cy1);
-    const int x0 = std::max(cx0, static_cast<int>(std::floor(box.getMinX())));
-    const int y0 = std::max(cy0, static_cast<int>(std::floor(box.getMinY())));
-    const int x1 = std::min(cx1, static_cast<int>(std::ceil(box.getMaxX())));
-    const int y1 = std::min(cy1, static_cast<int>(std::ceil(box.getMaxY())));
-    for (int py = y0; py < y1; ++py) {
-        for (int px = x0; px < x1; ++px) {
-            const Point p = pointApplyTransform(Point(px + 0.5f, py + 0.5f), inv);
-            const float u = (p.x - local.origin.x) / local.size.width;
-            const float v = (p.y - local.origin.y) / local.size.height;
-            if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+    Coverage c;
+    if (!cover(local, toWorld, c)) return;
+    const AffineTransform& inv = c.inv;
+    if (c.aligned) {
+        // u is computed once a column.
+        std::vector<float>& us = columnScratch_;
+        us.resize(static_cast<std::size_t>(c.x1 - c.x0));
+        for (int px = c.x0; px < c.x1; ++px) us[static_cast<std::size_t>(px - c.x0)] = columnU(c, local, px);
+        for (int py = c.y0; py < c.y1; ++py) {
+            const float v = rowV(c, local, py);
+            if (v < 0 || v >= 1) continue;
+            for (int px = c.x0; px < c.x1; ++px) {
+                const float u = us[static_cast<std::size_t>(px - c.x0)];
+                if (u >= 0 && u < 1) fn(px, py, u, v);
+            }
+        }
+        return;
+    }
+    for (int py = c.y0; py < c.y1; ++py) {
+        const float cy = static_cast<float>(py) + 0.5f;
+        const float rowX = inv.c * cy;
+        const float rowY = inv.d * cy;
+        for (int px = c.x0; px < c.x1; ++px) {
+            const float cx = static_cast<float>(px) + 0.5f;
+            const float u = (inv.a * cx + rowX + inv.tx - local.origin.x) / local.size.width;
+            if (u < 0 || u >= 1) continue;
+            const float v = (inv.b * cx + rowY + inv.ty - local.origin.y) / local.size.height;
+            if (v < 0 || v >= 1) continue;
             fn(px, py, u, v);
         }
     }
@@ -81,7 +138,32 @@ void Canvas::raster(const Rect& local, const AffineTransform& toWorld, Fn fn) {
 void Canvas::fillRect(const Rect& local, const AffineTransform& toWorld, Color4B color) {
     if (color.a == 0) return;
     const Pixel p{color.r, color.g, color.b, color.a};
-    raster(local, toWorld, [&](int px, int py, float, float) { blend(px, py, p); });
+    Coverage c;
+    if (!cover(local, toWorld, c)) return;
+    if (!c.aligned) {
+        raster(local, toWorld, [&](int px, int py, float, float) { blend(px, py, p); });
+        return;
+    }
+    // The covered columns form one run.
+    int first = c.x1, last = c.x0;
+    for (int px = c.x0; px < c.x1; ++px) {
+        const float u = columnU(c, local, px);
+        if (u >= 0 && u < 1) {
+            first = std::min(first, px);
+            last = px + 1;
+        }
+    }
+    const std::size_t width = static_cast<std::size_t>(image_.width());
+    for (int py = c.y0; py < c.y1 && first < last; ++py) {
+        const float v = rowV(c, local, py);
+        if (v < 0 || v >= 1) continue;
+        Pixel* row = image_.pixels().data() + static_cast<std::size_t>(image_.height() - 1 - py) * width;
+        if (p.a == 255) {
+            std::fill(row + first, row + last, p);
+        } else {
+            for (int px = first; px < last; ++px) over(row[px], p);
+        }
+    }
 }
 
 void Canvas::drawImage(const Image& picture, const Rect& src, const Rect& local, const AffineTransform& toWorld,
@@ -99,25 +181,68 @@ void Canvas::drawFrame(const Image& picture, const FrameRegion& region, const Re
     const Rect& f = region.frame;
     const int maxX = picture.width() - 1;
     const int maxY = picture.height() - 1;
-    raster(local, toWorld, [&](int px, int py, float u, float v) {
-        if (keep && !keep(u, v)) return;
-        float fu = flipX ? 1 - u : u;
-        float fv = flipY ? v : 1 - v;  // frames run top to bottom
-        // Point in the frame's own pixels, origin top left.
-        const float fx = part.origin.x + fu * part.size.width;
-        const float fy = part.origin.y + fv * part.size.height;
-        float tx, ty;
-        if (region.rotated) {
-            tx = f.origin.x + f.size.height - fy - 1e-4f;
-            ty = f.origin.y + fx;
-        } else {
-            tx = f.origin.x + fx;
-            ty = f.origin.y + fy;
+    const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    const Pixel* texels = picture.pixels().data();
+    const std::size_t stride = static_cast<std::size_t>(picture.width());
+    // The texel under (u, v): x and y in the picture's pixels, origin top left.
+    auto texelX = [&](float fx, float fy) {
+        return region.rotated ? f.origin.x + f.size.height - fy - 1e-4f : f.origin.x + fx;
+    };
+    auto texelY = [&](float fx, float fy) { return region.rotated ? f.origin.y + fx : f.origin.y + fy; };
+    auto frameX = [&](float u) { return part.origin.x + (flipX ? 1 - u : u) * part.size.width; };
+    auto frameY = [&](float v) { return part.origin.y + (flipY ? v : 1 - v) * part.size.height; };  // frames run top to bottom
+    // Truncation stands for floor here: below 0 both clamp to 0.
+    auto index = [&](float tx, float ty) {
+        return static_cast<std::size_t>(clampIndex(static_cast<int>(ty), 0, maxY)) * stride +
+               static_cast<std::size_t>(clampIndex(static_cast<int>(tx), 0, maxX));
+    };
+    // A white opaque tint leaves the texel as it is (mul255(s, 255) == s).
+    auto tinted = [&](Pixel s) {
+        return white ? s : Pixel{mul255(s.r, tint.r), mul255(s.g, tint.g), mul255(s.b, tint.b), mul255(s.a, tint.a)};
+    };
+
+    Coverage c;
+    if (!cover(local, toWorld, c)) return;
+    if (!c.aligned || keep) {
+        raster(local, toWorld, [&](int px, int py, float u, float v) {
+            if (keep && !keep(u, v)) return;
+            const float fx = frameX(u), fy = frameY(v);
+            blend(px, py, tinted(texels[index(texelX(fx, fy), texelY(fx, fy))]));
+        });
+        return;
+    }
+    // Aligned: a texel's column follows the pixel's column and its row the
+    // pixel's row (the other way round for a rotated frame), so each is
+    // worked out once. The index of (column part + row part) is the one
+    // computed above for the pixel.
+    std::vector<int>& columns = texelScratch_;
+    columns.assign(static_cast<std::size_t>(c.x1 - c.x0), -1);
+    int first = c.x1, last = c.x0;
+    for (int px = c.x0; px < c.x1; ++px) {
+        const float u = columnU(c, local, px);
+        if (!(u >= 0 && u < 1)) continue;
+        const float fx = frameX(u);
+        const int t = region.rotated ? clampIndex(static_cast<int>(texelY(fx, 0)), 0, maxY) * static_cast<int>(stride)
+                                     : clampIndex(static_cast<int>(texelX(fx, 0)), 0, maxX);
+        columns[static_cast<std::size_t>(px - c.x0)] = t;
+        first = std::min(first, px);
+        last = px + 1;
+    }
+    const std::size_t width = static_cast<std::size_t>(image_.width());
+    for (int py = c.y0; py < c.y1 && first < last; ++py) {
+        const float v = rowV(c, local, py);
+        if (v < 0 || v >= 1) continue;
+        const float fy = frameY(v);
+        const std::size_t rowPart =
+            region.rotated ? static_cast<std::size_t>(clampIndex(static_cast<int>(texelX(0, fy)), 0, maxX))
+                           : static_cast<std::size_t>(clampIndex(static_cast<int>(texelY(0, fy)), 0, maxY)) * stride;
+        Pixel* row = image_.pixels().data() + static_cast<std::size_t>(image_.height() - 1 - py) * width;
+        for (int px = first; px < last; ++px) {
+            const int t = columns[static_cast<std::size_t>(px - c.x0)];
+            if (t < 0) continue;
+            over(row[px], tinted(texels[rowPart + static_cast<std::size_t>(t)]));
         }
-        const Pixel s = picture.at(clampIndex(static_cast<int>(std::floor(tx)), 0, maxX),
-                                   clampIndex(static_cast<int>(std::floor(ty)), 0, maxY));
-        blend(px, py, Pixel{mul255(s.r, tint.r), mul255(s.g, tint.g), mul255(s.b, tint.b), mul255(s.a, tint.a)});
-    });
+    }
 }
 
 void Canvas::fillPolygon(const std::vector<Point>& local, const AffineTransform& toWorld, Color4B color) {

@@ -68,6 +68,19 @@ public:
     void drawLine(const Point& from, const Point& to, float width, const AffineTransform& toWorld, Color4B color);
 
 private:
+    // The pixel box a local rectangle may cover, and the map back from
+    // pixel centres to local space.
+    struct Coverage {
+        AffineTransform inv;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool aligned = false;  // no rotation or shear: u follows the column, v the row
+    };
+    // False when the rectangle covers nothing.
+    bool cover(const Rect& local, const AffineTransform& toWorld, Coverage& c) const;
+    // (u, v) of a pixel centre of an aligned coverage, in 0..1 from the
+    // rectangle's bottom-left corner (outside that range: not covered).
+    static float columnU(const Coverage& c, const Rect& local, int px);
+    static float rowV(const Coverage& c, const Rect& local, int py);
     // Calls fn(u, v) for every pixel whose centre falls inside the local
     // rectangle, with (u, v) in 0..1 from its bottom-left corner.
     template <typename Fn>
@@ -79,6 +92,8 @@ private:
     Image image_;
     AffineTransform view_;
     std::vector<Rect> clips_;
+    std::vector<float> columnScratch_;  // raster's u of each column
+    std::vector<int> texelScratch_;     // drawFrame's texel part of each column
 };
 
 }  // namespace eng
