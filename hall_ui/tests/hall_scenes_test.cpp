@@ -7,6 +7,8 @@
 #include "core/GameConfig.h"
 #include "core/HallInterface.h"
 #include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "hall_ui/CheckIn.h"
 #include "hall_ui/HallTaskScene.h"
 #include "hall_ui/LoadingScene.h"
@@ -17,6 +19,7 @@
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
 #include "host/HostPush.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/ScreensTest.h"
 
 namespace screens {
@@ -31,12 +34,26 @@ T* onlyLayerOf(eng::Scene* scene) {
 }
 
 TEST_F(HallScenesTest, LoadingScreenGivesWayToTheLobbyAfterThreeSeconds) {
+    director()->setContentScaleFactor(480.0f / 720.0f);  // the program's 854x480 art
     eng::Scene* loading = LoadingScene::scene();
     ASSERT_NE(onlyLayerOf<LoadingScene>(loading), nullptr);
     director()->runWithScene(loading);
     frame();
+    // The loading picture in the middle, the animation right of it, changing frames.
+    LoadingScene* screen = onlyLayerOf<LoadingScene>(loading);
+    eng::Node* picture = screen->getChildByTag(LoadingScene::kTagPicture);
+    auto* spinner = dynamic_cast<eng::Sprite*>(screen->getChildByTag(LoadingScene::kTagAnimation));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(picture->getPosition(), eng::Point(640, 360));
+    EXPECT_EQ(spinner->getPosition(), eng::Point(690, 360));
+    EXPECT_TRUE(testsupport::saveGalleryShot("loading_scene"));
+    const eng::SpriteFrame* first = eng::SpriteFrameCache::getInstance()->spriteFrameByName("loading_ani1.png");
+    EXPECT_TRUE(spinner->isFrameDisplayed(first));
+    advance(0.5);
+    EXPECT_FALSE(spinner->isFrameDisplayed(first)) << "the loading animation plays";
     director()->getKeypadDispatcher()->dispatchBackClicked();  // does nothing here
-    advance(2.9);
+    advance(2.4);
     EXPECT_EQ(director()->getRunningScene(), loading);
     advance(0.2);
     frame();

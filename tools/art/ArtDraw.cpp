@@ -244,7 +244,8 @@ void drawBackground(Painter& g, const Piece& p) {
     for (int x = -g.h(); x < g.w(); x += 48)
         g.line(static_cast<float>(x), static_cast<float>(g.h()), static_cast<float>(x + g.h()), 0, 6,
                rgba({255, 255, 255}, 14));
-    g.text(p.caption, g.w() / 2.0f, g.h() / 2.0f, g.w() * 0.6f, g.h() * 0.2f, Color4B(255, 255, 255, 90), kNone, 48);
+    // The caption in the upper third, clear of what screens put in the middle.
+    g.text(p.caption, g.w() / 2.0f, g.h() * 0.3f, g.w() * 0.6f, g.h() * 0.2f, Color4B(255, 255, 255, 110), kNone, 64);
 }
 
 void drawIcon(Painter& g, const Piece& p, bool badge) {
