@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/SkGame.h"
+#include "game/panels/GameHelpScene.h"
 #include "game/panels/ResultPlane.h"
 #include "game/rules/MyGameWinApp.h"
 
@@ -26,6 +27,8 @@ public:
     // to the table's chat display as if the server had sent it.
     using BaseGame::onChatFromTable;
     virtual void onChatFromTable(char* text, int nChairNO);
+    // Opens the help layer over the table.
+    virtual void createHelpLayer() { GameHelpScene::openOn(this); }
     // Offline like of the seat with the draw index.
     virtual void OPE_UpPlayer(int /*nDrawIndex*/) {}
 };

@@ -6,6 +6,7 @@
 
 #include "core/HallInterface.h"
 #include "framework/SkGame.h"
+#include "game/panels/GameHelpScene.h"
 #include "game/panels/ResultPlane.h"
 #include "game/rules/GameInfoEx.h"
 #include "game/rules/HuziMessages.h"
@@ -32,6 +33,8 @@ public:
         const int welfare = App::sharedGpGameWinApp()->GetHuziGameInfo()->GetWelfareID();
         if (Request* request = getRequest(); request && welfare >= 1) request->GC_ApplyWelfare(welfare, 0);
     }
+    // Opens the help layer over the table.
+    virtual void createHelpLayer() { GameHelpScene::openOn(this); }
     // Where the local player's silver is drawn; (0, 0) without the seat panel.
     virtual eng::Point GetUserSliverPos() { return eng::Point(0, 0); }
     // Claims the reward of a task, then logs the task's event.
