@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "framework/BaseGame.h"
 #include "framework/Card.h"
 #include "framework/CardManager.h"
+#include "framework/GameInfo.h"
+#include "framework/GameWinApp.h"
 #include "tests/support/CardTableFixture.h"
 #include "tests/support/Gallery.h"
 
@@ -35,8 +38,38 @@ public:
         : CCardManager(scene, 32, nDeckSize, 3, 1, nCardsLeft, 90, 120, 80, 110, 29, nHandSize),
           table(-1, -1, 1, 3, 0, 0, 3, 54, 1, 64, 0, 0, 0, 0, nullptr, 30, 4, 2, 400, 0, 100, SK_GetCardIndex,
                 SK_GetCardShape, SK_GetCardValue, SK_GetCardScore, SK_GetCardPRI, SK_GetIndexPRI) {}
-    CSkTable* getTable() override { return &table;}
+    CSkTable* getTable() override { return &table; }
+    CSKGameWinApp* getGameWinApp() override { return app; }
     CSkTable table;
+    CSKGameWinApp* app = nullptr;
+};
+
+// A running game's state as the manager reads it: the status word and the
+// public info (the chair of the cards on the table, then their unit).
+class RunningGame : public CSKGameWinApp {
+public:
+    class Info : public CGameInfo {
+    public:
+        unsigned long status = 0;
+        int IsGamePlaying() override { return 1; }
+        int IsForbidDesert() override { return 0; }
+        int IsChairReady(int) override { return 0; }
+        unsigned long GetStatus() override { return status; }
+        void SetStatus(unsigned long s) override { status = s; }
+        int GetBoutCount() override { return 0; }
+        int GetBaseDeposit() override { return 0; }
+        int GetBaseScore() override { return 0; }
+        int GetCurrentChairNO() override { return 0; }
+        int GetBanker() override { return 0; }
+        void ClearTableInfo() override {}
+        void SetCurrentChairNO(int) override {}
+        void NTF_StartGame(_tagSTART_GAME*) override {}
+    };
+    int GetTableChairCount() override { return 3; }
+    CGameInfo* GetGameInfo() override { return &info; }
+    void* GetPublicInfo() override { return publicInfo; }
+    Info info;
+    unsigned char publicInfo[4 + sizeof(_tagUNITE_TYPE)] = {};
 };
 
 std::vector<int> idsOf(eng::Array* cards) {
@@ -237,6 +270,26 @@ TEST_F(CardManagerTest, AnotherSeatsCardsShowInRowsOfEightForTwoSeconds) {
     EXPECT_EQ(shown->getParent(), nullptr);
     shown->release();
     manager->createOtherCards(-1, u);  // a negative seat shows nothing
+}
+
+TEST_F(CardManagerTest, BackIntoARunningGameShowsTheThrowOnTheTable) {
+    RunningGame game;
+    manager->app = &game;
+    _tagUNITE_TYPE pair = unite(SK_CT_COUPLE, 5, {4, 17});
+    std::memcpy(game.publicInfo + 4, &pair, sizeof pair);
+    // No game running: only the pre-selection goes.
+    hand({0, 1});
+    manager->getPreSelection()->addObject(card(0));
+    manager->opeGameDXXW(2);
+    EXPECT_EQ(manager->getPreSelection()->count(), 0u);
+    EXPECT_EQ(manager->getThrowNode(2), nullptr);
+    game.GameRun();
+    game.info.status = 0x100;  // a throw is awaited
+    manager->opeGameDXXW(2);
+    ASSERT_NE(manager->getThrowNode(2), nullptr);
+    EXPECT_EQ(manager->getThrowNode(2)->getChildrenCount(), 2u);
+    EXPECT_TRUE(scene->getChildByTag(CCardManager::kTagLeftPile)->isVisible());
+    manager->app = nullptr;
 }
 
 TEST_F(CardManagerTest, OtherSeatCountsAndTheirLabels) {
