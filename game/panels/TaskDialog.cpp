@@ -15,6 +15,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
+#include "engine/UserDefault.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "framework/CocoUtil.h"
 #include "game/panels/GameAudio.h"
@@ -47,6 +48,39 @@ std::string textId(const char* format, int n) {
 template <class Owner>
 TTaskDialog<Owner>* TTaskDialog<Owner>::create(Owner* owner, tagTASK_INFO* info, const std::vector<int>& localIds) {
     return createInited<TTaskDialog>(owner, info, localIds);
+}
+
+template <class Owner>
+std::vector<int> TTaskDialog<Owner>::localTaskIds() {
+    std::vector<int> ids;
+    for (int n = 1; n <= 5; ++n)
+        ids.push_back(eng::UserDefault::getInstance()->getIntegerForKey(("localTask" + std::to_string(n)).c_str(), 0));
+    return ids;
+}
+
+template <class Owner>
+TTaskDialog<Owner>* TTaskDialog<Owner>::openOn(Owner* owner, tagTASK_INFO* kept, bool keptValid) {
+    if (!owner) return nullptr;
+    TTaskDialog* dialog = create(owner, kept, localTaskIds());
+    if (!dialog) return nullptr;
+    dialog->setPosition(0, 0);
+    owner->addChild(dialog, kZOrderOnTable, kTagOnTable);
+    if (keptValid) dialog->NTF_TaskInfo(kept);
+    else if (auto* request = owner->getRequest()) request->REQ_GetTaskInfo();
+    HallInterface::logEvent("Game_Task_btn_Touch", nullptr);
+    return dialog;
+}
+
+template <class Owner>
+void TTaskDialog<Owner>::forwardInfo(Owner* owner, tagTASK_INFO* info) {
+    if (auto* dialog = owner ? dynamic_cast<TTaskDialog*>(owner->getChildByTag(kTagOnTable)) : nullptr)
+        dialog->NTF_TaskInfo(info);
+}
+
+template <class Owner>
+void TTaskDialog<Owner>::forwardGain(Owner* owner, tagTASK_GAIN* gain) {
+    if (auto* dialog = owner ? dynamic_cast<TTaskDialog*>(owner->getChildByTag(kTagOnTable)) : nullptr)
+        dialog->NTF_TaskGain(gain);
 }
 
 template <class Owner>

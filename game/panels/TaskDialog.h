@@ -57,6 +57,15 @@ public:
     };
 
     static TTaskDialog* create(Owner* owner, tagTASK_INFO* info, const std::vector<int>& localIds);
+    // The table's side. Today's local task ids ("localTask1".."localTask5",
+    // 0 when absent).
+    static std::vector<int> localTaskIds();
+    // The task button: the dialog on the table with the list the table keeps,
+    // then the kept list shown (when there is one) or the list asked for.
+    static TTaskDialog* openOn(Owner* owner, tagTASK_INFO* kept, bool keptValid);
+    // A task list or a claim result for the dialog open on the table.
+    static void forwardInfo(Owner* owner, tagTASK_INFO* info);
+    static void forwardGain(Owner* owner, tagTASK_GAIN* gain);
     bool init(Owner* owner, tagTASK_INFO* info, const std::vector<int>& localIds);
     void onExit() override;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/GameProtocol.h"
+#include "game/scenes/HuziTableScene.h"
 #include "game/scenes/TableScene.h"
 
 namespace {
@@ -27,3 +28,6 @@ void ConsoleScene::onChatFromTable(char* text, int nChairNO) {
     if (text) std::memcpy(chat.szChatMsg, text, strnlen(text, 128));
     onChatFromTable(&chat);
 }
+
+void ConsoleScene::menuShareCallback(eng::Ref*) { openShareLayer(this); }
+void ConsoleScene::menuMyChatCallback(eng::Ref*) { openChatPlane(this, GetGameWinApp()); }

@@ -29,6 +29,9 @@ public:
     virtual void onChatFromTable(char* text, int nChairNO);
     // Opens the help layer over the table.
     virtual void createHelpLayer() { GameHelpScene::openOn(this); }
+    // The share and chat buttons, as at the online tables.
+    virtual void menuShareCallback(eng::Ref*);
+    virtual void menuMyChatCallback(eng::Ref*);
     // Offline like of the seat with the draw index.
     virtual void OPE_UpPlayer(int /*nDrawIndex*/) {}
 };

@@ -2,6 +2,10 @@
 
 #include "core/AudioEngine.h"
 #include "engine/UserDefault.h"
+#include "game/panels/GameAudio.h"
+#include "game/panels/MyChatPlane.h"
+#include "game/panels/SharePopups.h"
+#include "game/panels/TaskDialog.h"
 #include "game/scenes/TableScene.h"
 
 Game* Game::smGameScene = nullptr;
@@ -32,4 +36,34 @@ const char* huziTaskEvent(int nTaskID) {
                                           "Game_task_pay",         "Game_task_HdlyWin",    "Game_task_TianHuWin",
                                           "Game_task_ShuahouWin",  "Game_task_MingTangThreeWin", "Game_task_TwentyWin"};
     return nTaskID >= 1 && nTaskID <= 15 ? kEvents[nTaskID - 1] : "";
+}
+
+void Game::menuTaskCallback(eng::Ref*) { TTaskDialog<Game>::openOn(this, &m_TaskInfo, m_bTaskInfoKept); }
+
+void Game::NTF_TaskInfo(tagTASK_INFO* info) {
+    THuziTableScene::NTF_TaskInfo(info);
+    TTaskDialog<Game>::forwardInfo(this, info);
+}
+
+void Game::NTF_TaskGain(tagTASK_GAIN* gain) { TTaskDialog<Game>::forwardGain(this, gain); }
+
+void openShareLayer(BaseGame* table) {
+    if (!table) return;
+    GameAudio::shareGameAudio()->playPressEffect();
+    if (CShareLayer* layer = CShareLayer::create()) {
+        layer->setPosition(0, 0);
+        table->addChild(layer, 100, CShareLayer::kTagOnTable);
+    }
+}
+
+void openChatPlane(BaseGame* table, CGameWinApp* app) {
+    if (!table || !app) return;
+    const int me = app->GetUserID();
+    const int sex = app->GetUserNickSexByChairNO(app->GetChairNO());
+    CMyChatPlane* plane = CMyChatPlane::create(app->IsAdmin(me) != 0, app->IsMember(me) != 0, sex, 10);
+    if (!plane) return;
+    plane->setPosition(0, 0);
+    table->addChild(plane, CMyChatPlane::kZOrderOnTable, CMyChatPlane::kTagOnTable);
+    plane->setDelegate(table);
+    GameAudio::shareGameAudio()->playEffect("Snd_playerinfo", GameAudio::kVoiceNone, false);
 }

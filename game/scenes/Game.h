@@ -22,6 +22,11 @@ public:
     // The like list of the table (19840350).
     virtual void NTF_ZanInfo(tagZanInfo_t*) {}
 
+    // The task button and the task replies for the open task dialog.
+    virtual void menuTaskCallback(eng::Ref* sender);
+    void NTF_TaskInfo(tagTASK_INFO* info) override;
+    void NTF_TaskGain(tagTASK_GAIN* gain) override;
+
 private:
     static Game* smGameScene;
 };

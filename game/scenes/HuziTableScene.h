@@ -13,6 +13,13 @@
 #include "game/rules/MyGameWinApp.h"
 #include "game/rules/MyRequest.h"
 
+class BaseGame;
+class CGameWinApp;
+// The share popup (z 100, tag 10076) and the chat panel (z 90, tag 3) over a
+// table, with the press sound and the chat sound.
+void openShareLayer(BaseGame* table);
+void openChatPlane(BaseGame* table, CGameWinApp* app);
+
 // The analytics event of a task claimed at the table (ids 1..15), "" otherwise.
 const char* huziTaskEvent(int nTaskID);
 
@@ -35,6 +42,13 @@ public:
     }
     // Opens the help layer over the table.
     virtual void createHelpLayer() { GameHelpScene::openOn(this); }
+    // The share button: the share popup over the table.
+    virtual void menuShareCallback(eng::Ref*) { openShareLayer(this); }
+    // The chat button: the chat panel with the player's admin and member
+    // state, the table as its delegate.
+    virtual void menuMyChatCallback(eng::Ref*) { openChatPlane(this, App::sharedGpGameWinApp()); }
+    tagTASK_INFO* getKeptTaskInfo() { return &m_TaskInfo; }
+    bool isTaskInfoKept() const { return m_bTaskInfoKept; }
     // Where the local player's silver is drawn; (0, 0) without the seat panel.
     virtual eng::Point GetUserSliverPos() { return eng::Point(0, 0); }
     // Claims the reward of a task, then logs the task's event.
@@ -54,8 +68,17 @@ public:
     virtual void NTF_ScoreCollect(tagScoreCollect_t*) {}
     virtual void NTF_GainLastScore(tagScoreCollect_t*) {}
     virtual void NTF_FinishTask(tagFinishTask_t*) {}
-    virtual void NTF_TaskInfo(tagTASK_INFO*) {}
+    // Keep the task list; the tables pass both on to their open task dialog.
+    virtual void NTF_TaskInfo(tagTASK_INFO* info) {
+        if (!info) return;
+        m_TaskInfo = *info;
+        m_bTaskInfoKept = true;
+    }
     virtual void NTF_TaskGain(tagTASK_GAIN*) {}
     // The safe-box silver looked up for the welfare test.
     virtual void JudgeWelfare(int /*nSafeDeposit*/) {}
+
+protected:
+    tagTASK_INFO m_TaskInfo{};
+    bool m_bTaskInfoKept = false;
 };

@@ -15,6 +15,11 @@ public:
     zeltGame();
     ~zeltGame() override;
 
+    // The task button and the task replies for the open task dialog.
+    virtual void menuTaskCallback(eng::Ref* sender);
+    void NTF_TaskInfo(tagTASK_INFO* info) override;
+    void NTF_TaskGain(tagTASK_GAIN* gain) override;
+
 private:
     static zeltGame* smGameScene;
 };

@@ -6,6 +6,7 @@
 
 #include "core/TextFormat.h"
 #include "core/Toast.h"
+#include "engine/UserDefault.h"
 #include "engine/Label.h"
 #include "game/panels/TaskDialog.h"
 #include "game/panels/tests/PanelsTest.h"
@@ -158,6 +159,39 @@ TEST_F(TaskDialogTest, TargetZeroShowsAnEmptyBarAndATapOutsideCloses) {
     EXPECT_EQ(dialog->getPage().taskId, TaskDialog::kFinishedTask);
     tap(eng::Point(3, 3));
     EXPECT_EQ(table_->getChildByTag(TaskDialog::kTagOnTable), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskDialogTest, TheTablesButtonsOpenTheirPanelsAndTheTaskRepliesReachTheOpenDialog) {
+    eng::UserDefault::getInstance()->setIntegerForKey("localTask1", 3);
+    eng::UserDefault::getInstance()->setIntegerForKey("localTask2", 7);
+    // No list kept yet: the dialog opens and the list is asked for.
+    table_->menuTaskCallback(nullptr);
+    auto* dialog = dynamic_cast<TaskDialog*>(table_->getChildByTag(TaskDialog::kTagOnTable));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(client_.lastOf(huzimsg::kTaskInfo), nullptr);
+    EXPECT_TRUE(logged("Game_Task_btn_Touch"));
+    tagTASK_INFO info = allTasks();
+    table_->NTF_TaskInfo(&info);
+    EXPECT_EQ(dialog->getPage().taskId, 3);
+    EXPECT_EQ(dialog->getKeptCount(), 2);
+    dialog->removeFromParent();
+    // Kept: shown at once.
+    const std::size_t asked = client_.sent.size();
+    table_->menuTaskCallback(nullptr);
+    dialog = dynamic_cast<TaskDialog*>(table_->getChildByTag(TaskDialog::kTagOnTable));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getPage().taskId, 3);
+    EXPECT_EQ(client_.sent.size(), asked);
+
+    // Share and chat buttons.
+    table_->menuShareCallback(nullptr);
+    EXPECT_NE(table_->getChildByTag(10076), nullptr);
+    table_->menuMyChatCallback(nullptr);
+    EXPECT_NE(table_->getChildByTag(3), nullptr);
 }
 
 }  // namespace
