@@ -11,21 +11,20 @@ ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Entry* ActionManager::find(const Node* target) const {
     auto it = index_.find(target);
-    return it == index_.end() ? nullptr : it->second;
+    return it == index_.end() ? nullptr : &*it->second;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Entry* e = find(target);
     if (!e) {
-        auto owned = std::make_unique<Entry>();
-        e = owned.get();
-        e->target = target;
-        e->paused = paused;
-        e->fresh = inUpdate_;
+        entries_.push_back(Entry{target, {}, paused, inUpdate_, inUpdate_, {}});
+        auto it = std::prev(entries_.end());
+        it->self = it;
+        e = &*it;
         target->retain();
-        index_[target] = e;
-        entries_.push_back(std::move(owned));
+        index_[target] = it;
+        if (inUpdate_) dirty_.push_back(it);
     }
     for (const Item& it : e->items) {
         if (it.action == action && !it.removed) return;  // already running here
@@ -35,6 +34,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     item.action = action;
     item.fresh = inUpdate_;
     e->items.push_back(item);
+    if (inUpdate_ && !e->dirty) {
+        e->dirty = true;
+        dirty_.push_back(e->self);
+    }
     action->startWithTarget(target);
 }
 
@@ -44,21 +47,50 @@ void ActionManager::removeItem(Entry* e, std::size_t index) {
     it.removed = true;
     if (inUpdate_) {
         deferredRelease_.push_back(it.action);
+        if (!e->dirty) {
+            e->dirty = true;
+            dirty_.push_back(e->self);
+        }
         return;
     }
     Action* a = it.action;
     e->items.erase(e->items.begin() + static_cast<std::ptrdiff_t>(index));
     a->release();
-    if (e->items.empty()) compact();
+    if (e->items.empty()) tidy(e->self);
+}
+
+void ActionManager::tidy(Entries::iterator it, std::vector<Node*>* releaseLater) {
+    Entry& e = *it;
+    e.items.erase(std::remove_if(e.items.begin(), e.items.end(), [](const Item& i) { return i.removed; }),
+                  e.items.end());
+    for (Item& i : e.items) i.fresh = false;
+    e.fresh = false;
+    e.dirty = false;
+    if (e.items.empty()) {
+        Node* target = e.target;
+        index_.erase(target);
+        entries_.erase(it);
+        if (releaseLater) releaseLater->push_back(target);
+        else target->release();
+    }
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    for (auto& owned : entries_) {
-        Entry* e = owned.get();
+    // The action's own target first; then every target, for an action
+    // whose target has changed.
+    if (Entry* e = find(action->getOriginalTarget())) {
         for (std::size_t i = 0; i < e->items.size(); ++i) {
             if (e->items[i].action == action && !e->items[i].removed) {
                 removeItem(e, i);
+                return;
+            }
+        }
+    }
+    for (Entry& e : entries_) {
+        for (std::size_t i = 0; i < e.items.size(); ++i) {
+            if (e.items[i].action == action && !e.items[i].removed) {
+                removeItem(&e, i);
                 return;
             }
         }
@@ -85,14 +117,14 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
     }
     std::vector<Item> items;
     items.swap(e->items);
+    tidy(e->self);
     for (Item& it : items)
         if (!it.removed) it.action->release();
-    compact();
 }
 
 void ActionManager::removeAllActions() {
     std::vector<const Node*> targets;
-    for (auto& e : entries_) targets.push_back(e->target);
+    for (Entry& e : entries_) targets.push_back(e.target);
     for (const Node* t : targets) removeAllActionsFromTarget(t);
 }
 
@@ -115,7 +147,7 @@ unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const
 
 unsigned ActionManager::numberOfRunningActions() const {
     unsigned n = 0;
-    for (auto& e : entries_) n += numberOfRunningActionsInTarget(e->target);
+    for (const Entry& e : entries_) n += numberOfRunningActionsInTarget(e.target);
     return n;
 }
 
@@ -132,30 +164,13 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return e && e->paused;
 }
 
-void ActionManager::compact() {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        Entry* e = it->get();
-        e->items.erase(std::remove_if(e->items.begin(), e->items.end(), [](const Item& i) { return i.removed; }),
-                       e->items.end());
-        for (Item& i : e->items) i.fresh = false;
-        e->fresh = false;
-        if (e->items.empty()) {
-            Node* target = e->target;
-            index_.erase(target);
-            it = entries_.erase(it);
-            target->release();
-        } else {
-            ++it;
-        }
-    }
-}
-
 void ActionManager::update(float dt) {
     if (inUpdate_) return;  // no nested frames
     inUpdate_ = true;
-    // Entries appended while stepping are skipped (fresh), so the bound may grow.
-    for (std::size_t ei = 0; ei < entries_.size(); ++ei) {
-        Entry* e = entries_[ei].get();
+    // Entries appended while stepping are skipped (fresh); list iterators
+    // stay valid while entries are added.
+    for (Entry& entry : entries_) {
+        Entry* e = &entry;
         if (e->paused || e->fresh) continue;
         for (std::size_t i = 0; i < e->items.size(); ++i) {
             if (e->paused) break;  // paused by an action of its own
@@ -170,7 +185,13 @@ void ActionManager::update(float dt) {
         }
     }
     inUpdate_ = false;
-    compact();
+    // Releasing a target may remove other targets' actions: nothing is
+    // released until every touched entry is tidy.
+    std::vector<Entries::iterator> touched;
+    touched.swap(dirty_);
+    std::vector<Node*> targets;
+    for (Entries::iterator it : touched) tidy(it, &targets);
+    for (Node* t : targets) t->release();
     std::vector<Ref*> rel;
     rel.swap(deferredRelease_);
     for (Ref* r : rel) r->release();

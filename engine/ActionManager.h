@@ -1,10 +1,12 @@
 // Runs the actions of every node once a frame. Targets and actions are
 // retained while actions run. Actions added during a frame's update start
 // stepping on the next frame; actions removed during it are not stepped
-// again and are released once the update is over.
+// again and are released once the update is over. Removing costs time in
+// the actions of the one target, never in all of them, so a frame that ends
+// N actions or a teardown of N nodes costs O(N).
 #pragma once
 
-#include <memory>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -51,14 +53,21 @@ private:
         std::vector<Item> items;
         bool paused = false;
         bool fresh = false;
+        bool dirty = false;  // holds removed or fresh items to tidy after the update
+        std::list<Entry>::iterator self;
     };
+    using Entries = std::list<Entry>;
 
     Entry* find(const Node* target) const;
     void removeItem(Entry* e, std::size_t index);
-    void compact();
+    // Tidies one entry (outside an update); erases it when no items are
+    // left, releasing its target then or, with releaseLater, by the caller.
+    void tidy(Entries::iterator it, std::vector<Node*>* releaseLater = nullptr);
 
-    std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<const Node*, Entry*> index_;
+    // In the order targets got their first action; erasing one is O(1).
+    Entries entries_;
+    std::unordered_map<const Node*, Entries::iterator> index_;
+    std::vector<Entries::iterator> dirty_;  // entries touched during the update
     std::vector<Ref*> deferredRelease_;
     bool inUpdate_ = false;
 };

@@ -121,6 +121,8 @@ bool Scheduler::isUpdateScheduled(const Ref* target) const {
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
+    // Most nodes of a scene being torn down have nothing scheduled.
+    if (targets_.find(target) == targets_.end()) return;
     unscheduleUpdate(target);
     for (auto& t : timers_) {
         if (!t->dead && t->target == target) {
