@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <numeric>
 #include <vector>
@@ -242,11 +243,104 @@ void BM_CalcCommThrow(benchmark::State& state) {
     Report(state, corpus.dealt.size());
 }
 
+// Mid-game hands: seven groups of a hand that can hu, one to three of them
+// laid (kans as peng or sao, the others as chi), the rest in hand with one
+// card taken out (a hand that waits) or also one card swapped for another
+// (a hand that mostly does not). Thousands of them, from a fixed seed.
+std::vector<BenchHand> MidGameHands(int n) {
+    std::vector<BenchHand> hands;
+    CRandom::Seed(77);
+    while (static_cast<int>(hands.size()) < n) {
+        int left[SK_FACE_SLOTS];
+        std::fill(std::begin(left), std::end(left), 4);
+        std::vector<std::array<int, 3>> groups;
+        std::vector<bool> kan;
+        while (groups.size() < 7) {
+            const int kind = static_cast<int>(CRandom::Next() % 4);
+            const int f = 1 + static_cast<int>(CRandom::Next() % 20);
+            const int sh = f > 10 ? 10 : 0;
+            const int v = (f - 1) % 10 + 1;
+            std::array<int, 3> g{};
+            switch (kind) {
+            case 0: g = {f, f, f}; break;
+            case 1:
+                if (v > 8) continue;
+                g = {f, f + 1, f + 2};
+                break;
+            case 2: g = {sh + 2, sh + 7, sh + 10}; break;
+            default: g = {f, f, f > 10 ? f - 10 : f + 10}; break;
+            }
+            int need[SK_FACE_SLOTS] = {};
+            bool ok = true;
+            for (int x : g) ok = ok && ++need[x] <= left[x];
+            if (!ok) continue;
+            for (int x : g) --left[x];
+            groups.push_back(g);
+            kan.push_back(kind == 0);
+        }
+        int used[SK_FACE_SLOTS] = {};
+        auto idOf = [&](int f) { return (f > 10 ? 40 : 0) + used[f]++ * 10 + (f - 1) % 10; };
+        BenchHand h;
+        std::fill(std::begin(h.ids), std::end(h.ids), -1);
+        const int laidCount = 1 + static_cast<int>(CRandom::Next() % 3);
+        std::vector<int> handIds;
+        for (size_t gi = 0; gi < groups.size(); ++gi) {
+            if (static_cast<int>(gi) < laidCount) {
+                _tagCARDS_UNIT u{{-1, -1, -1, -1}, 0, kan[gi] ? (CRandom::Next() % 2 ? HUZI_UNIT_PENG : HUZI_UNIT_SAO)
+                                                                : HUZI_UNIT_CHI};
+                for (int k = 0; k < 3; ++k) u.nCardIDs[k] = idOf(groups[gi][static_cast<size_t>(k)]);
+                h.laid.push_back(u);
+            } else {
+                for (int x : groups[gi]) handIds.push_back(idOf(x));
+            }
+        }
+        // One card out: the hand waits for it.
+        handIds.erase(handIds.begin() + static_cast<long>(CRandom::Next() % handIds.size()));
+        if (hands.size() % 2) {
+            // And one card swapped for another face still in the deck.
+            const int f = 1 + static_cast<int>(CRandom::Next() % 20);
+            if (used[f] < 4) handIds[CRandom::Next() % handIds.size()] = idOf(f);
+        }
+        for (size_t i = 0; i < handIds.size(); ++i) h.ids[i] = handIds[i];
+        Count(h);
+        h.card = -1;
+        h.dealPos = 40;
+        hands.push_back(h);
+    }
+    return hands;
+}
+
+// Each call timed on its own: the median and the 99th percentile of all calls.
+void BM_CalcCommTing_MidGame(benchmark::State& state) {
+    static const std::vector<BenchHand> hands = MidGameHands(4000);
+    CGameTable table;
+    std::vector<double> times;
+    times.reserve(hands.size() * 8);
+    std::vector<int> faces;
+    size_t waiting = 0;
+    for (auto _ : state) {
+        for (const BenchHand& h : hands) {
+            faces.clear();
+            const auto start = std::chrono::steady_clock::now();
+            waiting += table.CalcCommTing(0, h.counts, h.laid, faces);
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2] * 1e6;
+    state.counters["p90_us"] = times[times.size() * 9 / 10] * 1e6;
+    state.counters["p99_us"] = times[times.size() * 99 / 100] * 1e6;
+    state.counters["max_us"] = times.back() * 1e6;
+    state.counters["waiting"] = static_cast<double>(waiting) / static_cast<double>(state.iterations() * hands.size());
+    Report(state, hands.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_CalcHu_Dealt)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CalcHu_Winning)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CalcCommTing)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CalcCommTing_MidGame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnChi)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CalcCommThrow)->Repetitions(5)->ReportAggregatesOnly(true);
 

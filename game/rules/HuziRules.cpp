@@ -419,6 +419,29 @@ struct SplitSearch {
     Units& units;
     bool pairNeeded;
     int minPoints;
+    SplitMemo* memo;
+
+    // The counts of faces 1..20, 3 bits each, kept as groups are taken;
+    // keyed is false when the memo cannot describe the state.
+    uint64_t packed = 0;
+    bool keyed = false;
+
+    static uint64_t Bit(int face) { return uint64_t{1} << (3 * (kMaxFace - face)); }
+
+    void Pack() {
+        keyed = memo != nullptr && c[0] == 0 && remaining == Total(c);
+        for (int g = 1; keyed && g <= kMaxFace; ++g) {
+            keyed = c[g] >= 0 && c[g] <= 7;
+            packed = packed << 3 | static_cast<uint64_t>(keyed ? c[g] : 0);
+        }
+    }
+
+    // The rest of the state from face f on: f, the pair, the groups so far
+    // and the least points.
+    uint32_t State(int f) const {
+        return static_cast<uint32_t>(f) | (pairNeeded ? 1u : 0u) << 5 | static_cast<uint32_t>(units.n) << 6 |
+               (static_cast<uint32_t>(minPoints) & 0xFFFFu) << 11;
+    }
 
     bool TryGroup(int f, const int* g, int bonus) {
         if (units.n >= 16) {
@@ -430,6 +453,8 @@ struct SplitSearch {
         if (b > d) { const int t = b; b = d; d = t; }
         if (a > b) { const int t = a; a = b; b = t; }
         Take(c, g);
+        const uint64_t taken = Bit(g[0]) + Bit(g[1]) + Bit(g[2]);
+        packed -= taken;
         points += bonus;
         remaining -= 3;
         units.Add(MakeUnit(HUZI_UNIT_CHI, a, b, d));
@@ -439,6 +464,7 @@ struct SplitSearch {
         --units.n;
         remaining += 3;
         points -= bonus;
+        packed += taken;
         Give(c, g);
         return false;
     }
@@ -456,6 +482,21 @@ struct SplitSearch {
         if (f > kMaxFace) {
             return Finish();
         }
+        if (!keyed) {
+            return Explore(f);
+        }
+        const uint32_t state = State(f);
+        if (memo->Failed(packed, state, points)) {
+            return false;
+        }
+        if (Explore(f)) {
+            return true;
+        }
+        memo->Fail(packed, state, points);
+        return false;
+    }
+
+    bool Explore(int f) {
         int g[3];
         if (FirstPresentRun(f, c, g) && TryGroup(f, g, IsOneTwoThree(g) ? SequenceBonus(f) : 0)) {
             return true;
@@ -671,9 +712,62 @@ bool InPointGroup(int face, const Counts& c) {
     return (v <= 3 && HasOneTwoThree(ShapeOf(face), c)) || HasTwoSevenTen(face, c);
 }
 
-bool Split(int f, Counts& c, int& points, int& remaining, Units& units, bool pairNeeded, int minPoints) {
-    SplitSearch search{c, points, remaining, units, pairNeeded, minPoints};
+bool Split(int f, Counts& c, int& points, int& remaining, Units& units, bool pairNeeded, int minPoints,
+           SplitMemo* memo) {
+    // Groups take three cards: what is left at the end (none, or the pair)
+    // is fixed by the count now.
+    if (remaining == Total(c) && remaining % 3 != (pairNeeded ? 2 : 0)) {
+        return false;
+    }
+    SplitSearch search{c, points, remaining, units, pairNeeded, minPoints, memo};
+    search.Pack();
     return search.Step(f);
+}
+
+void SplitMemo::Clear() {
+    if (++stamp_ == 0) {  // the stamps wrapped: forget them for real
+        for (Slot& s : slots_) {
+            s.stamp = 0;
+        }
+        stamp_ = 1;
+    }
+}
+
+std::size_t SplitMemo::Home(uint64_t counts, uint32_t state) const {
+    uint64_t h = counts * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(state) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::size_t>(h >> 40) & (kSize - 1);
+}
+
+bool SplitMemo::Failed(uint64_t counts, uint32_t state, int points) const {
+    const std::size_t home = Home(counts, state);
+    for (std::size_t i = 0; i < kProbes; ++i) {
+        const Slot& s = slots_[(home + i) & (kSize - 1)];
+        if (s.stamp != stamp_) {
+            return false;
+        }
+        if (s.counts == counts && s.state == state) {
+            return points <= s.points;
+        }
+    }
+    return false;
+}
+
+void SplitMemo::Fail(uint64_t counts, uint32_t state, int points) {
+    const std::size_t home = Home(counts, state);
+    for (std::size_t i = 0; i < kProbes; ++i) {
+        Slot& s = slots_[(home + i) & (kSize - 1)];
+        if (s.stamp != stamp_) {
+            s = Slot{counts, state, stamp_, points};
+            return;
+        }
+        if (s.counts == counts && s.state == state) {
+            if (points > s.points) {
+                s.points = points;
+            }
+            return;
+        }
+    }
+    slots_[home] = Slot{counts, state, stamp_, points};  // full: the oldest place goes
 }
 
 int UnitPoints(const _tagHU_UNIT& unit) {

@@ -5,6 +5,9 @@
 // indexed by face (entry 0 unused).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <vector>
 
 #include "game/rules/HuziTypes.h"
@@ -82,10 +85,37 @@ struct Units {
         return true;
     }
 };
+// Split states that found no split, for searches that split many similar
+// hands (the waiting search tries every face on one hand): a state that
+// failed with some points fails with any fewer. A cache: entries may be
+// dropped, and Clear() forgets them all in O(1).
+class SplitMemo {
+public:
+    void Clear();
+    // Whether the state is known to fail with these points.
+    bool Failed(uint64_t counts, uint32_t state, int points) const;
+    void Fail(uint64_t counts, uint32_t state, int points);
+
+private:
+    struct Slot {
+        uint64_t counts = 0;
+        uint32_t state = 0;
+        uint32_t stamp = 0;
+        int points = 0;
+    };
+    static constexpr std::size_t kSize = 1u << 12;
+    static constexpr std::size_t kProbes = 8;
+    std::size_t Home(uint64_t counts, uint32_t state) const;
+    Slot slots_[kSize];
+    uint32_t stamp_ = 1;
+};
+
 // The split of a hand from face f: groups of three, with a pair when needed;
 // it fails at the end when more than 2 cards remain or the points are below
-// minPoints. points, remaining and units change only on success.
-bool Split(int f, Counts& c, int& points, int& remaining, Units& units, bool pairNeeded, int minPoints);
+// minPoints. points, remaining and units change only on success. A memo
+// lets later splits skip states an earlier one found hopeless.
+bool Split(int f, Counts& c, int& points, int& remaining, Units& units, bool pairNeeded, int minPoints,
+           SplitMemo* memo = nullptr);
 
 // Points of a group (small shape / big shape).
 int UnitPoints(const _tagHU_UNIT& unit);

@@ -738,8 +738,11 @@ _tagHUZI_PLAYER_INFO* THuziTable<T>::GetPlayerInfo(int nChairNO) {
 // --- hu ---------------------------------------------------------------------
 
 template <class T>
-int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPos, const int* counts, Laid laid,
-                          Details& details, int bCheckStartHand) {
+int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPos, const int* counts,
+                          const Laid& given, Details& details, int bCheckStartHand) {
+    // The laid groups are copied only when the card turns one into a pao.
+    Laid paoLaid;
+    const Laid* use = &given;
     Details work{};
     work.nHuFlags = (nCardID == -1 || nCardChair == nChairNO) ? HUZI_HU_SELF : HUZI_HU_OTHER;
     Counts c;
@@ -753,11 +756,14 @@ int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPo
         }
         // A laid peng or sao of the card's face takes it as a pao.
         bool toPao = false;
-        for (_tagCARDS_UNIT& unit : laid) {
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const _tagCARDS_UNIT& unit = given[i];
             if (Face(unit.nCardIDs[0]) == face &&
                 (unit.nKind == HUZI_UNIT_PENG || unit.nKind == HUZI_UNIT_SAO)) {
-                unit.nCardIDs[3] = nCardID;
-                unit.nKind = HUZI_UNIT_PAO_LAYOUT;
+                paoLaid = given;
+                paoLaid[i].nCardIDs[3] = nCardID;
+                paoLaid[i].nKind = HUZI_UNIT_PAO_LAYOUT;
+                use = &paoLaid;
                 toPao = true;
                 break;
             }
@@ -769,6 +775,7 @@ int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPo
             ++c[face];
         }
     }
+    const Laid& laid = *use;
     if (bCheckStartHand) {
         int kans = 0;
         int fours = 0;
@@ -1028,6 +1035,27 @@ void THuziTable<T>::CalcHuPoint(int points[2], int nChairNO, int nHuChair, const
     }
 }
 
+namespace {
+
+// Whether a card of a face the hand lacks could join a group of the hand:
+// a run, a 2-7-10 of its shape or a twist needs two other cards present.
+bool Joinable(int f, const huzi::Counts& c) {
+    const int v = huzi::ValueOf(f);
+    if ((v >= 3 && c[f - 1] > 0 && c[f - 2] > 0) || (v >= 2 && v <= 9 && c[f - 1] > 0 && c[f + 1] > 0) ||
+        (v <= 8 && c[f + 1] > 0 && c[f + 2] > 0)) {
+        return true;
+    }
+    if (huzi::IsRedValue(v)) {
+        const int s = huzi::ShapeOf(f) * 10;
+        if ((c[s + 2] > 0) + (c[s + 7] > 0) + (c[s + 10] > 0) >= 2) {
+            return true;
+        }
+    }
+    return c[huzi::TwinOf(f)] >= 2;
+}
+
+} // namespace
+
 template <class T>
 int THuziTable<T>::CalcCommTing(int, const int* counts, const Laid& laid, std::vector<int>& faces) {
     Counts hand;
@@ -1039,6 +1067,10 @@ int THuziTable<T>::CalcCommTing(int, const int* counts, const Laid& laid, std::v
     for (const _tagCARDS_UNIT& unit : laid) {
         laidFour = laidFour || huzi::IsFourCardKind(unit.nKind);
     }
+    // The twenty searches differ by one card: what one finds hopeless, the
+    // others skip.
+    static thread_local huzi::SplitMemo memo;
+    memo.Clear();
     bool found = false;
     for (int f = 1; f <= huzi::kMaxFace; ++f) {
         Counts c = hand;
@@ -1062,6 +1094,9 @@ int THuziTable<T>::CalcCommTing(int, const int* counts, const Laid& laid, std::v
             if (c[f] >= 4) {
                 continue; // no fifth copy to wait for
             }
+            if (c[f] == 0 && !Joinable(f, c)) {
+                continue; // a lone card: neither a group nor the pair
+            }
             ++c[f];
         }
         for (int g = 1; g <= huzi::kMaxFace; ++g) {
@@ -1077,7 +1112,7 @@ int THuziTable<T>::CalcCommTing(int, const int* counts, const Laid& laid, std::v
         }
         int remaining = huzi::Total(c);
         huzi::Units units;
-        if (huzi::Split(1, c, points, remaining, units, pairNeeded, T::kMinSplitPoints) &&
+        if (huzi::Split(1, c, points, remaining, units, pairNeeded, T::kMinSplitPoints, &memo) &&
             points >= T::kMinSplitPoints) {
             faces.push_back(f);
             found = true;

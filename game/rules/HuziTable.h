@@ -143,8 +143,8 @@ public:
     _tagHUZI_PLAYER_INFO* GetPlayerInfo(int nChairNO); // null for a chair outside the table
     static void InitialGameTableInfo(TableInfo& info);
 
-    // Hu. laid is a copy; details are filled only on success.
-    int CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPos, const int* counts, Laid laid,
+    // Hu; details are filled only on success.
+    int CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPos, const int* counts, const Laid& laid,
                Details& details, int bCheckStartHand);
     int CalcCommHu(int nChairNO, int nCardID, int nCardChair, int* counts, const Laid& laid, Details& details,
                    int nDealPos);
