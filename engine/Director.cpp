@@ -4,11 +4,19 @@
 
 #include "engine/GLView.h"
 #include "engine/Layer.h"
+#include "host/HostActivity.h"
 
 namespace eng {
 
 Director* Director::getInstance() {
-    static Director* instance = new Director();
+    static Director* instance = [] {
+        auto* director = new Director();
+        // The host's calls that touch engine objects run on this thread.
+        HostActivity::getInstance()->setMainThreadRunner([director](std::function<void()> fn) {
+            director->getScheduler()->performFunctionInMainThread(std::move(fn));
+        });
+        return director;
+    }();
     return instance;
 }
 

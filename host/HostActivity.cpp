@@ -1,7 +1,5 @@
 #include "host/HostActivity.h"
 
-#include "engine/Director.h"
-
 namespace eng {
 
 HostActivity* HostActivity::getInstance() {
@@ -16,11 +14,31 @@ void HostActivity::raise(const std::string& event) {
 
 void HostActivity::deliver(const std::string& event, std::function<void()> call) {
     raise(event);
-    Director::getInstance()->getScheduler()->performFunctionInMainThread([this, event, call = std::move(call)] {
+    std::function<void()> run = [this, event, call = std::move(call)] {
         if (call) call();
         std::lock_guard<std::mutex> lock(mutex_);
         delivered_.push_back(event);
-    });
+    };
+    MainThreadRunner runner;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!runner_) {
+            waiting_.push_back(std::move(run));
+            return;
+        }
+        runner = runner_;
+    }
+    runner(std::move(run));
+}
+
+void HostActivity::setMainThreadRunner(MainThreadRunner runner) {
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        runner_ = runner;
+        if (runner_) waiting.swap(waiting_);
+    }
+    for (auto& run : waiting) runner(std::move(run));
 }
 
 std::vector<std::string> HostActivity::raisedEvents() const {

@@ -1,11 +1,14 @@
-#include "game/rules/MyNotify.h"
+// The members of the Huzi notification objects. They call into the table
+// scenes, so they are instantiated where the scenes are (game/scenes), and
+// only that file includes this one.
+#pragma once
 
 #include <algorithm>
 #include <cstring>
 
+#include "framework/BaseGame.h"
 #include "framework/GameConnect.h"
-#include "game/scenes/Game.h"
-#include "game/scenes/zeltGame.h"
+#include "game/rules/MyNotify.h"
 
 using namespace gamemsg;
 
@@ -223,6 +226,3 @@ template <class Scene, class App, bool ShowsLikes>
 void THuziNotify<Scene, App, ShowsLikes>::NTF_FinishTask(tagFinishTask_t* pTask) {
     if (m_pGame) m_pGame->NTF_FinishTask(pTask);
 }
-
-template class THuziNotify<Game, CMyGameWinApp, true>;
-template class THuziNotify<zeltGame, CZeltGameWinApp, false>;
