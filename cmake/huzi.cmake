@@ -4,12 +4,35 @@
 # under its tests/ folder). Its tests are the tests/*_test.cpp files of the
 # folder, built into one GoogleTest program per folder.
 
-set(HUZI_LIBS engine host network core hall framework game_rules game_scenes game_panels hall_ui pay)
+# The libraries from the bottom layer up: the host layer's stand-in, the
+# engine's stand-in and the network library below the application.
+set(HUZI_LIBS host engine network core hall framework game_rules game_scenes game_panels hall_ui pay)
 
-# Link line for programs: every project library in one group, so that the
-# libraries of one subsystem may call each other in both directions.
+# The application link group, huzi_app. A library's DEPS name the project
+# libraries below it that it uses (and its packages). The libraries of the
+# application also call upwards where the program's structure asks for it,
+# which makes one cycle:
+#   - the session data (core) creates the hall controller (hall) and the pay
+#     wrapper (pay), and the hall entry API (core) starts the hall screens
+#     (hall_ui), the push helper and the pay library;
+#   - the hall controller (hall) starts the update screen, opens the safe box
+#     and check-in of the hall screens (hall_ui), hands a player to the game
+#     delegate (framework) and reaches the pay wrapper (pay);
+#   - the game delegate (framework) starts the table scenes (game_scenes),
+#     their panels (game_panels) and the hall-task screen, and the table base
+#     opens the safe-box dialog (hall_ui);
+#   - the screens and the pay library call back into core and hall.
+# These libraries are linked as one group, so a program links the whole
+# cycle or none of it; scripts/check_layers.py holds the include edges this
+# allows, header by header.
+set(HUZI_APP_GROUP core hall framework game_rules game_scenes game_panels hall_ui pay)
+add_library(huzi_app INTERFACE)
+target_link_libraries(huzi_app INTERFACE "$<LINK_GROUP:RESCAN,${HUZI_APP_GROUP}>")
+
+# Links a program (test, benchmark, fuzz target, tool) with the whole
+# application group.
 function(huzi_link_all target)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${HUZI_LIBS}>")
+  target_link_libraries(${target} PRIVATE huzi_app)
 endfunction()
 
 function(huzi_library name)
@@ -30,7 +53,9 @@ function(huzi_library name)
   target_link_libraries(${name} PUBLIC Threads::Threads ${A_DEPS})
 endfunction()
 
-# One GoogleTest program per folder from its tests/*_test.cpp files.
+# One GoogleTest program per folder from its tests/*_test.cpp files. The
+# program NAME_tests links its folder's library NAME: the library alone below
+# the application, the application group for a member of it; DEPS adds more.
 function(huzi_tests name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   if(NOT HUZI_BUILD_TESTS)
@@ -42,7 +67,12 @@ function(huzi_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_DEPS})
-  huzi_link_all(${name})
+  string(REGEX REPLACE "_tests$" "" lib ${name})
+  if(lib IN_LIST HUZI_APP_GROUP)
+    huzi_link_all(${name})
+  elseif(TARGET ${lib})
+    target_link_libraries(${name} PRIVATE ${lib})
+  endif()
   target_compile_definitions(${name} PRIVATE HUZI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HUZI_BINARY_DIR="${PROJECT_BINARY_DIR}"
     HUZI_ART_DIR="${HUZI_ART_DIR}")
   # Screen tests draw with the generated art.

@@ -5,7 +5,6 @@
 #include "core/BaseScene.h"
 #include "core/JniUtils.h"
 #include "core/TwoPhase.h"
-#include "hall_ui/ResetPwdScene.h"
 
 OnPositiveClickListener* OnPositiveClickListener::create() { return createInited<OnPositiveClickListener>(); }
 OnNegativeClickListener* OnNegativeClickListener::create() { return createInited<OnNegativeClickListener>(); }
@@ -63,8 +62,5 @@ void ActiveListener::onPositiveClick() {
     if (isWebAddress(m_strUrl)) JniUtils_openBrowser(m_strUrl.c_str());
 }
 
-ResetPwdSucceed* ResetPwdSucceed::create(ResetPwdScene* scene) { return createInited<ResetPwdSucceed>(scene); }
-
-void ResetPwdSucceed::onPositiveClick() {
-    if (m_pScene) m_pScene->onResetPwdSucceed();
-}
+// ResetPwdSucceed forwards to a hall screen: it is defined beside it, in
+// hall_ui/ResetPwdScene.cpp.

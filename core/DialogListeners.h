@@ -114,7 +114,8 @@ private:
     std::string m_strUrl;
 };
 
-// The OK of the password-reset success box.
+// The OK of the password-reset success box (defined with the screen it
+// reaches, in hall_ui/).
 class ResetPwdSucceed : public OnPositiveClickListener {
 public:
     static ResetPwdSucceed* create(ResetPwdScene* scene);

@@ -9,6 +9,8 @@ PKGS=(
   libpng-dev libfreetype-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libsdl2-dev
+  # The layering check run by the tests, and the format check.
+  python3 clang-format
   # The window test: a virtual X server, input sent through it, window grabs.
   xvfb xauth xdotool x11-apps
 )
