@@ -55,8 +55,10 @@ UPWARD = [
     ("framework/MyGameDelegate", "game/panels/", "the game delegate runs the game audio and settings dialog"),
     ("framework/MyGameDelegate", "hall_ui/", "the game delegate starts the hall-task screen"),
     ("framework/BaseGame", "hall_ui/", "the table base opens the safe-box dialog"),
+    ("framework/BaseGame", "pay/", "the table base opens the pay centre and hears its results"),
     # Screens that open the screens of a later subsystem.
     ("game/scenes", "game/panels/", "the table scenes open their panels and dialogs"),
+    ("game/scenes", "pay/", "the table scenes open the pay centre"),
     ("hall_ui", "pay/", "the hall screens open the pay centre and the VIP shop"),
 ]
 
