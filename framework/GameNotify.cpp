@@ -10,6 +10,7 @@
 #include "core/HallInterface.h"
 #include "core/JniUtils.h"
 #include "core/StringUtils.h"
+#include "engine/Log.h"
 #include "core/TextFormat.h"
 #include "framework/BaseGame.h"
 #include "framework/GameConnect.h"
@@ -55,7 +56,17 @@ void CGameNotify::resetReconnectTries() { g_reconnectTries = 0; }
 
 bool CGameNotify::isMatching(_tagCONTEXT_HEAD* context) {
     CGameWinApp* app = GetGameWinApp();
-    return app && context && app->GetPendingSeq() > 0 && context->sequence == app->GetPendingSeq();
+    if (app && context && app->GetPendingSeq() > 0 && context->sequence == app->GetPendingSeq()) return true;
+    eng::logDebug("game: answer to sequence %d refused (pending sequence %d)", context ? context->sequence : 0,
+                  app ? app->GetPendingSeq() : 0);
+    return false;
+}
+
+bool CGameNotify::dropsOutdated(const REQUEST* request) {
+    if (!request) return true;
+    if (!discardOutdateNotify(static_cast<unsigned int>(request->id))) return false;
+    eng::logDebug("game: message %d dropped while the table is read again", request->id);
+    return true;
 }
 
 int CGameNotify::pendingOp() {
@@ -120,7 +131,7 @@ void CGameNotify::onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context
 // ---- dispatch ----
 
 void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) {
-    if (!request || discardOutdateNotify(static_cast<unsigned int>(request->id))) return;
+    if (dropsOutdated(request)) return;
     // A success code is never a failed answer.
     if (request->id != kOperateSucceeded) handleFailedResponse(request, context);
     switch (request->id) {
@@ -258,6 +269,7 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
     case kBroadCast:
         return dispatchRecord(request, &CGameNotify::NTF_BroadCast);
     default:
+        eng::logDebug("game: message %d not handled", request->id);
         return;
     }
 }
@@ -597,7 +609,7 @@ void CGameNotify::NTF_BroadCast(_tagBROAD_CAST* r) {
 CSKGameNotify::CSKGameNotify(SkGame* scene) : CGameNotify(scene), m_pSkScene(scene) {}
 
 void CSKGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) {
-    if (!request || discardOutdateNotify(static_cast<unsigned int>(request->id))) return;
+    if (dropsOutdated(request)) return;
     CGameWinApp* app = GetGameWinApp();
     const int ownChair = app ? app->GetChairNO() : -1;
     switch (request->id) {

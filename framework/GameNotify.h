@@ -65,6 +65,9 @@ public:
     virtual CGameWinApp* GetGameWinApp() = 0;
     virtual void OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request);
     virtual int discardOutdateNotify(unsigned int) { return 0; }
+    // True (and logged at debug level) for a missing message or one that
+    // discardOutdateNotify drops.
+    bool dropsOutdated(const REQUEST* request);
     virtual void SaveLastNotify(int, void*, int) {}
     virtual void checkVersion(REQUEST* request);
     virtual void NTF_CallPlayer(void*) {}

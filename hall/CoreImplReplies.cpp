@@ -9,6 +9,7 @@
 #include "core/ServerLists.h"
 #include "core/StringUtils.h"
 #include "core/UserData.h"
+#include "engine/Log.h"
 #include "engine/Objects.h"
 #include "hall/CoreImpl.h"
 #include "hall/HallObjects.h"
@@ -23,6 +24,7 @@ struct CoreImpl::Reply {
     int id = 0;
     const char* body = nullptr;
     std::size_t length = 0;
+    int sequence = 0;      // the sequence number the reply answers
     Pending pending;       // of the client's side, as it was when the reply came
     bool matched = false;  // the reply carries the pending sequence number
 
@@ -90,8 +92,8 @@ void CoreImpl::onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context, R
     }
     Pending* side = r.side == Reply::kHall ? &hallPending_ : r.side == Reply::kRoom ? &roomPending_ : nullptr;
     if (side) r.pending = *side;
-    const int sequence = context ? context->sequence : 0;
-    r.matched = r.pending.sequence != 0 && sequence == r.pending.sequence;
+    r.sequence = context ? context->sequence : 0;
+    r.matched = r.pending.sequence != 0 && r.sequence == r.pending.sequence;
 
     if (r.kind == 2 && side) {
         if (r.side == Reply::kHall) hallWaiting_ = false;
@@ -117,7 +119,10 @@ void CoreImpl::showStandardText(int id) {
 void CoreImpl::onConnectionEvent(zq::ZQClient* client, int id) {
     const bool hall = client && client == hallClient_;
     const bool room = client && client == roomClient_;
-    if (!hall && !room) return;
+    if (!hall && !room) {
+        eng::logDebug("hall: connection event %d of a client that is neither the hall nor the room refused", id);
+        return;
+    }
     if (id == kEventConnected) {
         startPulse();
         delegate_->onHideWaitingProcess();
@@ -345,7 +350,12 @@ void CoreImpl::onEnterRoomReply(const Reply& r, bool hidden) {
 // Returns whether the standard text of the code follows.
 bool CoreImpl::dispatchReply(const Reply& r) {
     ICoreDelegate* d = delegate_;
-    if (r.id == kSuccess) return r.kind == 2 && r.matched ? onSuccess(r) : true;
+    if (r.id == kSuccess) {
+        if (r.kind == 2 && r.matched) return onSuccess(r);
+        eng::logDebug("hall: success code on sequence %d refused (pending sequence %d, kind %d)", r.sequence,
+                      r.pending.sequence, r.kind);
+        return true;
+    }
 
     bool text = true;
     if (onOperationError(r, text)) return text;
@@ -478,6 +488,7 @@ bool CoreImpl::dispatchReply(const Reply& r) {
         return true;
     }
     default:
+        eng::logDebug("hall: reply %d not handled", r.id);
         return true;
     }
 }

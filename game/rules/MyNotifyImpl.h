@@ -17,7 +17,7 @@ THuziNotify<Scene, App, ShowsLikes>::THuziNotify(Scene* scene) : CSKGameNotify(s
 
 template <class Scene, class App, bool ShowsLikes>
 void THuziNotify<Scene, App, ShowsLikes>::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) {
-    if (!request || discardOutdateNotify(static_cast<unsigned int>(request->id))) return;
+    if (dropsOutdated(request)) return;
     switch (request->id) {
     case kErrorInfo:
         handleFailedResponse(static_cast<unsigned int>(pendingOp()), request);

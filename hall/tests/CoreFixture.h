@@ -12,26 +12,21 @@
 #include "engine/Director.h"
 #include "hall/CoreImpl.h"
 #include "tests/support/CapturingClient.h"
+#include "tests/support/DeliverRequest.h"
 #include "tests/support/FakeHallServer.h"
 #include "tests/support/FileEnv.h"
 #include "tests/support/RecordingCoreDelegate.h"
 
 namespace halltest {
 
-class TestConfig : public BaseGameConfig {
+// The configuration without server overrides, with versions and names a
+// test sets.
+class TestConfig : public GameConfig {
 public:
     int gameId = 1234;
     int hallMajor = 1, hallMinor = 2, hallBuild = 3;
     std::string appName = "zelt";
 
-    bool getCustomRoomIp(std::string&) override { return false; }
-    bool getCustomRoomPort(std::string&) override { return false; }
-    bool getCustomGameIp(std::string&) override { return false; }
-    bool getCustomGamePort(std::string&) override { return false; }
-    bool getCustomAreaId(int&) override { return false; }
-    bool getCustomHallIp(std::string&) override { return false; }
-    bool getCustomHallPort(std::string&) override { return false; }
-    bool getCustomAgentGroup(int&) override { return false; }
     bool getGameVersion(int& a, int& b, int& c) override {
         a = b = c = 0;
         return true;
@@ -56,15 +51,7 @@ T as(const testsupport::CapturingClient::Sent* sent) {
 
 // Hands one message to the hall client as its client would deliver it.
 inline void deliverTo(CoreImpl* core, zq::ZQClient* client, int id, const std::string& body, int kind, int sequence) {
-    REQUEST req{};
-    req.kind = kind;
-    req.id = id;
-    std::string copy = body;
-    req.bodyLength = static_cast<int>(copy.size());
-    req.body = copy.empty() ? nullptr : &copy[0];
-    _tagCONTEXT_HEAD ctx{};
-    ctx.sequence = sequence;
-    core->onDataReceived(client, &ctx, &req);
+    testsupport::deliverRequest(core, client, id, body, kind, sequence);
 }
 
 class CoreTest : public ::testing::Test {
