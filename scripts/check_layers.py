@@ -59,6 +59,7 @@ UPWARD = [
     # Screens that open the screens of a later subsystem.
     ("game/scenes", "game/panels/", "the table scenes open their panels and dialogs"),
     ("game/scenes", "pay/", "the table scenes open the pay centre"),
+    ("game/panels", "pay/", "the game help scene is built on the pay library's tab layer"),
     ("hall_ui", "pay/", "the hall screens open the pay centre and the VIP shop"),
 ]
 
