@@ -101,6 +101,29 @@ float Canvas::rowV(const Coverage& c, const Rect& local, int py) {
 }
 
 template <typename Fn>
+void Canvas::forCoveredColumns(const Coverage& c, const Rect& local, int& first, int& last, Fn fn) {
+    first = c.x1;
+    last = c.x0;
+    for (int px = c.x0; px < c.x1; ++px) {
+        const float u = columnU(c, local, px);
+        if (!(u >= 0 && u < 1)) continue;
+        fn(px, u);
+        first = std::min(first, px);
+        last = px + 1;
+    }
+}
+
+template <typename Fn>
+void Canvas::forCoveredRows(const Coverage& c, const Rect& local, Fn fn) {
+    const std::size_t width = static_cast<std::size_t>(image_.width());
+    for (int py = c.y0; py < c.y1; ++py) {
+        const float v = rowV(c, local, py);
+        if (v < 0 || v >= 1) continue;
+        fn(image_.pixels().data() + static_cast<std::size_t>(image_.height() - 1 - py) * width, v);
+    }
+}
+
+template <typename Fn>
 void Canvas::raster(const Rect& local, const AffineTransform& toWorld, Fn fn) {
     Coverage c;
     if (!cover(local, toWorld, c)) return;
@@ -145,25 +168,14 @@ void Canvas::fillRect(const Rect& local, const AffineTransform& toWorld, Color4B
         return;
     }
     // The covered columns form one run.
-    int first = c.x1, last = c.x0;
-    for (int px = c.x0; px < c.x1; ++px) {
-        const float u = columnU(c, local, px);
-        if (u >= 0 && u < 1) {
-            first = std::min(first, px);
-            last = px + 1;
-        }
-    }
-    const std::size_t width = static_cast<std::size_t>(image_.width());
-    for (int py = c.y0; py < c.y1 && first < last; ++py) {
-        const float v = rowV(c, local, py);
-        if (v < 0 || v >= 1) continue;
-        Pixel* row = image_.pixels().data() + static_cast<std::size_t>(image_.height() - 1 - py) * width;
-        if (p.a == 255) {
-            std::fill(row + first, row + last, p);
-        } else {
+    int first = 0, last = 0;
+    forCoveredColumns(c, local, first, last, [](int, float) {});
+    if (first >= last) return;
+    forCoveredRows(c, local, [&](Pixel* row, float) {
+        if (p.a == 255) std::fill(row + first, row + last, p);
+        else
             for (int px = first; px < last; ++px) over(row[px], p);
-        }
-    }
+    });
 }
 
 void Canvas::drawImage(const Image& picture, const Rect& src, const Rect& local, const AffineTransform& toWorld,
@@ -217,32 +229,24 @@ void Canvas::drawFrame(const Image& picture, const FrameRegion& region, const Re
     // computed above for the pixel.
     std::vector<int>& columns = texelScratch_;
     columns.assign(static_cast<std::size_t>(c.x1 - c.x0), -1);
-    int first = c.x1, last = c.x0;
-    for (int px = c.x0; px < c.x1; ++px) {
-        const float u = columnU(c, local, px);
-        if (!(u >= 0 && u < 1)) continue;
+    int first = 0, last = 0;
+    forCoveredColumns(c, local, first, last, [&](int px, float u) {
         const float fx = frameX(u);
-        const int t = region.rotated ? clampIndex(static_cast<int>(texelY(fx, 0)), 0, maxY) * static_cast<int>(stride)
-                                     : clampIndex(static_cast<int>(texelX(fx, 0)), 0, maxX);
-        columns[static_cast<std::size_t>(px - c.x0)] = t;
-        first = std::min(first, px);
-        last = px + 1;
-    }
-    const std::size_t width = static_cast<std::size_t>(image_.width());
-    for (int py = c.y0; py < c.y1 && first < last; ++py) {
-        const float v = rowV(c, local, py);
-        if (v < 0 || v >= 1) continue;
+        columns[static_cast<std::size_t>(px - c.x0)] =
+            region.rotated ? clampIndex(static_cast<int>(texelY(fx, 0)), 0, maxY) * static_cast<int>(stride)
+                           : clampIndex(static_cast<int>(texelX(fx, 0)), 0, maxX);
+    });
+    if (first >= last) return;
+    forCoveredRows(c, local, [&](Pixel* row, float v) {
         const float fy = frameY(v);
         const std::size_t rowPart =
             region.rotated ? static_cast<std::size_t>(clampIndex(static_cast<int>(texelX(0, fy)), 0, maxX))
                            : static_cast<std::size_t>(clampIndex(static_cast<int>(texelY(0, fy)), 0, maxY)) * stride;
-        Pixel* row = image_.pixels().data() + static_cast<std::size_t>(image_.height() - 1 - py) * width;
         for (int px = first; px < last; ++px) {
             const int t = columns[static_cast<std::size_t>(px - c.x0)];
-            if (t < 0) continue;
-            over(row[px], tinted(texels[rowPart + static_cast<std::size_t>(t)]));
+            if (t >= 0) over(row[px], tinted(texels[rowPart + static_cast<std::size_t>(t)]));
         }
-    }
+    });
 }
 
 void Canvas::fillPolygon(const std::vector<Point>& local, const AffineTransform& toWorld, Color4B color) {

@@ -81,6 +81,13 @@ private:
     // rectangle's bottom-left corner (outside that range: not covered).
     static float columnU(const Coverage& c, const Rect& local, int px);
     static float rowV(const Coverage& c, const Rect& local, int py);
+    // Of an aligned coverage: fn(px, u) for each covered column, the run
+    // they form in [first, last); fn(row, v) for each covered row with the
+    // row's pixels.
+    template <typename Fn>
+    static void forCoveredColumns(const Coverage& c, const Rect& local, int& first, int& last, Fn fn);
+    template <typename Fn>
+    void forCoveredRows(const Coverage& c, const Rect& local, Fn fn);
     // Calls fn(u, v) for every pixel whose centre falls inside the local
     // rectangle, with (u, v) in 0..1 from its bottom-left corner.
     template <typename Fn>

@@ -113,10 +113,11 @@ TEST(DesktopWindowTest, TheWindowShowsTheShotFrameAndTakesMouseAndKeysFromTheXSe
     const std::string generated = std::string(HUZI_BINARY_DIR) + "/assets";
     const std::string assets = std::filesystem::is_directory(generated) ? generated : "assets";
     testsupport::ChildProcess program;
-    // The window's own sanitizer reports would be of the X and GL libraries.
+    // Under the sanitizers the leak check is left to the headless runs: the
+    // GL driver that the window's libraries load is unloaded before the
+    // check, so what it keeps cannot be told from a leak of the program.
     std::vector<std::string> programEnv = env;
-    programEnv.push_back("LSAN_OPTIONS=suppressions=" + std::string(HUZI_SOURCE_DIR) +
-                         "/host/tests/x11_leaks.supp:print_suppressions=0");
+    programEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
     ASSERT_TRUE(program.start({HUZI_DESKTOP_PROGRAM, "--assets", assets, "--writable", files.dir() + "/writable",
                                "--hall", "127.0.0.1:" + std::to_string(hall.port()), "--size", "800x450",
                                "--log", "debug", "--script", script},

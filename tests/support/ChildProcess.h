@@ -22,7 +22,8 @@ public:
     ~ChildProcess();
 
     // Starts argv[0] with the arguments, in dir when given, with the extra
-    // environment entries ("NAME=value"). False when it cannot be started.
+    // environment entries ("NAME=value", replacing the test's own of that
+    // name). False when it cannot be started.
     bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                const std::string& dir = "");
     pid_t pid() const { return pid_; }
