@@ -99,9 +99,12 @@ TEST_F(SharePopupsTest, WithoutTheSharedFolderNothingEmptyIsShared) {
         layer->popWeixiTimeline(0);
         CShowoffLayer* showoff = CShowoffLayer::create(SHOWOFF_BIG, 0);
         runWith(showoff);
+        showoff->retain();  // it goes from the screen when nothing can be shared
         showoff->SaveScreenShot();
         EXPECT_TRUE(shares().empty());
         EXPECT_TRUE(showoff->getScreenShotPath().empty());
+        EXPECT_EQ(showoff->getParent(), nullptr);
+        showoff->release();
     }
     EXPECT_TRUE(logged("Game_ShareLayer_Timeline_F"));
     EXPECT_TRUE(logged("Game_ShowoffLayer_TimeLine_F"));
