@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -171,10 +172,23 @@ void Canvas::fillRect(const Rect& local, const AffineTransform& toWorld, Color4B
     int first = 0, last = 0;
     forCoveredColumns(c, local, first, last, [](int, float) {});
     if (first >= last) return;
+    if (p.a == 255) {
+        forCoveredRows(c, local, [&](Pixel* row, float) { std::fill(row + first, row + last, p); });
+        return;
+    }
+    // One colour over opaque pixels: each channel's result is a function of
+    // the pixel's channel alone, looked up in a table (over's own formula).
+    uint8_t mixed[3][256];
+    const int sa = p.a, da = 255 - sa;
+    const int source[3] = {p.r, p.g, p.b};
+    for (int ch = 0; ch < 3; ++ch)
+        for (int d = 0; d < 256; ++d) mixed[ch][d] = static_cast<uint8_t>((source[ch] * sa + d * da + 127) / 255);
     forCoveredRows(c, local, [&](Pixel* row, float) {
-        if (p.a == 255) std::fill(row + first, row + last, p);
-        else
-            for (int px = first; px < last; ++px) over(row[px], p);
+        for (int px = first; px < last; ++px) {
+            Pixel& dst = row[px];
+            if (dst.a == 255) dst = Pixel{mixed[0][dst.r], mixed[1][dst.g], mixed[2][dst.b], 255};
+            else over(dst, p);
+        }
     });
 }
 
@@ -242,9 +256,22 @@ void Canvas::drawFrame(const Image& picture, const FrameRegion& region, const Re
         const std::size_t rowPart =
             region.rotated ? static_cast<std::size_t>(clampIndex(static_cast<int>(texelX(0, fy)), 0, maxX))
                            : static_cast<std::size_t>(clampIndex(static_cast<int>(texelY(0, fy)), 0, maxY)) * stride;
+        const Pixel* source = texels + rowPart;
+        if (!white) {
+            for (int px = first; px < last; ++px) {
+                const int t = columns[static_cast<std::size_t>(px - c.x0)];
+                if (t >= 0) over(row[px], tinted(source[t]));
+            }
+            return;
+        }
+        // Opaque texels are copied whole.
+        static_assert(sizeof(Pixel) == 4, "a pixel is four bytes");
         for (int px = first; px < last; ++px) {
             const int t = columns[static_cast<std::size_t>(px - c.x0)];
-            if (t >= 0) over(row[px], tinted(texels[rowPart + static_cast<std::size_t>(t)]));
+            if (t < 0) continue;
+            const uint8_t alpha = source[t].a;
+            if (alpha == 255) std::memcpy(&row[px], &source[t], sizeof(Pixel));
+            else if (alpha != 0) over(row[px], source[t]);
         }
     });
 }
