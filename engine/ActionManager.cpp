@@ -9,10 +9,58 @@ namespace eng {
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
-ActionManager::Entry* ActionManager::find(const Node* target) const {
-    auto it = index_.find(target);
-    return it == index_.end() ? nullptr : &*it->second;
+std::size_t ActionManager::Index::home(const Node* key) const {
+    const auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
 }
+
+ActionManager::Entry* ActionManager::Index::find(const Node* key) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = home(key);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].key == key) return slots_[i].entry;
+        if (!slots_[i].key) return nullptr;
+    }
+}
+
+void ActionManager::Index::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    used_ = 0;
+    for (const Slot& s : old)
+        if (s.key) insert(s.key, s.entry);
+}
+
+void ActionManager::Index::insert(const Node* key, Entry* entry) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    std::size_t i = home(key);
+    while (slots_[i].key && slots_[i].key != key) i = (i + 1) & (slots_.size() - 1);
+    if (!slots_[i].key) ++used_;
+    slots_[i] = Slot{key, entry};
+}
+
+void ActionManager::Index::erase(const Node* key) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(key);
+    while (slots_[i].key != key) {
+        if (!slots_[i].key) return;
+        i = (i + 1) & mask;
+    }
+    // Shifts later members of the run back, so no look-up stops early.
+    for (std::size_t j = (i + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
+        const std::size_t h = home(slots_[j].key);
+        const bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+        if (!between) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i] = Slot{};
+    --used_;
+}
+
+ActionManager::Entry* ActionManager::find(const Node* target) const { return index_.find(target); }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
@@ -23,7 +71,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         it->self = it;
         e = &*it;
         target->retain();
-        index_[target] = it;
+        index_.insert(target, e);
         if (inUpdate_) dirty_.push_back(it);
     }
     for (const Item& it : e->items) {

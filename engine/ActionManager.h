@@ -7,7 +7,6 @@
 #pragma once
 
 #include <list>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -64,9 +63,28 @@ private:
     // left, releasing its target then or, with releaseLater, by the caller.
     void tidy(Entries::iterator it, std::vector<Node*>* releaseLater = nullptr);
 
+    // Target to entry: open addressing in one array, so a look-up in a
+    // large scene touches one or two cache lines.
+    class Index {
+    public:
+        Entry* find(const Node* key) const;
+        void insert(const Node* key, Entry* entry);
+        void erase(const Node* key);
+
+    private:
+        struct Slot {
+            const Node* key = nullptr;
+            Entry* entry = nullptr;
+        };
+        std::size_t home(const Node* key) const;
+        void grow();
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
+    };
+
     // In the order targets got their first action; erasing one is O(1).
     Entries entries_;
-    std::unordered_map<const Node*, Entries::iterator> index_;
+    Index index_;
     std::vector<Entries::iterator> dirty_;  // entries touched during the update
     std::vector<Ref*> deferredRelease_;
     bool inUpdate_ = false;

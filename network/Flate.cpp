@@ -78,8 +78,10 @@ int CFlate::inflateBody(CBuffer& out, const unsigned char* in, unsigned len, uns
         offset += slice;
         for (;;) {
             const unsigned before = out.GetBufferLen();
-            // Room for one byte past the limit shows an oversized stream.
-            unsigned room = kInflateChunk;
+            // The room the buffer already has (a caller that knows the size
+            // reserves it), else a chunk; one byte past the limit shows an
+            // oversized stream.
+            unsigned room = out.GetMemSize() > before ? out.GetMemSize() - before : kInflateChunk;
             if (maxOut - before < room) room = maxOut - before + 1;
             unsigned char* tail = out.Extend(room);
             if (!tail) return out.Truncate(0), kFlateError;
