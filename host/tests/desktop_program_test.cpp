@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl/Image.h"
 #include "hall/HallMessages.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeHallServer.h"
@@ -88,6 +89,33 @@ TEST(DesktopProgramTest, ReachesTheFirstSceneAgainstTheHallServer) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     hall.stop();
+}
+
+// Started on the build's asset tree (packed assets and generated art), the
+// first seconds show the loading picture, then the lobby, and no sheet,
+// frame, texture or animation they ask for is missing.
+TEST(DesktopProgramTest, TheFirstSecondsFindAllTheirArt) {
+    testsupport::FileEnv files;
+    testsupport::RefusedPort refused;
+    const std::string loading = files.dir() + "/loading.png", lobby = files.dir() + "/lobby.png";
+    const std::string script =
+        files.file("script.txt", "wait 1\nshot " + loading + "\nwait 3\nshot " + lobby + "\nquit\n");
+    std::vector<std::string> args = baseArgs(files, refused.port());
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--assets") args[i + 1] = HUZI_ART_DIR;
+        if (args[i] == "--log") args[i + 1] = "info";  // missing art is logged at info
+    }
+    args.insert(args.end(), {"--fps", "600", "--script", script});
+    const ProgramRun run = runProgram(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* missing : {"not found", "cannot be read", "cannot be loaded", "is not a readable image"})
+        EXPECT_EQ(run.err.find(missing), std::string::npos) << run.err;
+    // The loading picture covers the screen: no black in its middle.
+    eng::Image shot;
+    ASSERT_TRUE(shot.loadPNG(loading));
+    const eng::Pixel middle = shot.at(shot.width() / 2, shot.height() / 4);
+    EXPECT_GT(middle.r + middle.g + middle.b, 60) << "the loading picture is shown";
+    EXPECT_TRUE(eng::Image().loadPNG(lobby));
 }
 
 TEST(DesktopProgramTest, KeepsRunningWithoutAHallServerUntilItsFrames) {
