@@ -1,6 +1,7 @@
 #include "core/BaseScene.h"
 
 #include "core/DialogListeners.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/InfoDialog.h"
 #include "core/StringUtils.h"
@@ -80,7 +81,7 @@ void BaseScene::processConnectError() {
 const char* BaseScene::getConnectErrorMsg() const { return StringUtils::getStringById("HLS_DISCONNECTION"); }
 
 void BaseScene::onContinueReg() {
-    HallInterface::recordHallEvent(79);
+    HallInterface::recordHallEvent(kHallEventRegisteredHere);
     showDialog(StringUtils::getStringById("HLS_REG_SAME_MACHINE"), nullptr, nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/StandardButton.h"
 #include "core/TwoPhase.h"
@@ -134,7 +135,7 @@ eng::TableViewCell* DropDownBox::tableCellAtIndex(eng::TableView* table, unsigne
 
 void DropDownBox::tableCellTouched(eng::TableView*, eng::TableViewCell* cell) {
     if (m_pListener) {
-        HallInterface::recordHallEvent(13);
+        HallInterface::recordHallEvent(kHallEventAccountPicked);
         auto* label = dynamic_cast<eng::Label*>(cell->getChildByTag(kTagRowName));
         const std::string shown = label ? label->getString() : "";
         for (int i = 0; i < UserData::kMaxAccounts; ++i) {

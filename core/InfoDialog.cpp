@@ -1,6 +1,7 @@
 #include "core/InfoDialog.h"
 
 #include "core/AudioEngine.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/StandardButton.h"
 #include "core/StringUtils.h"
@@ -186,7 +187,7 @@ void DepositNotDlg::setTouchPriority(int priority) {
 }
 
 void DepositNotDlg::onCloseClicked(eng::Ref*, unsigned) {
-    HallInterface::recordHallEvent(74);
+    HallInterface::recordHallEvent(kHallEventDepositShortClosed);
     AudioEngine::shareAudioEngine()->playPressEffect();
     removeFromParent();
 }

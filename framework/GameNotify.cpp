@@ -23,6 +23,12 @@ using namespace gamemsg;
 
 namespace {
 
+// The message id of an error the client layer reports (beside the
+// connection events of zq::ZQClient).
+constexpr int kClientLayerError = 1;
+// Reconnection attempts asked for after an error during a game.
+constexpr int kReconnectAttempts = 3;
+
 int g_reconnectTries = 0;
 
 // Bytes of a text buffer up to its NUL.
@@ -97,7 +103,7 @@ void CGameNotify::onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context
             return;
         }
         if (m_pScene) m_pScene->socketError();
-        if (client) client->reconnection(3);
+        if (client) client->reconnection(kReconnectAttempts);
         ++g_reconnectTries;
     };
     switch (request->id) {
@@ -118,7 +124,7 @@ void CGameNotify::onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context
         }
         return reconnect();
     }
-    case 1:
+    case kClientLayerError:
         return reconnect();
     case zq::kEventClosed:
         if (m_pScene) m_pScene->backToLoginScene();
@@ -423,12 +429,13 @@ void CGameNotify::checkVersion(REQUEST* request) {
     version.major = server.major;
     version.minor = server.minor;
     version.build = server.build;
+    // The verdict in the hall's update statuses.
     if (server.major != major)
-        version.status = server.major > major ? 1 : 3;
+        version.status = server.major > major ? hallmsg::kUpdateMajor : hallmsg::kUpdatePreparing;
     else if (server.minor != minor)
-        version.status = server.minor > minor ? 2 : 4;
+        version.status = server.minor > minor ? hallmsg::kUpdateMinor : hallmsg::kUpdatePreparing2;
     else
-        version.status = 5;
+        version.status = hallmsg::kUpdateBuild;
     HallInterface::startLoginSceneWithVersion(&version);
 }
 

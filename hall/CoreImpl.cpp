@@ -660,31 +660,31 @@ std::string hallUpdateName() { return std::string("hall_") + kPlatform; }
 
 int CoreImpl::versionCheck(std::string& text, bool fetch) {
     const int status = hallVersion_.status;
-    if (status == 1 || status == 2) {
-        updateKind_ = 1;
+    if (isForcedUpdate(status)) {
+        updateKind_ = kUpdateHallApp;
         if (fetch) getUpdateServer();
-        return 1;
+        return kVersionForced;
     }
-    if (status == 5) {
+    if (status == kUpdateBuild) {
         if (delegate_ && delegate_->onWhetherNeedUpdate(hallUpdateName().c_str(), hallVersion_.build) &&
             delegate_->remindUpdate()) {
-            updateKind_ = 1;
+            updateKind_ = kUpdateHallApp;
             if (fetch) getUpdateServer();
-            return 2;
+            return kVersionOptional;
         }
-        return 0;
+        return kVersionCurrent;
     }
-    if (status == 3 || status == 4) {
+    if (isPreparingUpdate(status)) {
         text = StringUtils::getStringById("HLS_VERSION_UPDATING");
-        return 3;
+        return kVersionPreparing;
     }
-    return 0;
+    return kVersionCurrent;
 }
 
 int CoreImpl::needUpdateVersion() {
     const int status = hallVersion_.status;
-    if (status == 1 || status == 2) return 1;
-    if (status == 5 && delegate_ && delegate_->remindUpdate())
+    if (isForcedUpdate(status)) return 1;
+    if (status == kUpdateBuild && delegate_ && delegate_->remindUpdate())
         return delegate_->onWhetherNeedUpdate(hallUpdateName().c_str(), hallVersion_.build) ? 1 : 0;
     return 0;
 }
@@ -692,11 +692,11 @@ int CoreImpl::needUpdateVersion() {
 void CoreImpl::updateAppVersion(const _tagINTERNAL_VERSION* version) {
     if (!version) return;
     std::memcpy(&hallVersion_, version, sizeof *version);
-    if (version->status == 1 || version->status == 2) {
-        updateKind_ = 2;
-    } else if (version->status == 5 && delegate_ && config_) {
+    if (isForcedUpdate(version->status)) {
+        updateKind_ = kUpdateGameApp;
+    } else if (version->status == kUpdateBuild && delegate_ && config_) {
         const char* app = config_->getAppName();
-        if (delegate_->onWhetherNeedUpdate(app ? app : "", version->build)) updateKind_ = 2;
+        if (delegate_->onWhetherNeedUpdate(app ? app : "", version->build)) updateKind_ = kUpdateGameApp;
     }
 }
 
@@ -715,8 +715,8 @@ void CoreImpl::gotoUpdateVersion() {
         maySkip = delegate_->CanUpdateOverlook();
     } else {
         const int status = hallVersion_.status;
-        if (status == 1 || status == 2) maySkip = false;
-        else if (status == 5) maySkip = true;
+        if (isForcedUpdate(status)) maySkip = false;
+        else if (status == kUpdateBuild) maySkip = true;
         else return;
         char text[48];
         std::snprintf(text, sizeof text, "%d_%d_%d", gameVersion_.words[1], gameVersion_.words[2],

@@ -28,17 +28,10 @@ struct CoreImpl::Reply {
     Pending pending;       // of the client's side, as it was when the reply came
     bool matched = false;  // the reply carries the pending sequence number
 
-    // The int at offset, 0 when the body ends before it.
-    int at(std::size_t offset) const {
-        int32_t v = 0;
-        if (offset <= length && length - offset >= sizeof v) std::memcpy(&v, body + offset, sizeof v);
-        return v;
-    }
-    double doubleAt(std::size_t offset) const {
-        double v = 0;
-        if (offset <= length && length - offset >= sizeof v) std::memcpy(&v, body + offset, sizeof v);
-        return v;
-    }
+    // The one value (_tagREPLY_VALUE) or the two values (_tagREPLY_TWO_VALUES)
+    // of the replies that carry them.
+    int value() const { return read<_tagREPLY_VALUE>().value; }
+    _tagREPLY_TWO_VALUES two() const { return read<_tagREPLY_TWO_VALUES>(); }
     // The text at offset up to its NUL, at most max bytes and never past the body.
     std::string text(std::size_t offset, std::size_t max = SIZE_MAX) const {
         if (offset >= length) return std::string();
@@ -46,6 +39,13 @@ struct CoreImpl::Reply {
         const void* nul = std::memchr(body + offset, 0, n);
         if (nul) n = static_cast<std::size_t>(static_cast<const char*>(nul) - (body + offset));
         return std::string(body + offset, n);
+    }
+    // The record at offset; bytes the body lacks read as zero.
+    template <typename Record>
+    Record read(std::size_t offset = 0) const {
+        Record rec;
+        copy(rec, offset);
+        return rec;
     }
     // Copies the record at offset; bytes the body lacks stay zero.
     template <typename Record>
@@ -58,7 +58,7 @@ struct CoreImpl::Reply {
     // Number of whole records of size bytes after offset, bounded by the count
     // the body declares at offset 0 (a negative count gives none).
     int count(std::size_t offset, std::size_t size) const {
-        const int declared = at(0);
+        const int declared = read<int32_t>();
         if (declared <= 0 || offset >= length) return 0;
         const std::size_t present = (length - offset) / size;
         return static_cast<std::size_t>(declared) < present ? declared : static_cast<int>(present);
@@ -172,9 +172,12 @@ bool CoreImpl::onSuccess(const Reply& r) {
         return asks(d->onGetRoomsSucceed(rooms));
     }
     case kOpSafeDeposit:
-        return asks(d->onQuerySafeDepositSucceed(r.at(4), r.at(8)));
+        {
+        const auto box = r.read<_tagSAFE_DEPOSIT_OK>();
+        return asks(d->onQuerySafeDepositSucceed(box.deposit, box.hasPassword));
+    }
     case kOpBackDeposit:
-        return asks(d->onQueryBackDepositSucceed(r.at(4)));
+        return asks(d->onQueryBackDepositSucceed(r.read<_tagBACK_DEPOSIT_OK>().deposit));
     case kOpMoveSafeDeposit:
         return asks(d->onMoveSafeDepositSucceed());
     case kOpMoveBackDeposit:
@@ -186,7 +189,7 @@ bool CoreImpl::onSuccess(const Reply& r) {
     case kOpTakeSalary:
         return asks(d->onTakeSalaryDepositSucceed());
     case kOpRandomKey:
-        return asks(d->onGetRndKeySucceed(r.at(0)));
+        return asks(d->onGetRndKeySucceed(r.read<_tagREPLY_VALUE>().value));
     case kOpCheckVersion: {
         versionReplied_ = Clock::now();
         r.copy(hallVersion_);
@@ -205,14 +208,17 @@ bool CoreImpl::onSuccess(const Reply& r) {
     case kOpQueryUserName:
         return asks(d->onQueryUserNameSucceed());
     case kOpQueryMember:
-        return asks(d->onQueryMemberSucceed(r.at(4), r.at(12), r.at(16)));
+        {
+        const auto member = r.read<_tagQUERY_MEMBER_OK>();
+        return asks(d->onQueryMemberSucceed(member.a, member.b, member.c));
+    }
     case kOpUserGameInfo:
         r.copy(gameInfo_);
         return asks(d->onQueryUserGameInfoSucceed());
     case kOpSalaryDeposit:
-        return asks(d->onQuerySalaryDepositSucceed(r.at(8)));
+        return asks(d->onQuerySalaryDepositSucceed(r.read<_tagSALARY_DEPOSIT_OK>().deposit));
     case kOpQueryWealth:
-        return asks(d->onQueryWealthSucceed(r.doubleAt(8)));
+        return asks(d->onQueryWealthSucceed(r.read<_tagQUERY_WEALTH_OK>().wealth));
     case kOpModifyUserName:
         return asks(d->onModifyUserNameSucceed());
     case kOpExchangeWealth:
@@ -222,22 +228,32 @@ bool CoreImpl::onSuccess(const Reply& r) {
     case kOpRegNick:
         return asks(d->onRegNickInfoSucceed());
     case kOpNewTable:
-        return asks(d->onGetNewTableSucceed(r.at(4), r.at(8)));
+        {
+        const auto seat = r.read<_tagTABLE_CHAIR_OK>();
+        return asks(d->onGetNewTableSucceed(seat.table, seat.chair));
+    }
     case kOpAskEnterGame:
-        return asks(d->onAskEnterGameSucceed(r.at(4), r.at(8)));
+        {
+        const auto seat = r.read<_tagTABLE_CHAIR_OK>();
+        return asks(d->onAskEnterGameSucceed(seat.table, seat.chair));
+    }
     case kOpWebSign: {
         std::string address = activateAddress_;
         address += address.find('?') == std::string::npos ? "?" : "&";
-        address += "uid=" + std::to_string(r.at(0)) + "&sign=" + r.text(8);
+        address += "uid=" + std::to_string(r.read<_tagWEB_SIGN_OK>().userId) + "&sign=" + r.text(sizeof(_tagWEB_SIGN_OK));
         return asks(d->onGetWebSignSucceed(address.c_str()));
     }
     case kOpQuickSignUp: {
-        const std::string name = r.text(0, 32);
-        const std::string password = r.text(32, 32);
+        const auto account = r.read<_tagQUICK_SIGNUP_OK>();
+        const std::string name = recordText(account.name, sizeof account.name);
+        const std::string password = recordText(account.password, sizeof account.password);
         return asks(d->onQuickSignUpSucceed(name.c_str(), password.c_str(), 16));
     }
     case kOpUpdateUserInfo:
-        return asks(d->onUpdateSpecifyUserInfoSucceed(r.at(4), r.at(8), r.at(12)));
+        {
+        const auto info = r.read<_tagUPDATE_USER_INFO_OK>();
+        return asks(d->onUpdateSpecifyUserInfoSucceed(info.a, info.b, info.c));
+    }
     case kOpGameVersion:
         r.copy(gameVersion_);
         getUpdateServer();
@@ -300,7 +316,7 @@ bool CoreImpl::onOperationError(const Reply& r, bool& text) {
         case kOpTransferSafeDeposit: return call(d->onTransferSafeDepositNotEnough());
         case kOpTransferBackDeposit: return call(d->onTransferBackDepositNotEnough());
         case kOpTakeSalary: return call(d->onTakeSalaryDepositNotEnough());
-        case kOpEnterRoom: return call(d->onEnterRoomDepositNotEnough(r.at(0), r.at(4)));
+        case kOpEnterRoom: return call(d->onEnterRoomDepositNotEnough(r.two().first, r.two().second));
         case kOpNewTable: return call(d->onGetNewTableDepositNotEnough());
         }
         return true;
@@ -365,18 +381,18 @@ bool CoreImpl::dispatchReply(const Reply& r) {
     case kPasswordWrong: return asks(d->onLoginPasswordWrong());
     case kRegUserOk: {
         const std::string utf8 = Charset::convertToString(Charset::kGbkToUtf8, lastGbName_);
-        UserData::saveUserList20(utf8.c_str(), r.at(0), true, lastPassword_.c_str());
+        UserData::saveUserList20(utf8.c_str(), r.value(), true, lastPassword_.c_str());
         return asks(d->onRegUserOk());
     }
     case kAdminMsgToRoom: {
-        const std::string msg = r.text(kAdminMsgTextOffset);
-        return asks(d->onAdminMsgToRoom(msg.c_str(), r.at(kAdminMsgValueOffset)));
+        const std::string msg = r.text(sizeof(_tagADMIN_MSG_HEAD));
+        return asks(d->onAdminMsgToRoom(msg.c_str(), r.read<_tagADMIN_MSG_HEAD>().value));
     }
     case kKickedOffByAdmin:
     case kKickedOffByAdmin2: return asks(d->onKickedOffByAdmin());
     case kLogonAgain: return asks(d->onKickedOffLogonAgain());
-    case kExperienceNotEnough: return asks(d->onExperienceNotEnough(r.at(0), r.at(4)));
-    case kLevelNotEnough: return asks(d->onLevelNotEnough(r.at(0), r.at(4)));
+    case kExperienceNotEnough: return asks(d->onExperienceNotEnough(r.two().first, r.two().second));
+    case kLevelNotEnough: return asks(d->onLevelNotEnough(r.two().first, r.two().second));
     case kRoomFull: return asks(d->onRoomFull());
     case kNoChairs: return asks(d->onNoChairs());
     case kIpForbidden: return asks(d->onIpForbidden());
@@ -385,7 +401,7 @@ bool CoreImpl::dispatchReply(const Reply& r) {
     case kPlayingGame: return asks(d->onPlayingGame());
     case kSystemLocked: d->onSystemLocked(); return true;
     case kForbidWord: return asks(d->onForbidWord());
-    case kDepositOverflow: return asks(d->onDepositOverFlow(r.at(0), r.at(4)));
+    case kDepositOverflow: return asks(d->onDepositOverFlow(r.two().first, r.two().second));
     case kErrorInformation: {
         const std::string msg = r.text(0);
         return asks(d->onErrorInformation(r.pending.op, msg.c_str(), static_cast<int>(msg.size())));
@@ -395,18 +411,18 @@ bool CoreImpl::dispatchReply(const Reply& r) {
         const std::string msg = r.text(0);
         return asks(d->onRoomForbidIp(msg.c_str(), static_cast<int>(msg.size())));
     }
-    case kScoreNotEnough: return asks(d->onSocreNotEnough(r.at(0), r.at(4)));
-    case kScoreOverflow: d->onScoreOverflow(r.at(0), r.at(4)); return true;
+    case kScoreNotEnough: return asks(d->onSocreNotEnough(r.two().first, r.two().second));
+    case kScoreOverflow: d->onScoreOverflow(r.two().first, r.two().second); return true;
     case kNeedLogon: return asks(d->onNeedLogon());
     case kRoomNotExist: return asks(d->onRoomNotExist());
-    case kRoomNeedHidden: return asks(d->onRoomNeedDXXW(r.at(0)));
+    case kRoomNeedHidden: return asks(d->onRoomNeedDXXW(r.value()));
     case kOldHallBuild:
-        hallVersion_.status = 1;
+        hallVersion_.status = kUpdateMajor;
         getUpdateServer();
         d->onOldHallBuildNo();
         return false;
     case kForbidNoDianXinIp: return asks(d->onForbidNoDianXinIp());
-    case kForbidEnterRoom: return asks(d->onForbidEnterRoom(r.at(0)));
+    case kForbidEnterRoom: return asks(d->onForbidEnterRoom(r.value()));
     case kForbidSameHardId: return asks(d->onForbidSameHardId());
     case kForbidSameIpInRoom: return asks(d->onForbidSameIpInRoom());
     case kRoomDianXin: return asks(d->onRoomDianXin());
@@ -415,25 +431,25 @@ bool CoreImpl::dispatchReply(const Reply& r) {
     case kWinSystemNotSupport: return asks(d->onWinSystemNotSupport());
     case kForbidProxy: return asks(d->onForbidProxy());
     case kOldExeMinor:
-        hallVersion_.status = 2;
+        hallVersion_.status = kUpdateMinor;
         d->onOldExeMinorVer();
         checkGameVersion();
         return true;
     case kOldExeMajor:
-        hallVersion_.status = 1;
+        hallVersion_.status = kUpdateMajor;
         d->onOldExeMajorVer();
         checkGameVersion();
         return true;
-    case kForbidProxyIp: d->onForbidProxyIp(static_cast<unsigned int>(r.at(0))); return true;
+    case kForbidProxyIp: d->onForbidProxyIp(static_cast<unsigned int>(r.value())); return true;
     case kPlayScoreNotEnough:
         return asks(d->onOtherMessage(StringUtils::getStringById("HLS_ROOMSCORE_NOTENOUGH2")));
-    case kPlayScoreOverflow: d->onPlayScoreOverflow(r.at(0), r.at(4)); return true;
-    case kBoutNotEnough: return asks(d->onBoutNotEnough(r.at(0)));
-    case kTimeCostNotEnough: return asks(d->onTimeCostNotEnough(r.at(0)));
+    case kPlayScoreOverflow: d->onPlayScoreOverflow(r.two().first, r.two().second); return true;
+    case kBoutNotEnough: return asks(d->onBoutNotEnough(r.value()));
+    case kTimeCostNotEnough: return asks(d->onTimeCostNotEnough(r.value()));
     case kRoomNeedSignup: return asks(d->onRoomNeedSignup());
     case kMatchScoreNotEnough: return asks(d->onMatchScoreNotEnough());
     case kOldExeBuild:
-        hallVersion_.status = 5;
+        hallVersion_.status = kUpdateBuild;
         d->onOldExeBuildNo();
         checkGameVersion();
         return true;
@@ -446,18 +462,18 @@ bool CoreImpl::dispatchReply(const Reply& r) {
     }
     case kForbidVirtual: return asks(d->onForbidVirtual());
     case kNotMobileUser: return asks(d->onNotMobileUser());
-    case kInputLimitDaily: return asks(d->onInputLimitDaily(r.at(0), r.at(4)));
+    case kInputLimitDaily: return asks(d->onInputLimitDaily(r.two().first, r.two().second));
     case kServiceBusy: return asks(d->onServiceBusy());
     case kLogonOk:
         r.copy(logon_);
         lastGbName_ = loginingGbName_;
         return asks(d->onLogonSucceed());
-    case kKeepDepositLimit: return asks(d->onKeepDepositLimit(r.at(0), r.at(4)));
+    case kKeepDepositLimit: return asks(d->onKeepDepositLimit(r.two().first, r.two().second));
     case kNotQuickRegUser: return asks(d->onNotQuickRegUser());
     case kUserLocked: d->onUserLocked(); return true;
     case kUserForbidden: d->onUserForbidden(); return true;
     case kForbidExpiration: d->onForbidExpiration(); return true;
-    case kForbidUnexpiration: return asks(d->onForbidUnexpiration(r.at(0)));
+    case kForbidUnexpiration: return asks(d->onForbidUnexpiration(r.value()));
     case kEnterRoomOk: onEnterRoomReply(r, false); return false;
     case kEnterHiddenRoomOk: onEnterRoomReply(r, true); return false;
     case kHallServers: {
@@ -473,7 +489,7 @@ bool CoreImpl::dispatchReply(const Reply& r) {
         return false;
     }
     case kGameLevelOk: {
-        const std::string level = r.text(4);
+        const std::string level = r.text(sizeof(_tagGAME_LEVEL_HEAD));
         return asks(d->onGetGameLevelOk(level.c_str()));
     }
     case kSystemMessage: {

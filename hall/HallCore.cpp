@@ -12,6 +12,7 @@
 #include "core/Charset.h"
 #include "core/DialogListeners.h"
 #include "core/GameData.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/JniUtils.h"
 #include "core/StringUtils.h"
@@ -209,8 +210,8 @@ void HallCore::getAssistSvr() { core_->getAssistSvr(); }
 void HallCore::cleanupDownloadPath() { CUpdateLayer::cleanupDownloadPath(true); }
 
 bool HallCore::needUpdateHall() {
-    if (hallUpdateStatus_ == 1) return true;
-    if (hallUpdateStatus_ == 2) return remindUpdate();
+    if (hallUpdateStatus_ == hallmsg::kVersionForced) return true;
+    if (hallUpdateStatus_ == hallmsg::kVersionOptional) return remindUpdate();
     return false;
 }
 
@@ -383,7 +384,7 @@ int HallCore::onShowWaitingProcess(int, int delay, int timeout) {
 
 int HallCore::onErrorInformation(int op, const char* text, int length) {
     const std::string utf8 = serverText(text, length);
-    if (op == 20 || op == 25)
+    if (op == hallmsg::kOpQueryWealth || op == hallmsg::kOpExchangeWealth)
         if (PayWrapResultListener* listener = payListener())
             listener->onQueryWealthResultFailed(kWealthErrorCode, utf8.c_str());
     boxText(utf8);
@@ -605,13 +606,13 @@ int HallCore::onTakeSalaryDepositNotEnough() {
 }
 
 int HallCore::onEnterRoomDepositNotEnough(int a, int b) {
-    HallInterface::recordHallEvent(73);
+    HallInterface::recordHallEvent(kHallEventDepositShort);
     if (currentScene_) currentScene_->showDepositNotEnoughDialog(a, b);
     return 0;
 }
 
 int HallCore::onGetNewTableDepositNotEnough() {
-    HallInterface::recordHallEvent(73);
+    HallInterface::recordHallEvent(kHallEventDepositShort);
     // The shortfall is the room's minimum less the logged-on player's deposit;
     // nothing to show without a room or a scene.
     if (!currentRoom_ || !currentScene_) return 0;

@@ -704,13 +704,144 @@ constexpr int kAdminMsgValueOffset = 68;
 constexpr int kAdminMsgTextOffset = 72;
 }  // namespace hallmsg
 
+// Bodies of the replies whose fields the hall client reads; a reply shorter
+// than its record reads as zero beyond its end.
+
+// Two values at 0 and 4 (what is needed and what the player has, or a count
+// and its limit): 60005 when entering a room, 60006, 60008, 60030, 60036,
+// 60037, 60068, 60086 and 60092.
+struct _tagREPLY_TWO_VALUES {
+    int32_t first;
+    int32_t second;
+};
+HALL_FIELD_AT(_tagREPLY_TWO_VALUES, second, 4);
+HALL_RECORD_SIZE(_tagREPLY_TWO_VALUES, 8);
+
+// One value at 0: the new user id of 39001, the room of 60041, the time of
+// 60046 and 60103, the address of 60066, the bouts of 60070, the seconds of
+// 60071, and the key of the random-key answer.
+struct _tagREPLY_VALUE {
+    int32_t value;
+};
+HALL_RECORD_SIZE(_tagREPLY_VALUE, 4);
+
+struct _tagSAFE_DEPOSIT_OK {  // 10 to 30161
+    int32_t userId;
+    int32_t deposit;
+    int32_t hasPassword;
+};
+HALL_FIELD_AT(_tagSAFE_DEPOSIT_OK, deposit, 4);
+HALL_FIELD_AT(_tagSAFE_DEPOSIT_OK, hasPassword, 8);
+
+struct _tagBACK_DEPOSIT_OK {  // 10 to 30164
+    int32_t userId;
+    int32_t deposit;
+};
+HALL_FIELD_AT(_tagBACK_DEPOSIT_OK, deposit, 4);
+
+struct _tagSALARY_DEPOSIT_OK {  // 10 to 30163
+    int32_t userId;
+    int32_t gameId;
+    int32_t deposit;
+};
+HALL_FIELD_AT(_tagSALARY_DEPOSIT_OK, deposit, 8);
+
+struct _tagQUERY_MEMBER_OK {  // 10 to 30165
+    int32_t userId;
+    int32_t a;
+    int32_t reserved;
+    int32_t b;
+    int32_t c;
+};
+HALL_FIELD_AT(_tagQUERY_MEMBER_OK, a, 4);
+HALL_FIELD_AT(_tagQUERY_MEMBER_OK, b, 12);
+HALL_FIELD_AT(_tagQUERY_MEMBER_OK, c, 16);
+
+struct _tagQUERY_WEALTH_OK {  // 10 to 30190
+    int32_t userId;
+    int32_t reserved;
+    double wealth;
+};
+HALL_FIELD_AT(_tagQUERY_WEALTH_OK, wealth, 8);
+
+struct _tagTABLE_CHAIR_OK {  // 10 to 30520 and 30521
+    int32_t reserved;
+    int32_t table;
+    int32_t chair;
+};
+HALL_FIELD_AT(_tagTABLE_CHAIR_OK, table, 4);
+HALL_FIELD_AT(_tagTABLE_CHAIR_OK, chair, 8);
+
+struct _tagWEB_SIGN_OK {  // 10 to 30121: the sign text follows the head
+    int32_t userId;
+    int32_t reserved;
+};
+HALL_RECORD_SIZE(_tagWEB_SIGN_OK, 8);
+
+struct _tagQUICK_SIGNUP_OK {  // 10 to 30142
+    char name[32];
+    char password[32];
+};
+HALL_FIELD_AT(_tagQUICK_SIGNUP_OK, password, 32);
+
+struct _tagUPDATE_USER_INFO_OK {  // 10 to 30210
+    int32_t userId;
+    int32_t a;
+    int32_t b;
+    int32_t c;
+};
+HALL_FIELD_AT(_tagUPDATE_USER_INFO_OK, a, 4);
+HALL_FIELD_AT(_tagUPDATE_USER_INFO_OK, c, 12);
+
+struct _tagADMIN_MSG_HEAD {  // 50803: the message text follows the head
+    int32_t reserved[17];
+    int32_t value;
+};
+HALL_FIELD_AT(_tagADMIN_MSG_HEAD, value, hallmsg::kAdminMsgValueOffset);
+HALL_RECORD_SIZE(_tagADMIN_MSG_HEAD, hallmsg::kAdminMsgTextOffset);
+
+struct _tagGAME_LEVEL_HEAD {  // 80703: the level text follows the head
+    int32_t reserved;
+};
+HALL_RECORD_SIZE(_tagGAME_LEVEL_HEAD, 4);
+
+namespace hallmsg {
+
+// Update status of a version record (_tagHALL_VERSION, _tagINTERNAL_VERSION).
+enum UpdateStatus : int32_t {
+    kUpdateMajor = 1,       // forced: an old major version
+    kUpdateMinor = 2,       // forced: an old minor version
+    kUpdatePreparing = 3,   // an update is being prepared
+    kUpdatePreparing2 = 4,
+    kUpdateBuild = 5,       // optional: an old build
+};
+inline bool isForcedUpdate(int status) { return status == kUpdateMajor || status == kUpdateMinor; }
+inline bool isPreparingUpdate(int status) { return status == kUpdatePreparing || status == kUpdatePreparing2; }
+
+// What an update would replace.
+enum UpdateKind : int {
+    kUpdateNothing = 0,
+    kUpdateHallApp = 1,
+    kUpdateGameApp = 2,
+};
+
+// The verdict of the hall's version check (setHallUpdateStatus).
+enum VersionCheck : int {
+    kVersionCurrent = 0,
+    kVersionForced = 1,
+    kVersionOptional = 2,
+    kVersionPreparing = 3,
+};
+
+}  // namespace hallmsg
+
 // Hall version record: the version offered, then the update status, then the
 // rest of the version-check reply.
 struct _tagHALL_VERSION {
     int32_t major;
     int32_t minor;
     int32_t build;
-    int32_t status;  // 1, 2 forced; 3, 4 being prepared; 5 optional
+    int32_t status;  // hallmsg::UpdateStatus
     char rest[148];
 };
 HALL_FIELD_AT(_tagHALL_VERSION, status, 12);

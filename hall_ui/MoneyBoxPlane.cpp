@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/AudioEngine.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/StringUtils.h"
 #include "core/Toast.h"
@@ -262,7 +263,7 @@ void MoneyBoxPlane::queryMoneybox() {
 }
 
 void MoneyBoxPlane::sureSave(eng::Ref*) {
-    HallInterface::recordHallEvent(43);
+    HallInterface::recordHallEvent(kHallEventSafeBoxSave);
     eng::NotificationCenter::getInstance()->postNotification(kSafeBoxClicked);
     AudioEngine::shareAudioEngine()->playPressEffect();
     eng::EditBox* box = getAmountBox();
@@ -282,7 +283,7 @@ void MoneyBoxPlane::sureSave(eng::Ref*) {
 }
 
 void MoneyBoxPlane::sureDeposit(eng::Ref*) {
-    HallInterface::recordHallEvent(44);
+    HallInterface::recordHallEvent(kHallEventSafeBoxTake);
     AudioEngine::shareAudioEngine()->playPressEffect();
     eng::EditBox* box = getAmountBox();
     if (!box || !*box->getText()) {
@@ -302,7 +303,7 @@ void MoneyBoxPlane::sureDeposit(eng::Ref*) {
 }
 
 void MoneyBoxPlane::closeBox(eng::Ref*) {
-    HallInterface::recordHallEvent(45);
+    HallInterface::recordHallEvent(kHallEventSafeBoxClose);
     eng::NotificationCenter::getInstance()->postNotification(kSafeBoxClicked);
     AudioEngine::shareAudioEngine()->playPressEffect();
     removeFromParent();

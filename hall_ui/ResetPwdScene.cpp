@@ -1,6 +1,7 @@
 #include "hall_ui/ResetPwdScene.h"
 
 #include "core/DialogListeners.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/TwoPhase.h"
 #include "engine/Director.h"
@@ -29,6 +30,6 @@ bool ResetPwdScene::init(const char* name) {
 }
 
 void ResetPwdScene::onResetPwdSucceed() {
-    HallInterface::recordHallEvent(8);
+    HallInterface::recordHallEvent(kHallEventPasswordResetDone);
     eng::Director::getInstance()->popScene();
 }

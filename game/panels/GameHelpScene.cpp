@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Backgrounds.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/StringUtils.h"
 #include "core/TopBar.h"
@@ -167,13 +168,13 @@ void GameHelpScene::actionCallback() {
 }
 
 void GameHelpScene::gameRuleCallback() {
-    HallInterface::recordHallEvent(38);
+    HallInterface::recordHallEvent(kHallEventHelpRules);
     GameAudio::shareGameAudio()->playPressEffect();
     createHelp(StringUtils::getStringById("HLS_HELP_GAMERULES_LINK"));
 }
 
 void GameHelpScene::questionCallback() {
-    HallInterface::recordHallEvent(39);
+    HallInterface::recordHallEvent(kHallEventHelpQuestions);
     GameAudio::shareGameAudio()->playPressEffect();
     createHelp(StringUtils::getStringById("HLS_HELP_FAQ_LINK"));
 }
