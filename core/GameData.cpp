@@ -379,5 +379,8 @@ std::string GameData::getVersionDescription() const {
 void GameData::setVersionDescription(const char* text) {
     std::memset(m_szVersionDescription, 0, sizeof m_szVersionDescription);
     if (!text) return;
-    std::memcpy(m_szVersionDescription, text, strnlen(text, sizeof m_szVersionDescription - 1));
+    // Cut on a character boundary: the text is UTF-8 from the version service.
+    const std::size_t length = std::strlen(text);
+    std::memcpy(m_szVersionDescription, text,
+                MyCharset::utf8CutLength(text, length, sizeof m_szVersionDescription - 1));
 }

@@ -148,7 +148,7 @@ public:
     bool canUpdateOverlook() const { return m_bOverlook; }
     void setUpdateOverlook(bool overlook) { m_bOverlook = overlook; }
     std::string getVersionDescription() const;
-    // Kept up to 511 bytes.
+    // Kept up to 511 bytes, cut on a UTF-8 character boundary.
     void setVersionDescription(const char* text);
 
     // Forgets the cached hardware id (tests).

@@ -44,28 +44,39 @@ void MyPurchase::purgePurchase() {
 
 MyPurchase::~MyPurchase() { unloadIAPPlugin(); }
 
+const char* MyPurchase::pluginName(int mode) {
+    switch (mode) {
+    case kPayModeAlipay: return "IAPAlipay";
+    case kPayModeUppay: return "IAPUppay";
+    case kPayModeSkypay: return "IAPSkypay";
+    case kPayModeSShell: return "IAPSShellpay";
+    case kPayModeWeChat: return "IAPWeChatpay";
+    case kPayModeMobileCarriers: return "IAPMobileCarrierspay";
+    default: return nullptr;
+    }
+}
+
 void MyPurchase::loadIAPPlugin() {
     if (!m_pListener) m_pListener = std::make_unique<MyPurchaseResult>();
     GameConfig* cfg = config();
     struct Entry {
-        eng::PluginIAP** field;
-        const char* name;
+        int mode;
         bool load;
         eng::PluginParams info;
     };
     const Entry entries[] = {
-        {&m_pAlipay, "IAPAlipay", true, {{"AlipayPluginName", "alipay_plugin.apk"}}},
-        {&m_pUppay, "IAPUppay", true, {}},
-        {&m_pSkypay, "IAPSkypay", cfg->isSkyPaySupport(), {}},
-        {&m_pSShellpay, "IAPSShellpay", cfg->isSshellPaySupport(), {}},
-        {&m_pMobileCarrierspay, "IAPMobileCarrierspay", cfg->isMobileCarriersPaySupport(),
+        {kPayModeAlipay, true, {{"AlipayPluginName", "alipay_plugin.apk"}}},
+        {kPayModeUppay, true, {}},
+        {kPayModeSkypay, cfg->isSkyPaySupport(), {}},
+        {kPayModeSShell, cfg->isSshellPaySupport(), {}},
+        {kPayModeMobileCarriers, cfg->isMobileCarriersPaySupport(),
          {{"AppId", cfg->getMobileMMAppid()}, {"AppKey", cfg->getMobileMMAppkey()}}},
-        {&m_pWeChatpay, "IAPWeChatpay", true, {}},
+        {kPayModeWeChat, true, {}},
     };
     for (const Entry& e : entries) {
         if (!e.load) continue;
-        eng::PluginIAP* plugin = eng::asIAP(eng::PluginRegistry::getInstance()->loadPlugin(e.name));
-        *e.field = plugin;
+        eng::PluginIAP* plugin = eng::asIAP(eng::PluginRegistry::getInstance()->loadPlugin(pluginName(e.mode)));
+        m_loaded[e.mode] = plugin != nullptr;
         if (!plugin) continue;
         if (cfg->isPayDebug()) plugin->setDebugMode(true);
         plugin->configDeveloperInfo(e.info);
@@ -74,25 +85,15 @@ void MyPurchase::loadIAPPlugin() {
 }
 
 void MyPurchase::unloadIAPPlugin() {
-    for (eng::PluginIAP** field :
-         {&m_pAlipay, &m_pUppay, &m_pSkypay, &m_pSShellpay, &m_pMobileCarrierspay, &m_pWeChatpay}) {
-        if (!*field) continue;
-        const std::string name = (*field)->getPluginName();
-        *field = nullptr;
-        eng::PluginRegistry::getInstance()->unloadPlugin(name);
-    }
+    for (const auto& loaded : m_loaded)
+        if (loaded.second) eng::PluginRegistry::getInstance()->unloadPlugin(pluginName(loaded.first));
+    m_loaded.clear();
 }
 
 eng::PluginIAP* MyPurchase::pluginOf(int mode) const {
-    switch (mode) {
-    case kPayModeAlipay: return m_pAlipay;
-    case kPayModeUppay: return m_pUppay;
-    case kPayModeSkypay: return m_pSkypay;
-    case kPayModeSShell: return m_pSShellpay;
-    case kPayModeWeChat: return m_pWeChatpay;
-    case kPayModeMobileCarriers: return m_pMobileCarrierspay;
-    default: return nullptr;
-    }
+    auto it = m_loaded.find(mode);
+    if (it == m_loaded.end() || !it->second) return nullptr;
+    return eng::asIAP(eng::PluginRegistry::getInstance()->getPlugin(pluginName(mode)));
 }
 
 void MyPurchase::payByMode(const std::map<std::string, std::string>& params, int mode) {

@@ -65,12 +65,10 @@ private:
     MyPurchase() = default;
     ~MyPurchase();
 
-    eng::PluginIAP* m_pAlipay = nullptr;
-    eng::PluginIAP* m_pUppay = nullptr;
-    eng::PluginIAP* m_pSkypay = nullptr;
-    eng::PluginIAP* m_pSShellpay = nullptr;
-    eng::PluginIAP* m_pWeChatpay = nullptr;
-    eng::PluginIAP* m_pMobileCarrierspay = nullptr;
+    // The plug-ins are looked up by name at each use: the registry owns
+    // them and may unload them, so no pointer to one is kept.
+    static const char* pluginName(int mode);
+    std::map<int, bool> m_loaded;  // by pay mode
     std::unique_ptr<MyPurchaseResult> m_pListener;
 
     static MyPurchase* s_pPurchase;
