@@ -5,12 +5,16 @@
 //   Bare/N       zlib deflate + inflate and AES-128 encrypt + decrypt of the same
 //                body, keeping its streams and resetting them per body
 //   TenRequests  10 requests sent in one frame until a loopback server has all
+//   Flood        2 s of a server flooding valid frames: peak memory, frames in order
 //
 // Run it with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true
 // for figures that compare.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <sys/resource.h>
+#include <thread>
 #include <cstring>
 #include <openssl/evp.h>
 #include <random>
@@ -193,6 +197,77 @@ void TenRequests(benchmark::State& state) {
     client->destroy();
     eng::Director::getInstance()->mainLoop();
 }
+
+constexpr int kFloodBlock = 2000;
+
+std::string randomBody(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+class CountingNotify : public ConnectedNotify {
+public:
+    long next = 0;
+    long outOfOrder = 0;
+    void onDataReceived(zq::ZQClient* c, _tagCONTEXT_HEAD* h, REQUEST* r) override {
+        ConnectedNotify::onDataReceived(c, h, r);
+        if (r->id != 5000 || r->bodyLength < 4) return;
+        int32_t n = 0;
+        std::memcpy(&n, r->body, sizeof n);
+        if (n != next % kFloodBlock) ++outOfOrder;
+        next = next + 1;
+    }
+};
+
+// A server that floods valid frames for 2 s at a client stepping 60 frames a
+// second; peak_mb is the process's peak resident memory afterwards, and
+// every frame delivered must come in order.
+void Flood(benchmark::State& state) {
+    for (auto _ : state) {
+        testsupport::FakeFrameServer server;
+        if (!server.start()) {
+            state.SkipWithError("no loopback server");
+            return;
+        }
+        CountingNotify notify;
+        zq::ZQClient* client = zq::ZQClientFactory::createClient("127.0.0.1", server.portText().c_str(), &notify);
+        if (!client || !testsupport::pumpUntil([&] { return notify.connected && server.connectionCount() == 1; })) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        std::atomic<bool> stop{false};
+        std::shared_ptr<testsupport::FakeFrameServer::Peer> peer = server.lastPeer();
+        // Blocks of 2,000 numbered frames of incompressible bodies (about
+        // 2 MB), sent back to back: up to 192 MB within the 2 s.
+        std::string block;
+        for (int32_t i = 0; i < kFloodBlock; ++i) {
+            std::string body(reinterpret_cast<const char*>(&i), sizeof i);
+            body += randomBody(1000, static_cast<unsigned>(i));
+            block += testsupport::encodeFrame(testsupport::makePush(5000, body));
+        }
+        std::thread writer([&] {
+            for (int k = 0; k < 96 && !stop; ++k)
+                if (!peer->send(block)) break;
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            eng::Director::getInstance()->mainLoop();
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        }
+        // The client's socket closes under the writer, which then gives up.
+        stop = true;
+        client->destroy();
+        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        writer.join();
+        state.counters["delivered"] = static_cast<double>(notify.next);
+        state.counters["out_of_order"] = static_cast<double>(notify.outOfOrder);
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["peak_mb"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
 #endif
 
 }  // namespace
@@ -204,6 +279,7 @@ BENCHMARK(AesEncrypt);
 BENCHMARK(AesDecrypt);
 #if HUZI_BENCH_HAS_SERVERS
 BENCHMARK(TenRequests)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(Flood)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
 BENCHMARK_MAIN();

@@ -5,5 +5,6 @@ dir=${1:-build/default}
 shopt -s nullglob
 for b in "$dir"/bench/*_bench; do
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.01 >/dev/null
+  # The flood runs for seconds by design: it is measured, not smoke-tested.
+  "$b" --benchmark_min_time=0.01 --benchmark_filter=-Flood >/dev/null
 done
