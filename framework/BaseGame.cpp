@@ -82,7 +82,6 @@ BaseGame::BaseGame() = default;
 
 BaseGame::~BaseGame() {
     scheduler()->unscheduleAllForTarget(this);
-    delete connect;
 }
 
 bool BaseGame::init() {
@@ -123,9 +122,8 @@ bool BaseGame::init() {
 }
 
 void BaseGame::setConnect(CGameConnect* pConnect) {
-    if (pConnect == connect) return;
-    delete connect;
-    connect = pConnect;
+    if (pConnect == connect.get()) return;
+    connect.reset(pConnect);
     if (connect) connect->setScene(this);
 }
 

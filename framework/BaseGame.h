@@ -5,6 +5,7 @@
 // the scene on this class.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/DialogListeners.h"
@@ -68,7 +69,7 @@ public:
 
     // ---- the table's session model and connection ----
     virtual CGameWinApp* GetGameWinApp() = 0;
-    CGameConnect* getConnect() const { return connect; }
+    CGameConnect* getConnect() const { return connect.get(); }
     // Takes ownership of the request object.
     void setConnect(CGameConnect* pConnect);
     // The sound engine of the table (its settings dialog works on it).
@@ -227,7 +228,7 @@ protected:
     bool isGameRunning();
     void playPress();
 
-    CGameConnect* connect = nullptr;
+    std::unique_ptr<CGameConnect> connect;
     bool autoPlay = false;
     bool resyncPending = false;
     bool safeBoxLocked = true;

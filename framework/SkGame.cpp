@@ -592,7 +592,7 @@ void SkGame::enableFalseButton() { setPlayItemsEnabled(false); }
 int SkGame::OPE_ThrowCard(int* ids, int n) {
     CSkTable* table = getTable();
     CGameWinApp* app = GetGameWinApp();
-    auto* sk = dynamic_cast<CSKGameConnect*>(connect);
+    auto* sk = dynamic_cast<CSKGameConnect*>(connect.get());
     if (!table || !app || !sk || n <= 0) return gamemsg::kOperateFailed;
     _tagCARD_UNITE unites{};
     if (!table->GetUniteDetails(app->GetChairNO(), ids, n, unites, kThrowMask) || unites.nUniteCount == 0)
@@ -615,7 +615,7 @@ int SkGame::OPE_ThrowCard(int* ids, int n) {
 void SkGame::OPE_PassCard() {
     scheduler()->unschedule(schedule_selector(SkGame::opeAutoPass), this);
     CGameWinApp* app = GetGameWinApp();
-    auto* sk = dynamic_cast<CSKGameConnect*>(connect);
+    auto* sk = dynamic_cast<CSKGameConnect*>(connect.get());
     if (!app || !sk || app->IsLookOn()) return;
     setPlayItemsEnabled(false);
     _tagCARDS_PASS pass{};
@@ -830,7 +830,7 @@ void SkGame::restartGame() {
 }
 
 int SkGame::REQ_SendMsgToServer(unsigned int nMsgID, int nDataLen, void* pData, long bSuppress) {
-    auto* sk = dynamic_cast<CSKGameConnect*>(connect);
+    auto* sk = dynamic_cast<CSKGameConnect*>(connect.get());
     if (bSuppress != 0 || !sk || nDataLen < 0) return 0;
     return sk->SendMsgToServer(nMsgID, static_cast<unsigned int>(nDataLen), pData, false);
 }

@@ -260,10 +260,9 @@ bool CoreImpl::onSuccess(const Reply& r) {
         return false;
     case kOpAssistServers: {
         const int n = r.count(kAssistListOffset, sizeof(_tagASSIST_SERVER));
-        _tagASSIST_SERVER* servers = n > 0 ? new _tagASSIST_SERVER[static_cast<std::size_t>(n)] : nullptr;
-        if (n > 0) std::memcpy(servers, r.record(kAssistListOffset, sizeof(_tagASSIST_SERVER), 0),
-                               sizeof(_tagASSIST_SERVER) * static_cast<std::size_t>(n));
-        return asks(d->onGetAssistSvrOK(n, servers));
+        // A copy of the records that lives for the call.
+        std::vector<_tagASSIST_SERVER> servers = copyRecords<_tagASSIST_SERVER>(r, kAssistListOffset, n);
+        return asks(d->onGetAssistSvrOK(n, servers.empty() ? nullptr : servers.data()));
     }
     default:
         return true;

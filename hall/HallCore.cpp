@@ -730,6 +730,5 @@ int HallCore::onOtherMessage(const char* text) {
 
 int HallCore::onGetAssistSvrOK(int count, _tagASSIST_SERVER* servers) {
     HallInterface::onGetAssistSvrOK(count, servers);
-    delete[] servers;
     return 0;
 }

@@ -183,6 +183,6 @@ public:
     virtual int onLoginPasswordWrong() = 0;                                         // 150
     // A copy owned by the call: valid only during it.
     virtual int onPayResult(_tagPAY_RESULT* result) = 0;                            // 151
-    // The array is allocated with new[] and owned by the callee (delete[]).
+    // A copy owned by the call: valid only during it.
     virtual int onGetAssistSvrOK(int count, _tagASSIST_SERVER* servers) = 0;        // 152
 };

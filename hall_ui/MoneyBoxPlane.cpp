@@ -99,9 +99,9 @@ eng::EditBox* editBox(const eng::Size& size) {
 
 // ---- MoneyBoxPlane ----
 
-MoneyBoxPlane::MoneyBoxPlane() : m_szPassword(new char[kPasswordSize + 1]()) {}
+MoneyBoxPlane::MoneyBoxPlane() = default;
 
-MoneyBoxPlane::~MoneyBoxPlane() { delete[] m_szPassword; }
+MoneyBoxPlane::~MoneyBoxPlane() = default;
 
 MoneyBoxPlane* MoneyBoxPlane::create(int safeBoxDeposit, int gameDeposit, int takeAmount, int saveAmount,
                                      SafeBoxListener* listener) {
@@ -323,7 +323,7 @@ void MoneyBoxPlane::changeSaveButtonNoEnable(float) { setSaveButtonEnable(false)
 void MoneyBoxPlane::changeDepositButtonNoEnable(float) { setDepositButtonEnable(false); }
 
 void MoneyBoxPlane::onPasswordListener(const char* password) {
-    std::memset(m_szPassword, 0, kPasswordSize + 1);
+    std::memset(m_szPassword, 0, sizeof m_szPassword);
     if (password) std::strncpy(m_szPassword, password, kPasswordSize);
     if (m_pListener) m_pListener->onGetRndKey();
 }

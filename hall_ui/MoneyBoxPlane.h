@@ -91,7 +91,7 @@ private:
     int m_nSaveAmount = 0;
     int m_nTakeAmount = 0;
     int m_nSafeBoxSum = 0;
-    char* m_szPassword;
+    char m_szPassword[kPasswordSize + 1] = {};
     int m_nGameSum = 0;
 };
 

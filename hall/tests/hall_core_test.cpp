@@ -249,7 +249,7 @@ TEST_F(HallCoreTest, EveryCallbackRowWithAScene) {
          {}, {}},
         {"onGetAssistSvrOK",
          [](HallCore& h) {
-             auto* servers = new _tagASSIST_SERVER[2]();
+             _tagASSIST_SERVER servers[2] = {};
              servers[0].words[0] = 8;
              return h.onGetAssistSvrOK(2, servers);
          },

@@ -293,7 +293,6 @@ public:
     }
     int onGetAssistSvrOK(int count, _tagASSIST_SERVER* servers) override {
         assistServers.assign(servers, servers + (count > 0 ? count : 0));
-        delete[] servers;
         return record("onGetAssistSvrOK", {std::to_string(count)});
     }
 
