@@ -2,6 +2,7 @@
 // trade flow from a price card to the result report, the VIP shop and its
 // privilege list, and the pay scene's move of the bought silver.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <mutex>
 #include <string>
@@ -11,6 +12,8 @@
 #include "core/InfoDialog.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/gl/Image.h"
+#include "engine/ui/EditBox.h"
 #include "engine/NotificationCenter.h"
 #include "engine/UserDefault.h"
 #include "engine/http/HttpClient.h"
@@ -264,6 +267,57 @@ TEST_F(PayCentreTest, FailuresShowTheirTextsAndLeaveTheCentreUsable) {
     EXPECT_FALSE(pay->isTrading());
     pay->keyBackClicked();
     EXPECT_NE(pay->getPage1(), nullptr);
+}
+
+TEST_F(PayCentreTest, VandelCoinsAreExchangedThroughTheHallAndACardChargeShowsItsPicture) {
+    testsupport::CapturingClient hall;
+    CoreImpl* impl = CoreImpl::sharedCoreImpl();
+    impl->setClients(&hall, nullptr);
+    PayMain* pay = open(3, 1);
+    ASSERT_NE(pay, nullptr);
+    tapCard(pay, 1);
+    pay->getModeDelegate()->tableCellTouched(pay->getModeList(), pay->getModeList()->cellAtIndex(3));
+    frame();
+    // The exchange page asks for the balance; the hall answers 120.
+    ASSERT_NE(hall.lastOf(hallmsg::kQueryWealth), nullptr);
+    impl->clearStatus();
+    pay->onQueryWealthResultSucceed(120);
+    auto* box = dynamic_cast<eng::EditBox*>(pay->getModePage()->getChildByTag(PayMain::kTagAmountBox));
+    ASSERT_NE(box, nullptr);
+    box->setText("9999999");
+    pay->editBoxReturn(box);
+    EXPECT_STREQ(box->getText(), "120");
+    pay->onExchageClicked(nullptr);
+    ASSERT_NE(hall.lastOf(hallmsg::kExchangeWealth), nullptr);
+    impl->clearStatus();
+    pay->onExchangeWealthResultSucceed();
+    EXPECT_TRUE(host_->has("success 120 exchange"));
+    EXPECT_EQ(dialogText(pay), text("HLS_PAY_EXCHANGE_VANDEL_SUCCEED"));
+    EXPECT_STREQ(box->getText(), "");
+    pay->hideDialog();
+
+    // The card page: a verify-code picture arrives, a charge goes out with its key.
+    const std::string png = eng::Image(60, 20, eng::Pixel{9, 9, 9, 255}).encodePNG();
+    std::string b64(4 * ((png.size() + 2) / 3) + 1, '\0');
+    b64.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&b64[0]),
+                                                        reinterpret_cast<const unsigned char*>(png.data()),
+                                                        static_cast<int>(png.size()))));
+    answer(R"({"data":{"result_code":1,"ext_info":{"verify_code_key":"KEY7","verify_code_image":")" + b64 + "\"}}}");
+    pay->getModeDelegate()->tableCellTouched(pay->getModeList(), pay->getModeList()->cellAtIndex(4));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return host_->has("finish 6"); }));
+    eng::Node* picture = pay->getModePage()->getChildByTag(PayMain::kTagVerifyPicture);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FLOAT_EQ(picture->getContentSize().width, 60 / (480.0f / 720.0f));
+    testsupport::saveGalleryShot("pay_mode_card_code");
+    pay->getCardNumberBox()->setText("123456789012");
+    pay->getCardPasswordBox()->setText("secret");
+    pay->getVerifyCodeBox()->setText("4242");
+    answer(R"({"data":{"result_code":1}})");
+    pay->onSubmitClicked(nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return host_->has("finish 7"); }));
+    EXPECT_TRUE(sawPath("&verify_code=4242&verify_code_key=KEY7"));
+    EXPECT_EQ(dialogText(pay), text("HLS_ALIPAY_SUCCEED"));
+    impl->setClients(nullptr, nullptr);
 }
 
 TEST_F(PayCentreTest, AnSmsPaymentIsOfferedOnlyUnderTheLimitsAndCountsWhenItSucceeds) {
