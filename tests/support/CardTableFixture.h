@@ -80,6 +80,11 @@ protected:
     }
 
     static eng::Director* director() { return eng::Director::getInstance(); }
+    // Ends the running scene for the next table of a test, keeping the art scale.
+    static void restartDirector() {
+        director()->reset();
+        director()->setContentScaleFactor(480.0f / 720.0f);
+    }
     static void frame() { director()->mainLoop(); }
     static void advance(double seconds) { director()->advance(seconds); }
 

@@ -89,7 +89,7 @@ TEST_F(HuziCardViewsTest, HandGroupsIntoColumnsMasksAndFolds) {
         EXPECT_EQ(columns(), c.columns) << c.name;
         manager->release();
         manager = nullptr;
-        director()->reset();
+        restartDirector();
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(HuziCardViewsTest, AtTheColumnLimitAStackedCardStaysButALoneCardMovesToAn
         EXPECT_EQ(columns().front(), std::vector<int>{limit - 1}) << zelt;
         manager->release();
         manager = nullptr;
-        director()->reset();
+        restartDirector();
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(HuziCardViewsTest, DealOfEachVariantPostsDealDoneAfterItsLastStep) {
         eng::NotificationCenter::getInstance()->removeObserver(observer, "DealDone");
         manager->release();
         manager = nullptr;
-        director()->reset();
+        restartDirector();
     }
 }
 

@@ -250,7 +250,7 @@ TEST_F(HuziTableCardsTest, RebuildFromAReEnterRecordOfEachVariant) {
         EXPECT_EQ(manager->getColumnCount(), 3);  // 0-10-20, 1-11, 5
         manager->release();
         manager = nullptr;
-        director()->reset();
+        restartDirector();
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(HuziTableCardsTest, ABadReEnterRecordRebuildsNothing) {
         manager->release();
         manager = nullptr;
         CMyGameWinApp::purgeGpGameWinApp();
-        director()->reset();
+        restartDirector();
     }
 }
 
@@ -376,7 +376,7 @@ TEST_F(HuziTableCardsTest, SettlementShowsTheDeckAndTheHands) {
     // The product variant draws three rows of eight for 17 cards.
     manager->release();
     manager = nullptr;
-    director()->reset();
+    restartDirector();
     table(true);
     std::vector<int> seventeen(17);
     for (int i = 0; i < 17; ++i) seventeen[i] = i;
