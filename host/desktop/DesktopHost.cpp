@@ -14,8 +14,10 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <json/reader.h>
+#include <sys/resource.h>
 
 #include "core/AppDelegate.h"
 #include "core/GameConfig.h"
@@ -373,7 +375,21 @@ struct FrameTimes {
         total += ms;
         if (ms > longest) longest = ms;
         ++frames;
+        if (keepSamples) samples.push_back(ms);
     }
+    // The median, the 99th percentile and the longest frame.
+    std::string percentiles(const char* what) {
+        std::sort(samples.begin(), samples.end());
+        auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))]; };
+        std::ostringstream line;
+        line.setf(std::ios::fixed);
+        line.precision(3);
+        line << what << " per frame: p50 " << at(0.5) << " ms, p99 " << at(0.99) << " ms, max " << longest
+             << " ms over " << frames << " frames";
+        return line.str();
+    }
+    bool keepSamples = false;
+    std::vector<double> samples;
     std::string summary(const char* what, double budget) const {
         std::ostringstream line;
         line.setf(std::ios::fixed);
@@ -473,7 +489,8 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     eng::HostBridge* bridge = eng::HostBridge::getInstance();
     eng::RenderTexture* screen = window ? eng::RenderTexture::createForScreen() : nullptr;
     if (screen) screen->retain();
-    FrameTimes drawing, showing;
+    FrameTimes drawing, showing, mainThread;
+    mainThread.keepSamples = true;
     std::size_t callsShown = 0;
     const auto frameTime =
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / options.fps));
@@ -481,7 +498,9 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     long frame = 0;
     bool closed = false;
     while (!g_stop && !terminate && (options.frames < 0 || frame < options.frames)) {
+        const auto frameStart = std::chrono::steady_clock::now();
         director->mainLoop();
+        mainThread.add(std::chrono::steady_clock::now() - frameStart);
         ++frame;
         if (screen) {
             const auto start = std::chrono::steady_clock::now();
@@ -514,6 +533,9 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     if (g_stop) why += " on a signal";
     else if (closed) why += ": the window was closed";
     say(why);
+    if (mainThread.frames > 0) say(mainThread.percentiles("the engine's frame on the main thread"));
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) say("peak memory " + std::to_string(usage.ru_maxrss) + " KiB");
     if (drawing.frames > 0) {
         say(drawing.summary("drawing the scene", 1000.0 / options.fps));
         say(showing.summary("showing it in the window", 1000.0 / options.fps));
