@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct Case {
     const char* needs;  // the node the run goes on through
     const char* why;    // the reason it is skipped while that node is missing
 };
+
+// Keeps the test names free of the case's bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
 
 class EndToEndRun : public ::testing::TestWithParam<Case> {};
 
