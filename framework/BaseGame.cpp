@@ -268,8 +268,7 @@ int BaseGame::RUL_GetDrawIndexByChairNO(int nChairNO) {
     return ((nChairNO - app->GetChairNO()) % count + count) % count;
 }
 
-void BaseGame::onChatFromTable(_tagCHAT_FROM_TABLE* pChat) {
-    if (!pChat) return;
+std::string BaseGame::chatText(const _tagCHAT_FROM_TABLE* pChat) {
     const char* text = pChat->szChatMsg;
     const std::size_t field = sizeof pChat->szChatMsg;
     std::size_t length = strnlen(text, field);
@@ -280,7 +279,13 @@ void BaseGame::onChatFromTable(_tagCHAT_FROM_TABLE* pChat) {
     }
     if (const void* cr = std::memchr(text, '\r', length)) length = static_cast<const char*>(cr) - text;
     length = Charset::gbkPrefixLength(text, length, 128);
-    const std::string utf8 = Charset::convertToString(Charset::kGbkToUtf8, text, static_cast<long>(length));
+    return std::string(text, length);
+}
+
+void BaseGame::onChatFromTable(_tagCHAT_FROM_TABLE* pChat) {
+    if (!pChat) return;
+    const std::string gb = chatText(pChat);
+    const std::string utf8 = Charset::convertToString(Charset::kGbkToUtf8, gb.data(), static_cast<long>(gb.size()));
     if (pChat->dwFlags == 2) {
         Toast::show(utf8.c_str(), Toast::kShort, this);
         return;

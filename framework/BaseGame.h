@@ -120,6 +120,9 @@ public:
     virtual void onPlayerAbort(_tagGAME_ABORT* pAbort);
     virtual void onChatToTable(_tagCHAT_TO_TABLE*) {}
     virtual void onChatFromTable(_tagCHAT_FROM_TABLE* pChat);
+    // The GBK text of a table chat line: after any "name>" prefix, up to a
+    // carriage return, at most 128 bytes on a character boundary.
+    static std::string chatText(const _tagCHAT_FROM_TABLE* pChat);
     // Start refused: the deposit misses or exceeds the room's bounds.
     virtual void onStartFailed(int nMissing, int nExcess);
     // Drawing index of a chair: 0 own seat; -1 for a chair outside the table.

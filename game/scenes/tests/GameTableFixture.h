@@ -1,0 +1,175 @@
+// The plain table on screen against the fake game server on 127.0.0.1: the
+// card-table screen with the generated art, the session (the own player on
+// chair 1), the table scene over a real client, and builders of the move
+// records the server sends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/NotificationCenter.h"
+#include "engine/Objects.h"
+#include "game/rules/MyCardManager.h"
+#include "game/rules/MyNotify.h"
+#include "game/scenes/Game.h"
+#include "network/ZQClient.h"
+#include "network/ZQClientImpl.h"
+#include "tests/support/CardTableFixture.h"
+#include "tests/support/FakeGameServer.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/GameSession.h"
+#include "tests/support/MainLoopPump.h"
+
+namespace gametable {
+
+using testsupport::FakeGameServer;
+using testsupport::GameSession;
+using Player = FakeGameServer::Player;
+
+constexpr int kOwn = GameSession::kChair;  // 1
+constexpr int kNext = 0;                   // plays after the own chair
+constexpr int kPrev = 2;                   // plays before it
+
+template <class T>
+std::string bytesOf(const T& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+inline _tagCARDS_UNIT unit(std::vector<int> ids, int chair, int kind) {
+    _tagCARDS_UNIT u{{-1, -1, -1, -1}, chair, kind};
+    for (std::size_t i = 0; i < ids.size() && i < 4; ++i) u.nCardIDs[i] = ids[i];
+    return u;
+}
+
+class GameTableTest : public testsupport::CardTableTest {
+protected:
+    void SetUp() override {
+        CardTableTest::SetUp();
+        CGameNotify::resetReconnectTries();
+        ASSERT_TRUE(server.start());
+        server.setVersion(1, 2, 3);
+        session.setUp(0, GameSession::kOptionPlayDeposit, 1, 2, 3);
+        const std::vector<Player> players = {{GameSession::kUserId, kOwn, GameSession::kTable, "me", 5000},
+                                             {1002, kNext, GameSession::kTable, "east", 4000},
+                                             {1003, kPrev, GameSession::kTable, "west", 3000}};
+        server.setEnterAnswer(gamemsg::kEnterGameOK,
+                              FakeGameServer::withSoloTable(std::string(FakeGameServer::kEnterReplySize, '\0'),
+                                                            GameSession::kTable, players));
+    }
+    void TearDown() override {
+        game = nullptr;
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::current()->clear();
+        testsupport::pumpUntil([] { return ZQClientImpl::liveCount() == 0; }, std::chrono::milliseconds(3000));
+        server.stop();
+        CMyGameWinApp::purgeGpGameWinApp();
+        session.tearDown();
+        CardTableTest::TearDown();
+    }
+
+    // The table on screen, connected to the fake server and entered.
+    void enter() {
+        game = Game::create();
+        ASSERT_NE(game, nullptr);
+        runWith(game);
+        game->setConnect(new CMyRequest(
+            zq::ZQClientFactory::createClient("127.0.0.1", server.portText().c_str(), game->getNotify())));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return app()->GetChairNO() == kOwn && entered(); }));
+    }
+    bool entered() {
+        return eng::Director::getInstance()->getScheduler()->isScheduled(schedule_selector(BaseGame::sendPluse), game);
+    }
+    CMyGameWinApp* app() { return CMyGameWinApp::sharedGpGameWinApp(); }
+    MyCardManager* cards() { return game->huziCards(); }
+
+    // Free game messages of this id the client sent.
+    std::vector<FakeGameServer::GameMessage> sent(int msgId) {
+        std::vector<FakeGameServer::GameMessage> out;
+        for (auto& m : server.gameMessages())
+            if (m.msgId == msgId) out.push_back(m);
+        return out;
+    }
+    bool waitSent(int msgId, std::size_t n = 1) {
+        return testsupport::pumpUntil([&] { return sent(msgId).size() >= n; });
+    }
+    void push(int msgId, const std::string& payload) {
+        server.pushGameMessage(GameSession::kRoomId, 0, msgId, payload);
+    }
+    // Steps frames of the given length until the condition holds (bounded).
+    bool stepUntil(const std::function<bool()>& done, double seconds = 30) {
+        return testsupport::pumpUntil(
+            [&] {
+                if (done()) return true;
+                advance(0.05);
+                return false;
+            },
+            std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    }
+    void run(double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            advance(0.05);
+            frame();
+        }
+    }
+
+    // A game starts with the own hand of 20 cards (banker: own chair).
+    std::vector<int> startGame(std::vector<int> hand, int banker = kOwn) {
+        _tagGAME_START_INFO start{};
+        start.nStatus = 0x1;
+        start.nBanker = banker;
+        start.nCurrentChair = banker;
+        start.nThrowWait = 15;
+        start.nCardCount = static_cast<int>(hand.size());
+        for (int& id : start.nCardIDs) id = -1;
+        for (std::size_t i = 0; i < hand.size(); ++i) start.nCardIDs[i] = hand[i];
+        server.pushNotify(gamemsg::kGameStartInfo, bytesOf(start));
+        return hand;
+    }
+    _tagHUZI_CARDQI qiPai(int chair, int card, int status) {
+        _tagHUZI_CARDQI qi{};
+        qi.nChairNO = chair;
+        qi.nCardID = card;
+        qi.nClockChair = chair;
+        qi.nClockSeconds = 15;
+        qi.nStatus = status;
+        return qi;
+    }
+    _tagHUZI_CARDTHORW thrown(int chair, int card, int clockChair, int status, int ownFlags = 0) {
+        _tagHUZI_CARDTHORW t{};
+        t.nChairNO = chair;
+        t.nCardID = card;
+        t.nClockChair = clockChair;
+        t.nClockSeconds = 15;
+        t.nFlags[kOwn] = ownFlags;
+        t.nStatus = status;
+        return t;
+    }
+    _tagHUZI_CARDTURN turned(int chair, int card, int status, int ownFlags = 0) {
+        _tagHUZI_CARDTURN t{};
+        t.nChairNO = chair;
+        t.nCardID = card;
+        t.nClockChair = chair;
+        t.nClockSeconds = 15;
+        t.nFlags[kOwn] = ownFlags;
+        t.nStatus = status;
+        t.unit = unit({}, chair, 0);
+        return t;
+    }
+    _tagHUZI_CARDOPE operated(int chair, std::vector<_tagCARDS_UNIT> units, int status) {
+        _tagHUZI_CARDOPE o = huzimove::operationRequest(units);
+        o.nChairNO = chair;
+        o.nClockChair = chair;
+        o.nClockSeconds = 15;
+        o.nStatus = status;
+        return o;
+    }
+
+    FakeGameServer server;
+    GameSession session;
+    Game* game = nullptr;
+};
+
+}  // namespace gametable

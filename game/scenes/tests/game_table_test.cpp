@@ -1,0 +1,558 @@
+// The plain table against the fake game server: a whole game from the deal
+// through throws, turns and operations to the result and a new game; the
+// requests of the buttons, automatic play and trusteeship, the keep-alive,
+// bad move records, re-entering a running game, stars, tasks and welfare.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <ctime>
+
+#include "core/Charset.h"
+#include "core/NumberLabel.h"
+#include "core/VisibleArea.h"
+#include "engine/UserDefault.h"
+#include "game/panels/ResultPlane.h"
+#include "game/scenes/tests/GameTableFixture.h"
+
+using namespace gametable;
+
+namespace {
+
+int payloadInt(const FakeGameServer::GameMessage& m, std::size_t at) {
+    int v = 0;
+    if (m.payload.size() >= at + 4) std::memcpy(&v, m.payload.data() + at, 4);
+    return v;
+}
+
+_tagHUZI_CARDOPE payloadOperation(const FakeGameServer::GameMessage& m) {
+    _tagHUZI_CARDOPE ope{};
+    if (m.payload.size() >= sizeof ope) std::memcpy(&ope, m.payload.data(), sizeof ope);
+    return ope;
+}
+
+int handCount(MyCardManager* cards) { return static_cast<int>(cards->getHandCards()->count()); }
+
+bool visible(eng::Node* parent, int tag) {
+    eng::Node* n = parent->getChildByTag(tag);
+    return n && n->isVisible();
+}
+
+bool itemEnabled(Game* game, int tag) {
+    eng::Node* board = game->getChildByTag(Game::kTagOperationBoard);
+    eng::Node* menu = board ? board->getChildByTag(Game::kTagOperationMenu) : nullptr;
+    auto* item = menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
+    return item && item->isEnabled();
+}
+
+// Small 1 twice, small 2 three times, small 3..10, big 1..7.
+const std::vector<int> kHand = {0, 10, 1, 11, 21, 2, 3, 4, 5, 6, 7, 8, 9, 40, 41, 42, 43, 44, 45, 46};
+
+}  // namespace
+
+TEST(HuziMoves, ClockWalkIdListAndRecordChecks) {
+    using huzimove::chairsClearedBetween;
+    // Play order is 2 -> 1 -> 0 -> 2.
+    EXPECT_EQ(chairsClearedBetween(2, 0, 3), (std::vector<int>{1, 0}));
+    EXPECT_EQ(chairsClearedBetween(1, 1, 3), std::vector<int>{});
+    // A chair outside the table ends the walk at once instead of circling.
+    EXPECT_EQ(chairsClearedBetween(1, 5, 3), std::vector<int>{});
+    EXPECT_EQ(chairsClearedBetween(-1, 0, 3), std::vector<int>{});
+
+    EXPECT_TRUE(huzimove::idListHas("23|1002|", 23));
+    EXPECT_TRUE(huzimove::idListHas("23|1002|", 1002));
+    EXPECT_FALSE(huzimove::idListHas("123|", 23));
+    EXPECT_FALSE(huzimove::idListHas("231|", 23));
+    EXPECT_FALSE(huzimove::idListHas("", 23));
+
+    struct Case {
+        int id;
+        int length;
+        int groups;
+        bool ok;
+    } cases[] = {{huzimsg::kQiPai, 200, 0, true},     {huzimsg::kQiPai, 199, 0, false},
+                 {huzimsg::kThrowCard, 32, 0, true},  {huzimsg::kThrowCard, 4, 0, false},
+                 {huzimsg::kTurnCard, 63, 0, false},  {huzimsg::kOperate, 100, 3, true},
+                 {huzimsg::kOperate, 100, 1, true},   {huzimsg::kOperate, 100, 0, false},
+                 {huzimsg::kOperate, 100, 4, false},  {huzimsg::kOperate, 100, -1, false},
+                 {huzimsg::kOperate, 96, 1, false},   {huzimsg::kPass, 0, 0, true}};
+    for (const Case& c : cases) {
+        std::vector<char> msg(sizeof(_tagGAME_MSG) + 256, '\0');
+        auto* head = reinterpret_cast<_tagGAME_MSG*>(msg.data());
+        head->nMsgID = c.id;
+        head->nDatalen = c.length;
+        std::memcpy(msg.data() + sizeof(_tagGAME_MSG) + 16, &c.groups, 4);
+        EXPECT_EQ(huzimove::checkMove(head), c.ok) << c.id << " " << c.length << " " << c.groups;
+    }
+}
+
+TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
+    enter();
+    // Seats: own at the bottom, chair 2 upper left, chair 0 upper right.
+    EXPECT_EQ(game->getPlayerTagByChair(kOwn), SkGame::kTagSeatOwn);
+    EXPECT_EQ(game->getPlayerTagByChair(kPrev), Game::kTagSeatPrev);
+    EXPECT_EQ(game->getPlayerTagByChair(kNext), Game::kTagSeatNext);
+    EXPECT_EQ(game->getPlayerTagByChair(7), 0);
+    EXPECT_EQ(game->RUL_GetChairNOByDrawIndex(3), -1);
+    EXPECT_EQ(game->RUL_GetNextChairNO(kOwn), kNext);
+
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return game->dealing(); }));
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    EXPECT_FALSE(game->dealing());
+    EXPECT_EQ(sent(huzimsg::kQiPai)[0].payload.size(), 0u);  // the dealt-done message is empty
+    EXPECT_EQ(handCount(cards()), 20);
+    EXPECT_FALSE(visible(game, SkGame::kTagStartMenu));
+    testsupport::saveGalleryShot("game_table_deal");
+
+    // Start of play: the banker's first card joins the own hand a second later.
+    push(huzimsg::kQiPai, bytesOf(qiPai(kOwn, 47, 0x101)));
+    ASSERT_TRUE(stepUntil([&] { return handCount(cards()) == 21; }));
+    ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(Game::kTagThrowHint) != nullptr; }));
+    EXPECT_TRUE(game->getClock()->isVisible());
+
+    // The player drops a card on the table.
+    int card = 47;
+    eng::NotificationCenter::getInstance()->postNotification("ConsoleThrowOneCard", &card);
+    ASSERT_TRUE(waitSent(huzimsg::kThrowCard));
+    EXPECT_EQ(sent(huzimsg::kThrowCard)[0].payload.size(), 4u);
+    EXPECT_EQ(payloadInt(sent(huzimsg::kThrowCard)[0], 0), 47);
+
+    // The server's throw: the clock moves to the own seat, then on to the next chair.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kOwn, 47, kOwn, 0x401)));
+    ASSERT_TRUE(stepUntil([&] { return handCount(cards()) == 20; }));
+    EXPECT_EQ(app()->GetHuziGameInfo()->GetCurrentChairNO(), kNext);
+    EXPECT_EQ(cards()->getThrowCardID(), 47);
+
+    // The next chair turns small 1; the own chair may peng or chi it.
+    push(huzimsg::kTurnCard, bytesOf(turned(kNext, 20, 0x1, HUZI_FLAG_PENG | HUZI_FLAG_CHI)));
+    ASSERT_TRUE(stepUntil([&] { return visible(game, Game::kTagOperationBoard); }));
+    EXPECT_TRUE(itemEnabled(game, Game::kTagPengItem));
+    EXPECT_TRUE(itemEnabled(game, Game::kTagChiItem));
+    EXPECT_TRUE(itemEnabled(game, Game::kTagPassItem));
+    EXPECT_FALSE(itemEnabled(game, Game::kTagHuItem));
+    EXPECT_EQ(cards()->getCautchCardID(), 20);
+
+    game->menuPokeCallback(nullptr);
+    ASSERT_TRUE(waitSent(huzimsg::kOperate));
+    const _tagHUZI_CARDOPE peng = payloadOperation(sent(huzimsg::kOperate)[0]);
+    EXPECT_EQ(sent(huzimsg::kOperate)[0].payload.size(), 100u);
+    EXPECT_EQ(peng.nUnitCount, 1);
+    EXPECT_EQ(peng.units[0].nCardIDs[0], 20);
+    EXPECT_EQ(peng.units[0].nCardIDs[1], -1);
+    EXPECT_EQ(peng.units[0].nKind, HUZI_UNIT_PENG);
+    EXPECT_EQ(peng.units[1].nCardIDs[0], -1);
+    EXPECT_EQ(game->getPendingOperation(), Game::kPendingPeng);
+    EXPECT_FALSE(visible(game, Game::kTagOperationBoard));
+
+    // The server lays the peng down; the own chair throws next.
+    push(huzimsg::kOperate, bytesOf(operated(kOwn, {unit({20, 0, 10}, kOwn, HUZI_UNIT_PENG)}, 0x101)));
+    ASSERT_TRUE(stepUntil([&] { return game->laidOf(kOwn).size() == 1; }));
+    EXPECT_EQ(game->getPendingOperation(), 0);
+    EXPECT_EQ(handCount(cards()), 18);
+
+    // The previous chair lays a chi of three groups and a ti turns up at the next chair.
+    push(huzimsg::kOperate, bytesOf(operated(kPrev,
+                                             {unit({52, 53, 54}, kPrev, HUZI_UNIT_CHI),
+                                              unit({62, 63, 64}, kPrev, HUZI_UNIT_CHI),
+                                              unit({72, 73, 74}, kPrev, HUZI_UNIT_CHI)},
+                                             0x401)));
+    ASSERT_TRUE(stepUntil([&] { return game->laidOf(kPrev).size() == 3; }));
+    _tagHUZI_CARDTURN ti = turned(kNext, 39, 0x401);
+    ti.unit = unit({9, 19, 29, 39}, kNext, HUZI_UNIT_TI);
+    push(huzimsg::kTurnCard, bytesOf(ti));
+    ASSERT_TRUE(stepUntil([&] { return game->laidOf(kNext).size() == 1; }));
+    run(1.0);
+    testsupport::saveGalleryShot("game_table_midgame");
+
+    // A hu by the own chair ends the game; the dialog holds the laid groups too.
+    _tagGAME_WIN_RESULT result{};
+    result.gameWin.nResultKind = 1;
+    result.nWinner = kOwn;
+    result.huDetails.nSelfDraw = 3;
+    result.huDetails.nUnitCount = 2;
+    result.huDetails.nTotalPoints = 15;
+    server.pushNotify(gamemsg::kGameWinResult, bytesOf(result));
+    ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(Game::kTagResultDialog) != nullptr; }));
+    const _tagGAME_WIN_RESULT shown = game->resultForDialog(*app()->GetHuziGameInfo()->GetGameWin());
+    EXPECT_EQ(shown.huDetails.nUnitCount, 3);
+    EXPECT_EQ(shown.huDetails.huUnits[2].nKind, HUZI_UNIT_PENG);
+    EXPECT_EQ(shown.huDetails.huUnits[2].nFaces[0], 1);
+    frame();
+    testsupport::saveGalleryShot("game_table_over");
+
+    // Closing it with OK starts the next game for the player.
+    const int starts = server.countOf(gamemsg::kStartGameEx);
+    game->removeChildByTag(Game::kTagResultDialog);
+    game->onDialogDissmiss(0);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kStartGameEx) > starts; }));
+    EXPECT_TRUE(game->laidOf(kOwn).empty());
+}
+
+TEST_F(GameTableTest, ResultDialogAppendsOnlyWhatTheRecordHolds) {
+    enter();
+    startGame(kHand);
+    push(huzimsg::kOperate, bytesOf(operated(kNext,
+                                             {unit({52, 53, 54}, kNext, HUZI_UNIT_CHI),
+                                              unit({62, 63, 64}, kNext, HUZI_UNIT_CHI),
+                                              unit({72, 73, 74}, kNext, HUZI_UNIT_CHI)},
+                                             0x1)));
+    ASSERT_TRUE(stepUntil([&] { return game->laidOf(kNext).size() == 3; }));
+    _tagGAME_WIN_RESULT result{};
+    result.gameWin.nResultKind = 1;
+    result.nWinner = kNext;
+    for (int count : {7, 8, 99, -4}) {
+        result.huDetails.nUnitCount = count;
+        const _tagGAME_WIN_RESULT shown = game->resultForDialog(result);
+        const int before = std::clamp(count, 0, HUZI_HU_UNITS);
+        EXPECT_EQ(shown.huDetails.nUnitCount, std::min(before + 3, HUZI_HU_UNITS)) << count;
+    }
+    // A drawn game appends nothing.
+    result.gameWin.nResultKind = 2;
+    result.huDetails.nUnitCount = 1;
+    EXPECT_EQ(game->resultForDialog(result).huDetails.nUnitCount, 1);
+}
+
+TEST_F(GameTableTest, BadMoveRecordsAreDroppedAndAStrayClockChairIsIgnored) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    _tagHUZI_CARDOPE four = operated(kNext, {unit({52, 53, 54}, kNext, HUZI_UNIT_CHI)}, 0x1);
+    four.nUnitCount = 4;
+    push(huzimsg::kOperate, bytesOf(four));
+    four.nUnitCount = 0;
+    push(huzimsg::kOperate, bytesOf(four));
+    push(huzimsg::kOperate, bytesOf(four).substr(0, 40));
+    push(huzimsg::kQiPai, bytesOf(qiPai(kOwn, 47, 0x101)).substr(0, 100));
+    // A good record after them is still handled.
+    push(huzimsg::kOperate, bytesOf(operated(kNext, {unit({52, 53, 54}, kNext, HUZI_UNIT_CHI)}, 0x1)));
+    ASSERT_TRUE(stepUntil([&] { return game->laidOf(kNext).size() == 1; }));
+    EXPECT_EQ(handCount(cards()), 20);
+
+    const int before = app()->GetHuziGameInfo()->GetCurrentChairNO();
+    game->GUI_MoveClock(5, 10);
+    EXPECT_EQ(app()->GetHuziGameInfo()->GetCurrentChairNO(), before);
+}
+
+TEST_F(GameTableTest, KeepAliveGoesOutOnTheThirdTickAfterTheClockStopsThenEveryTenth) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    _tagHUZI_CARDQI qi = qiPai(kNext, 47, 0x1);
+    qi.nClockSeconds = 1;
+    push(huzimsg::kQiPai, bytesOf(qi));
+    ASSERT_TRUE(stepUntil([&] { return game->getClock()->isRunning(); }));
+    ASSERT_TRUE(stepUntil([&] { return !game->getClock()->isRunning(); }));
+    run(2.5);
+    EXPECT_TRUE(sent(huzimsg::kClockTick).empty());
+    ASSERT_TRUE(stepUntil([&] { return sent(huzimsg::kClockTick).size() == 1; }));
+    run(8.5);
+    EXPECT_EQ(sent(huzimsg::kClockTick).size(), 1u);
+    ASSERT_TRUE(stepUntil([&] { return sent(huzimsg::kClockTick).size() == 2; }));
+    EXPECT_GE(game->getKeepAliveTicks(), 13);
+    // A new countdown restarts the count.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 48, kPrev, 0x1)));
+    ASSERT_TRUE(stepUntil([&] { return game->getKeepAliveTicks() == 0; }));
+}
+
+TEST_F(GameTableTest, AutomaticPlayOnTheClocksZero) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    push(huzimsg::kQiPai, bytesOf(qiPai(kNext, 48, 0x1)));
+    ASSERT_TRUE(stepUntil([&] { return handCount(cards()) == 20 && !game->getChildByTag(Game::kTagThrowHint); }));
+
+    // An unanswered peng is sent once more, and nothing else.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 20, kOwn, 0x1, HUZI_FLAG_PENG)));
+    ASSERT_TRUE(stepUntil([&] { return visible(game, Game::kTagOperationBoard); }));
+    game->menuPokeCallback(nullptr);
+    ASSERT_TRUE(waitSent(huzimsg::kOperate, 1));
+    game->OPE_GameClockZero(nullptr);
+    ASSERT_TRUE(waitSent(huzimsg::kOperate, 2));
+    EXPECT_EQ(payloadOperation(sent(huzimsg::kOperate)[1]).units[0].nKind, HUZI_UNIT_PENG);
+    EXPECT_EQ(game->getPendingOperation(), 0);
+    run(0.5);
+    EXPECT_EQ(sent(huzimsg::kOperate).size(), 2u);
+    EXPECT_TRUE(sent(huzimsg::kPass).empty());
+
+    // Hu enabled: the hu request.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 30, kOwn, 0x1, HUZI_FLAG_HU | HUZI_FLAG_PENG)));
+    ASSERT_TRUE(stepUntil([&] { return itemEnabled(game, Game::kTagHuItem); }));
+    game->OPE_GameClockZero(nullptr);
+    ASSERT_TRUE(waitSent(huzimsg::kHu));
+    EXPECT_TRUE(sent(huzimsg::kHu)[0].payload.empty());
+
+    // A chi that the rules pick for the hand: small 4 with small 3 and 5 in hand.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kPrev, 13, kOwn, 0x1, HUZI_FLAG_CHI)));
+    ASSERT_TRUE(stepUntil([&] { return itemEnabled(game, Game::kTagChiItem); }));
+    const std::size_t opsBefore = sent(huzimsg::kOperate).size();
+    game->OPE_GameClockZero(nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] { return sent(huzimsg::kOperate).size() > opsBefore || !sent(huzimsg::kPass).empty(); }));
+    if (sent(huzimsg::kOperate).size() > opsBefore) {
+        const _tagHUZI_CARDOPE chi = payloadOperation(sent(huzimsg::kOperate).back());
+        EXPECT_GE(chi.nUnitCount, 1);
+        EXPECT_LE(chi.nUnitCount, 3);
+        EXPECT_EQ(chi.units[0].nKind, HUZI_UNIT_CHI);
+        EXPECT_EQ(game->getPendingOperation(), Game::kPendingChi);
+    }
+
+    // The own throw is due: the rules' card goes and trusteeship comes on.
+    push(huzimsg::kOperate, bytesOf(operated(kPrev, {unit({52, 53, 54}, kPrev, HUZI_UNIT_CHI)}, 0x101)));
+    ASSERT_TRUE(stepUntil([&] { return game->getPendingOperation() == 0 && !game->laidOf(kPrev).empty(); }));
+    app()->GetHuziGameInfo()->SetCurrentChairNO(kOwn);
+    app()->GetHuziGameInfo()->SetStatus(0x101);
+    EXPECT_FALSE(game->isAutoPlay());
+    game->OPE_GameClockZero(nullptr);
+    ASSERT_TRUE(waitSent(huzimsg::kThrowCard));
+    EXPECT_GE(payloadInt(sent(huzimsg::kThrowCard)[0], 0), 0);
+    EXPECT_TRUE(game->isAutoPlay());
+    EXPECT_NE(game->getChildByTag(BaseGame::kTagAutoPlayAni), nullptr);
+    // Off again with the button, or by any touch of the player.
+    game->menuTrusteeshipCallback(nullptr);
+    EXPECT_FALSE(game->isAutoPlay());
+    EXPECT_EQ(game->getChildByTag(BaseGame::kTagAutoPlayAni), nullptr);
+    game->menuTrusteeshipCallback(nullptr);
+    EXPECT_TRUE(game->isAutoPlay());
+    game->removeAutoPlay();
+    EXPECT_FALSE(game->isAutoPlay());
+
+    // With the board hidden and nothing due, the zero does nothing.
+    app()->GetHuziGameInfo()->SetStatus(0x1);
+    const std::size_t all = server.gameMessages().size();
+    game->OPE_GameClockZero(nullptr);
+    run(3.0);
+    EXPECT_EQ(server.gameMessages().size(), all);
+}
+
+TEST_F(GameTableTest, ForcedPaoIsRequestedUnlessAHuIsOffered) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 31, kOwn, 0x1, HUZI_FLAG_PAO_HAND)));
+    ASSERT_TRUE(waitSent(huzimsg::kOperate));
+    EXPECT_EQ(payloadOperation(sent(huzimsg::kOperate)[0]).units[0].nKind, HUZI_UNIT_PAO_HAND);
+    EXPECT_EQ(payloadOperation(sent(huzimsg::kOperate)[0]).units[0].nCardIDs[0], 31);
+    EXPECT_EQ(game->getPendingOperation(), Game::kPendingPaoHand);
+
+    push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 32, kOwn, 0x1, HUZI_FLAG_PAO_HAND | HUZI_FLAG_HU)));
+    ASSERT_TRUE(stepUntil([&] { return itemEnabled(game, Game::kTagHuItem); }));
+    run(1.0);
+    EXPECT_EQ(sent(huzimsg::kOperate).size(), 1u);
+    // The server's pass notice clears the board, then acts as the clock's
+    // zero: with the board gone and no throw or turn due, nothing goes out.
+    const std::size_t all = server.gameMessages().size();
+    push(huzimsg::kPass, "");
+    ASSERT_TRUE(stepUntil([&] { return !visible(game, Game::kTagOperationBoard); }));
+    run(3.0);
+    EXPECT_EQ(server.gameMessages().size(), all);
+    // The pass button sends the empty pass.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 33, kOwn, 0x1, HUZI_FLAG_PENG)));
+    ASSERT_TRUE(stepUntil([&] { return itemEnabled(game, Game::kTagPassItem); }));
+    game->menuPassCallback(nullptr);
+    ASSERT_TRUE(waitSent(huzimsg::kPass));
+    EXPECT_TRUE(sent(huzimsg::kPass)[0].payload.empty());
+}
+
+TEST_F(GameTableTest, ReconnectMidGameRebuildsFromTheReEnterRecord) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+
+    _tagGAME_TABLE_INFO info{};
+    info.startInfo.nStatus = 0x101;
+    info.startInfo.nBanker = kNext;
+    info.startInfo.nCurrentChair = kOwn;
+    info.startInfo.nThrowWait = 15;
+    info.startInfo.nClockElapsed = 5;
+    info.nPublicChair = -1;
+    info.nHuPoints[kOwn][0] = 9;
+    info.nHuPoints[kNext][1] = 4;
+    for (int i = 0; i < 80; ++i) {
+        info.cards[i].nCardID = i;
+        info.cards[i].nPlace = i < 20 ? 1 : 0;
+        info.cards[i].nChairNO = kOwn;
+    }
+    const std::vector<Player> players = {{GameSession::kUserId, kOwn, GameSession::kTable, "me", 5000},
+                                         {1002, kNext, GameSession::kTable, "east", 4000},
+                                         {1003, kPrev, GameSession::kTable, "west", 3000}};
+    server.setEnterAnswer(gamemsg::kEnterGameDXXW,
+                          FakeGameServer::withSoloTable(bytesOf(info), GameSession::kTable, players));
+    const int enters = server.countOf(gamemsg::kEnterGame);
+    ASSERT_TRUE(server.breakStream());
+    ASSERT_TRUE(stepUntil([&] { return server.countOf(gamemsg::kEnterGame) > enters; }));
+    ASSERT_TRUE(waitSent(huzimsg::kReplayTable));
+    EXPECT_TRUE(app()->IsGameRunning());
+    EXPECT_EQ(app()->GetHuziGameInfo()->GetCurrentChairNO(), kOwn);
+    EXPECT_TRUE(game->getClock()->isVisible());
+    EXPECT_FALSE(visible(game, SkGame::kTagStartMenu));
+    auto* own = dynamic_cast<NumberLabel*>(game->getChildByTag(CHuziCardManager::kTagHuPointNumber));
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->isVisible());
+    ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(Game::kTagThrowHint) != nullptr; }));
+    // A result that was pending before the break is not shown.
+    run(3.0);
+    EXPECT_EQ(game->getChildByTag(Game::kTagResultDialog), nullptr);
+}
+
+TEST_F(GameTableTest, StarsFallInTheBoxAndAreCollected) {
+    enter();
+    tagFinishTask_t task{4};
+    game->NTF_FinishTask(&task);
+    EXPECT_EQ(game->starCount(), 2u);  // 10: two of five
+    task.nTaskIndex = 3;
+    game->NTF_FinishTask(&task);
+    EXPECT_EQ(game->starCount(), 5u);  // 3: three of one
+    task.nTaskIndex = 6;
+    game->NTF_FinishTask(&task);
+    EXPECT_EQ(game->starCount(), 5u);
+    EXPECT_TRUE(visible(game, Game::kTagGainLabel));
+    run(6.0);
+    EXPECT_FALSE(visible(game, Game::kTagGainLabel));
+    // The stars lie inside the box, fallen below where they started.
+    const float floor = (eng::Director::getInstance()->getVisibleOrigin().y + 15) / Game::kPointsPerMetre;
+    int bodies = 0;
+    for (b2Body* b = game->getWorld()->GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() != b2_dynamicBody) continue;
+        ++bodies;
+        EXPECT_GE(b->GetPosition().y, floor - 0.1f);
+        EXPECT_LT(b->GetPosition().y * Game::kPointsPerMetre, visible_area::center().y + 50);
+    }
+    EXPECT_EQ(bodies, 5);
+
+    _tagGAMEPLAYER* me = app()->GetGamePlayerByUserID(GameSession::kUserId);
+    ASSERT_NE(me, nullptr);
+    const int score = me->nScore;
+    tagScoreCollect_t collect{12};
+    game->NTF_ScoreCollect(&collect);
+    EXPECT_EQ(game->starCount(), 0u);
+    EXPECT_EQ(me->nScore, score + 12);
+    game->NTF_ScoreCollect(&collect);  // no stars: nothing
+    EXPECT_EQ(me->nScore, score + 12);
+    tagScoreCollect_t last{7};
+    server.pushNotify(huzimsg::kLastScore, bytesOf(last));
+    ASSERT_TRUE(stepUntil([&] { return game->starCount() == 3u; }));  // 5 + 1 + 1
+}
+
+TEST_F(GameTableTest, TasksFromTheServerAndTheirReward) {
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    // Ids outside the task table are dropped.
+    store->setIntegerForKey("localTask1", 3);
+    store->setIntegerForKey("localTask2", 99);
+    store->setIntegerForKey("localTask3", -1);
+    store->setIntegerForKey("localTask4", 1);
+    store->setIntegerForKey("localTask5", 16);
+    session.setRoom(GameSession::kConfigTakeDeposit, GameSession::kOptionPlayDeposit);
+    server.setAnswer(gamemsg::kLookSafeDeposit, gamemsg::kOperateSucceeded,
+                     testsupport::BodyWriter(64).i32(4, 7000).i32(8, 0));
+    enter();
+    EXPECT_EQ(game->getLocalTasks(), (std::vector<int>{3, 1}));
+    run(2.1);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(huzimsg::kTaskInfo) >= 1; }));
+
+    tagTASK_INFO info{};
+    info.nTaskCount = kTaskEntries;
+    for (int i = 0; i < kTaskEntries; ++i) info.tasks[i] = tagTASK_ENTRY{i + 1, 0, 0, 100 * (i + 1), 5};
+    info.tasks[0].nProgress = 4;
+    server.pushNotify(huzimsg::kTaskInfo, bytesOf(info));
+    ASSERT_TRUE(stepUntil([&] { return game->getTaskInfo().tasks[0].nProgress == 4; }));
+
+    // A finished game counts task 1 to its target: the done animation shows.
+    _tagGAME_WIN_RESULT draw{};
+    draw.gameWin.nResultKind = 2;
+    game->AddTaskCountInfo(draw);
+    EXPECT_EQ(game->getTaskInfo().tasks[0].nProgress, 5);
+    EXPECT_EQ(game->getTaskInfo().tasks[5].nProgress, 0);  // task 6 is not listed here
+    eng::Node* item = game->getChildByTag(Game::kTagTaskMenu)->getChildByTag(Game::kTagTaskItem);
+    EXPECT_NE(item->getChildByTag(Game::kTagTaskAnimation), nullptr);
+
+    // A claim with the dialog open takes the reward from the safe box; the
+    // reward reaches the shown silver once, however many updates follow.
+    game->menuTaskCallback(nullptr);
+    ASSERT_NE(game->getChildByTag(Game::kTagTaskDialog), nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !game->isSafeBoxLocked() && app()->GetPendingOp() == 0; }));
+    tagTASK_GAIN gain{};
+    gain.nTaskCount = kTaskEntries;
+    gain.nTaskID = 1;
+    gain.nResult = 1;
+    std::memcpy(gain.tasks, info.tasks, sizeof gain.tasks);
+    gain.tasks[0].bRewardTaken = 1;
+    const int takes = server.countOf(huzimsg::kTakeSafeDepositEx);
+    game->NTF_TaskGain(&gain);
+    EXPECT_EQ(game->getTaskReward(), 100);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(huzimsg::kTakeSafeDepositEx) > takes; }));
+    _tagGAMEPLAYER* me = app()->GetGamePlayerByUserID(GameSession::kUserId);
+    const int silver = me->nDeposit;
+    game->onUpdateDeposit();
+    game->onUpdateDeposit();
+    EXPECT_EQ(me->nDeposit, silver + 100);
+    EXPECT_EQ(item->getChildByTag(Game::kTagTaskAnimation), nullptr);
+
+    // With the dialog closed a claim only updates the list.
+    game->removeChildByTag(Game::kTagTaskDialog);
+    gain.nTaskID = 3;
+    game->NTF_TaskGain(&gain);
+    run(0.5);
+    EXPECT_EQ(server.countOf(huzimsg::kTakeSafeDepositEx), takes + 1);
+}
+
+TEST_F(GameTableTest, LikesMatchWholeUserIds) {
+    enter();
+    eng::UserDefault::getInstance()->setStringForKey("IDstring", "11002|");
+    tagZanInfo_t zan{{3, 4, 5}, {0, 2, 0}, 10};
+    game->NTF_ZanInfo(&zan);
+    run(1.0);
+    EXPECT_EQ(game->likeRecord(kNext).bAlreadyGiven, 0);  // 1002 is not 11002
+    EXPECT_EQ(game->likeRecord(kNext).nUpCount, 3);
+    eng::UserDefault::getInstance()->setStringForKey("IDstring", "11002|1002|");
+    game->NTF_ZanInfo(&zan);
+    run(1.0);
+    EXPECT_EQ(game->likeRecord(kNext).bAlreadyGiven, 1);
+    EXPECT_EQ(game->likeRecord(kPrev).bAlreadyGiven, 0);
+    // A new day (none given today) empties the list.
+    zan.nGivenToday[kOwn] = 0;
+    game->NTF_ZanInfo(&zan);
+    run(1.0);
+    EXPECT_EQ(game->likeRecord(kNext).bAlreadyGiven, 0);
+    EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey("IDstring", "x"), "");
+}
+
+TEST_F(GameTableTest, WelfareIsOfferedBelowTheLimitInItsWindow) {
+    enter();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    app()->GetHuziGameInfo()->GetEnterInfo()->nWelfareID = 3;
+    tagWELFARE_CONFIG* config = app()->GetWelfareConfig();
+    config->nStartTime = static_cast<int>(now - 100);
+    config->nEndTime = static_cast<int>(now + 100);
+    config->nEnabled = 1;
+    config->nTimesPerDay = 2;
+    config->nDepositLimit = 100000;
+    config->nGrant = 200000;
+    game->JudgeWelfare(10);
+    if (local.tm_hour >= 2 && local.tm_hour <= 5) {
+        EXPECT_EQ(game->getChildByTag(Game::kTagWelfare), nullptr);  // not at night
+    } else {
+        ASSERT_NE(game->getChildByTag(Game::kTagWelfare), nullptr);
+        game->OnApplyWelfare();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kApplyWelfare) >= 1; }));
+    }
+    game->removeChildByTag(Game::kTagWelfare);
+    config->nDepositLimit = 100;  // silver above the limit
+    game->JudgeWelfare(10);
+    EXPECT_EQ(game->getChildByTag(Game::kTagWelfare), nullptr);
+}
+
+TEST_F(GameTableTest, PriceTableAndLevels) {
+    EXPECT_EQ(Game::calcSafeDeposit(6), 45000);
+    EXPECT_EQ(Game::calcSafeDeposit(1000), 11700000);
+    EXPECT_EQ(Game::calcSafeDeposit(7), 0);
+    const struct {
+        int score;
+        int level;
+    } levels[] = {{0, 0}, {39, 0}, {40, 1}, {3679, 7}, {3680, 8}, {4959, 8}, {4960, 9}, {346560, 19}};
+    for (const auto& l : levels) EXPECT_EQ(Game::getPointLevel(l.score), l.level) << l.score;
+    EXPECT_EQ(Game::IsFaceMsg(Charset::convertToString(Charset::kUtf8ToGbk, "#抽烟").c_str()), 6);
+    EXPECT_EQ(Game::IsFaceMsg("#none"), -1);
+}
