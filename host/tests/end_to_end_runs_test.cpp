@@ -25,8 +25,8 @@ struct Servers {
     std::string hall;  // HOST:PORT
     std::string keys;  // the key file it wrote
 
-    bool start(const std::string& outDir) {
-        if (!process.start({HUZI_SERVERS_PROGRAM, kE2eDir + "scenario.json", outDir})) return false;
+    bool start(const std::string& scenario, const std::string& outDir) {
+        if (!process.start({HUZI_SERVERS_PROGRAM, kE2eDir + scenario, outDir})) return false;
         if (!process.waitForOutput("ready", std::chrono::seconds(20), false)) return false;
         hall = testsupport::FileEnv::read(outDir + "/hall.txt");
         while (!hall.empty() && hall.back() == '\n') hall.pop_back();
@@ -70,7 +70,7 @@ bool shows(const ScriptRun& run, const std::string& node) { return run.out.find(
 
 struct Case {
     const char* script;
-    bool local;         // against huzi-servers, else with no server
+    const char* scenario;  // of huzi-servers; null: no server
     const char* needs;  // the node the run goes on through
     const char* why;    // the reason it is skipped while that node is missing
 };
@@ -86,8 +86,8 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
     Servers servers;
     testsupport::RefusedPort refused;
     std::string hall = "127.0.0.1:" + std::to_string(refused.port()), keys;
-    if (c.local) {
-        ASSERT_TRUE(servers.start(files.dir())) << servers.process.err();
+    if (c.scenario) {
+        ASSERT_TRUE(servers.start(c.scenario, files.dir())) << servers.process.err();
         hall = servers.hall;
         keys = servers.keys;
     }
@@ -95,7 +95,7 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
     ASSERT_EQ(run.status, 0) << run.err;
     // Every run gets past the loading picture to the lobby first.
     ASSERT_TRUE(shows(run, "RoomScene tag=-1")) << run.out;
-    if (c.local) {
+    if (c.scenario) {
         servers.process.signal(SIGTERM);
         EXPECT_EQ(servers.process.wait(std::chrono::seconds(10)), 0);
         EXPECT_NE(servers.process.out().find("hall: the version was checked"), std::string::npos)
@@ -107,11 +107,13 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, EndToEndRun,
-    ::testing::Values(Case{"run1_three_seat.txt", true, "LoginLayer", "the login and quick sign-up screens are not built yet"},
-                      Case{"run2_four_seat.txt", true, "LoginLayer", "the login and room screens are not built yet"},
-                      Case{"run3_offline.txt", false, "ConsoleScene", "the lobby's start button and the offline table are not built yet"},
-                      Case{"run4_safe_box_pay.txt", true, "LoginLayer",
-                           "the login, safe box and check-in screens are not built yet"}),
+    ::testing::Values(Case{"run1_three_seat.txt", "scenario.json", "LoginLayer", "the login and quick sign-up screens are not built yet"},
+                      Case{"run2_four_seat.txt", "scenario.json", "LoginLayer", "the login and room screens are not built yet"},
+                      Case{"run3_offline.txt", nullptr, "ConsoleScene", "the lobby's start button and the offline table are not built yet"},
+                      Case{"run4_safe_box_pay.txt", "scenario.json", "LoginLayer",
+                           "the login, safe box and check-in screens are not built yet"},
+                      // Servers that answer every step with garbage: no crash, the lobby stands.
+                      Case{"garbage_first_start.txt", "garbage.json", "RoomScene tag=-1", ""}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name = info.param.script;
         return name.substr(0, name.find('.'));

@@ -3,7 +3,8 @@
 // file (JSON). It prints its ports, writes hall.txt (HOST:PORT for
 // `huzi --hall`) and keys.txt (a HUZI_KEYS_FILE pointing every web-service
 // base address at itself) into the output folder, and serves until SIGINT or
-// SIGTERM.
+// SIGTERM. "garbage": true makes every server answer with bytes that fit
+// nothing.
 //
 //   huzi-servers SCENARIO.json OUTDIR
 #include <json/json.h>
@@ -93,6 +94,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string outDir = argv[2];
+    // A garbage scenario answers every hall, room and game request and every
+    // web request with bytes that fit nothing.
+    const bool garbage = scenario["garbage"].asBool();
+    const std::string junk("\x7f\xff\x00\x13garbage\xfe", 12);
+    auto spoil = [&](FakeHallServer& server) {
+        if (!garbage) return;
+        for (int id = hallmsg::kPulse + 1; id < hallmsg::kPulse + 600; ++id) server.setAnswer(id, 10, junk);
+    };
     signal(SIGINT, onSignal);
     signal(SIGTERM, onSignal);
     signal(SIGPIPE, SIG_IGN);
@@ -132,6 +141,11 @@ int main(int argc, char** argv) {
         }
         if (r.isMember("enter_reply_hex")) room->game->setEnterAnswer(r.get("enter_code", gamemsg::kEnterGameOK).asInt(),
                                                                       fromHex(r["enter_reply_hex"].asString()));
+        spoil(*room->server);
+        if (garbage) {
+            room->game->setVersionBody(junk);
+            room->game->setEnterAnswer(gamemsg::kEnterGameOK, junk);
+        }
         room->script.roomId = r["id"].asInt();
         for (const Json::Value& step : r["game"])
             room->script.steps.push_back(
@@ -156,7 +170,11 @@ int main(int argc, char** argv) {
     for (const Json::Value& a : scenario["http"])
         answers.push_back({a["path"].asString(), a["body"].asString(), a.get("type", "text/plain").asString(),
                            a.get("status", 200).asInt()});
-    auto serve = [answers](const httplib::Request& request, httplib::Response& response) {
+    auto serve = [answers, garbage, junk](const httplib::Request& request, httplib::Response& response) {
+        if (garbage) {
+            response.set_content(junk, "application/json");
+            return;
+        }
         for (const Answer& a : answers) {
             if (request.path != a.path) continue;
             response.status = a.status;
@@ -169,6 +187,7 @@ int main(int argc, char** argv) {
     web.server().Get(".*", serve);
     web.server().Post(".*", serve);
 
+    spoil(hall);
     if (!hall.start() || !web.start()) {
         std::cerr << "huzi-servers: cannot listen on 127.0.0.1\n";
         return 1;
