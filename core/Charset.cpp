@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <json/reader.h>
@@ -166,6 +167,26 @@ std::string SimpleFileOperator::encryptString(const std::string& text, const std
 
 std::string SimpleFileOperator::decryptString(const std::string& text, const std::string&) {
     return text;
+}
+
+bool base64Decode(const std::string& text, std::string& out) {
+    out.clear();
+    if (text.empty()) return true;
+    if (text.size() > 0x40000000u) return false;
+    // Every 4 characters give at most 3 bytes; the codec may write one more
+    // block than it reports before the final call.
+    std::vector<unsigned char> bytes((text.size() + 3) / 4 * 3 + 3);
+    std::unique_ptr<EVP_ENCODE_CTX, void (*)(EVP_ENCODE_CTX*)> ctx(EVP_ENCODE_CTX_new(), EVP_ENCODE_CTX_free);
+    if (!ctx) return false;
+    EVP_DecodeInit(ctx.get());
+    int written = 0;
+    if (EVP_DecodeUpdate(ctx.get(), bytes.data(), &written, reinterpret_cast<const unsigned char*>(text.data()),
+                         static_cast<int>(text.size())) < 0)
+        return false;
+    int tail = 0;
+    if (EVP_DecodeFinal(ctx.get(), bytes.data() + written, &tail) != 1) return false;
+    out.assign(reinterpret_cast<char*>(bytes.data()), static_cast<std::size_t>(written + tail));
+    return true;
 }
 
 std::string base64Encode(const unsigned char* data, long length) {

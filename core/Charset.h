@@ -75,3 +75,6 @@ public:
 
 // Standard Base64 (RFC 4648 alphabet, "=" padding).
 std::string base64Encode(const unsigned char* data, long length);
+// The bytes of a Base64 text (white space ignored); false for a text that is
+// not Base64, with out emptied.
+bool base64Decode(const std::string& text, std::string& out);

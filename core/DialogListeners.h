@@ -6,10 +6,26 @@
 
 #include <string>
 
+#include "core/AudioEngine.h"
 #include "engine/Ref.h"
+#include "engine/RefPtr.h"
 
 class BaseScene;
 class ResetPwdScene;
+
+// A dialog button's click: the press sound, the listener's click (when
+// there is a listener), then the dialog leaves its parent. The listener may
+// replace or remove the dialog: both are kept alive until done.
+template <class Dialog, class L>
+void clickAndClose(Dialog* dialog, L* listener, void (L::*click)()) {
+    const eng::KeepAlive self(dialog);
+    AudioEngine::shareAudioEngine()->playPressEffect();
+    if (listener) {
+        const eng::KeepAlive held(listener);
+        (listener->*click)();
+    }
+    dialog->removeFromParent();
+}
 
 class OnPositiveClickListener : public eng::Ref {
 public:

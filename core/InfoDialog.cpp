@@ -120,24 +120,12 @@ void InfoDialog::setTouchPriority(int priority) {
     if (m_pCancelButton) m_pCancelButton->setTouchPriority(priority - 1);
 }
 
-template <class L>
-void InfoDialog::closeWith(L* listener, void (L::*click)()) {
-    // The listener may replace or remove this dialog: keep both alive until done.
-    const eng::KeepAlive self(this);
-    AudioEngine::shareAudioEngine()->playPressEffect();
-    if (listener) {
-        const eng::KeepAlive held(listener);
-        (listener->*click)();
-    }
-    removeFromParent();
-}
-
 void InfoDialog::onPositiveClick(eng::Ref*, unsigned) {
-    closeWith(m_pPositiveListener.get(), &OnPositiveClickListener::onPositiveClick);
+    clickAndClose(this, m_pPositiveListener.get(), &OnPositiveClickListener::onPositiveClick);
 }
 
 void InfoDialog::onNegativeClick(eng::Ref*, unsigned) {
-    closeWith(m_pNegativeListener.get(), &OnNegativeClickListener::onNegativeClick);
+    clickAndClose(this, m_pNegativeListener.get(), &OnNegativeClickListener::onNegativeClick);
 }
 
 bool InfoDialog::onTouchBegan(eng::Touch*, eng::Event*) { return true; }

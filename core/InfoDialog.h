@@ -54,9 +54,6 @@ public:
 protected:
 private:
     using LayerColor::init;
-    // Plays the press sound, runs the listener's click, then leaves the parent.
-    template <class L>
-    void closeWith(L* listener, void (L::*click)());
     eng::ControlButton* makeButton(const char* normal, const char* pressed, eng::SEL_ControlHandler action,
                                    const char* titleId, int titleTag);
 

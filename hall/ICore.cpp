@@ -64,6 +64,15 @@ bool ICore::needWaitVersion() const {
 
 // ---- name and password rules -------------------------------------------------
 
+std::string ICore::fieldName(const std::string& typedUtf8) {
+    const std::string gbk = Charset::convertToString(Charset::kUtf8ToGbk, typedUtf8);
+    return gbk.substr(0, MyCharset::gbkCutLength(gbk.data(), gbk.size(), kCredentialBytes));
+}
+
+std::string ICore::fieldPassword(const std::string& typed) {
+    return typed.substr(0, MyCharset::utf8CutLength(typed.data(), typed.size(), kCredentialBytes));
+}
+
 namespace {
 
 const char kLoginSet[] = " %*`'\"";

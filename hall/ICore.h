@@ -110,6 +110,15 @@ public:
     void clearStatus() { impl_->clearStatus(); }
     static bool isUserLogon(int id) { return id == hallmsg::kLogon; }
 
+    // ---- typed credentials as the requests carry them ----
+    // Bytes of a name or password in the hall requests' fields (32 with the
+    // terminator).
+    static constexpr std::size_t kCredentialBytes = 31;
+    // A typed (UTF-8) name as GBK, cut on a character boundary to fit.
+    static std::string fieldName(const std::string& typedUtf8);
+    // A typed password cut on a UTF-8 character boundary to fit.
+    static std::string fieldPassword(const std::string& typed);
+
     // ---- name and password rules ----
     // Each returns 1 when the text is acceptable, otherwise 0 with out set to
     // the message to show. gbName is the text as the server will see it (GBK),

@@ -1,21 +1,286 @@
 // The lobby: the hall scene between start-up and a card table, and the hub
-// of every other hall screen.
+// of every other hall screen. It logs the player on by itself, lays out the
+// player block and the two button rows, gates the actions that need a
+// logged-on player, and keeps the back key, exit and error dialogs.
 #pragma once
 
+#include <string>
+
 #include "core/BaseScene.h"
+#include "core/DialogListeners.h"
+#include "hall_ui/LoginLayer.h"
 
 namespace eng {
+class Array;
+class ControlButton;
+class Label;
+class Layer;
+class Node;
+class MenuItemToggle;
 class Scene;
-}
+class Sprite;
+class SpriteBatchNode;
+}  // namespace eng
+class CUnTouchedLayer;
 
-class RoomScene : public BaseScene {
+class RoomScene : public BaseScene, public OnLoginLayerListener {
 public:
+    // Child tags of the lobby layer (other screens find them by these).
+    enum Tag {
+        kTagSalary = 4,
+        kTagSafeBox = 5,
+        kTagNameLabel = 6,
+        kTagStale = 7,
+        kTagSettings = 8,
+        kTagQrDialog = 9,
+        kTagCheckIn = 10,
+        kTagLoginLayer = 103,
+        kTagCards = 104,
+        kTagPayCentre = 107,
+        kTagSilenceMenu = 114,
+        kTagSilenceToggle = 115,
+        kTagHelpButton = 116,
+        kTagServiceButton = 117,
+        kTagShareButton = 119,
+        kTagShareAnimation = 120,
+        kTagFullBackground = 121,
+        kTagTopLogo = 122,
+        kTagOfficialBanner = 123,
+        kTagOfficialLabel = 124,
+        kTagPresentDialog = 125,
+        kTagUpdateDialog = 126,
+        kTagExitDialog = 127,
+        kTagUpdateErrorDialog = 128,
+        kTagQuickSignupResult = 129,
+        kTagBackToAreas = 130,
+        kTagStartButton = 132,
+        kTagAreaBackButton = 1231,
+    };
+    // Action-gate ids of the buttons that need a logged-on player.
+    enum GateId {
+        kGateNone = 0,
+        kGateHead = 1,
+        kGateSalary = 2,
+        kGateSafeBox = 3,
+        kGateActivity = 4,
+        kGatePay = 5,
+        kGateEnterRoom = 6,
+        kGateTask = 7,
+        kGateRankList = 8,
+        kGateWelfare = 9,
+        kGateCheckIn = 11,
+    };
+    static constexpr int kLoginLayerPriority = -130;
+    static constexpr float kQuitTipSeconds = 3.0f;
+    static constexpr float kRoomUsersSeconds = 120.0f;
+    static constexpr int kMinPassword = 6;
+    static constexpr int kMaxPassword = 16;
+    // The room id of the offline table.
+    static constexpr int kOfflineRoomId = -2000;
+
+    RoomScene() = default;
+    ~RoomScene() override;
     static RoomScene* create(bool flag);
     // A new scene holding one lobby made with the flag; null when the scene
     // cannot be made.
     static eng::Scene* scene(bool flag);
+    // Removes the lobby's sheet and texture from the engine caches.
+    static void pugeScene();
     virtual bool init(bool flag);
+
+    void onEnter() override;
+    void onExit() override;
+    // The entering work, also run after the update dialog closes.
+    void EnterRoomScene();
+
+    // ---- BaseScene
+    void showDialog(const char* text, OnPositiveClickListener* positive, OnNegativeClickListener* negative) override;
+    void showWaitingProcess(float delay, float timeout, int operation) override;
+    void onConnectErrorPositiveClick() override;
+    void onHardidMismatchPositiveClick() override {}
+    void onLogonHardidMismatchPositiveClick() override;
+    void onUpdatePositiveClick() override;
+    void onUnexpectionListener() override;
+    void onKickedOffPositiveClick() override {}
+    void onKeyBackClicked() override;
+    void processConnectError() override;
+    void onGetRoomsFinished() override;
+    void onLogonSucceed() override;
+    void onCheckVersionSucceed() override;
+    void onQueryUserGameInfoSucceed() override;
+    void onRegUserOk() override;
+    void onGameExitButtonClick() override;
+    void onLoginObjectNotExsit() override;
+    void onCloseLoginErrBoxButtonClick() override;
+    void onLoginPasswordWrong() override;
+    void updateApk(const char* url, const char* version, int way, bool maySkip, const char* description) override;
+    void onResume() override;
+
+    // ---- OnLoginLayerListener
+    void onLoginClicked(const char* name, const char* password) override;
+    void onSignUpClicked() override;
+    void onQuickSignUpClicked() override;
+    void onLostPwdClicked(const char* name) override;
+
+    // ---- update dialog listener
+    void LoadUpdateLayerFinished() {}
+    void OnCloseUpdateLayer();
+    void OnCloseLayerWithError(const char* text);
+    void OnQuitGame();
+
+    // Removes the message box (tag 2): 1, or 0 when there was none.
+    int dismissDialog();
+    bool getIsSwitching() const { return m_bIsSwitching; }
+    void setIsSwitching(bool switching) { m_bIsSwitching = switching; }
+
+    // ---- login flow
+    void startLogin(bool afterSignup) { startLoginNormal(afterSignup); }
+    void startLoginNormal(bool afterSignup);
+    void login(const char* name, const char* password) { loginNormal(name, password); }
+    void loginNormal(const char* name, const char* password);
+    void createLoginLayer();
+    void switchUser() { createLoginLayer(); }
+    void loginSucess(int userId);
+    void updateLoginedScene(float dt);
+    void onQueryUserGameInfo();
+    void onSignupResult();
+
+    // ---- frame
+    void initLocalConfig();
+    void OnExitDialogShow();
+    void OnErrorDialogShow(const char* text);
+    void CreateUpdateLayer(const char* url, const char* version, int way, bool maySkip, const char* description);
+    void CloseOtherPlane();
+    void DealGameUpdate();
+    void checkversion();
+    void autoCloseQuitTip(float dt);
+    void updateRoomUserNumbers(float dt);
+    void createRoomPanels();
+
+    // ---- button rows and the action gate
+    void bottomMenuTactics(float w, float h);
+    bool hideMorePlanet();
+    bool buttonClickable(int id, int arg);
+    bool versionCanGoHead();
+    bool networkCanGoHead();
+    void onWaitingButton();
+    void QRCodeBlingAnimation();
+    void HideQRCodeBlingAnimation();
+    // Sets the silence toggle to the audio engine's silence state.
+    void syncSilenceToggle();
+
+    void onSalaryClicked(eng::Ref* sender, unsigned event);
+    void onSafeboxClicked(eng::Ref* sender, unsigned event);
+    void onActivityClicked(eng::Ref* sender, unsigned event);
+    void onTaskClicked(eng::Ref* sender, unsigned event);
+    void onRanklistClicked(eng::Ref* sender, unsigned event);
+    void onMoreClicked(eng::Ref* sender, unsigned event);
+    void onHelpClicked(eng::Ref* sender, unsigned event);
+    void onMoreButtonClicked(eng::Ref* sender, unsigned event);
+    void onShareClicked(eng::Ref* sender, unsigned event);
+    void onWelfareClicked(eng::Ref* sender, unsigned event);
+    void onCheckIn(eng::Ref* sender, unsigned event);
+    void onPresent(eng::Ref* sender, unsigned event);
+    void onSwitchUserClicked(eng::Ref* sender, unsigned event);
+    void onCustomClicked(eng::Ref* sender, unsigned event);
+    void onSettingClicked(eng::Ref* sender, unsigned event);
+    void onStartGameClicked(eng::Ref* sender, unsigned event);
+    void onHeaderClicked(eng::Ref* sender, unsigned event);
+    void onPayClicked(eng::Ref* sender, unsigned event);
+    void QuitButtonCallback(eng::Ref* sender, unsigned event);
+    void onQuite(eng::Ref* toggle);
+
+    // ---- what the actions open (the gate has let them through)
+    void showPlayerInfo();
+    void showSalary();
+    void showSafeBox();
+    void showActivity();
+    void showPayCentre();
+    void showTask();
+    void showRankList();
+    void queryWelfare();
+    void checkIn();
+    void enterRoom(int roomId);
+    void enterOfflineRoom(int roomId);
+    // The enter-room, hidden-room and new-table successes: the table scene
+    // of the room's game port.
+    void startGameScene();
+    void onEnterRoomOk() override;
+    void onEnterCloakingRoomOk() override;
+    void onGetNewTableSucceed() override;
+    void startGameCenter(float dt);
+
+    // ---- read by tests and the other lobby pieces
+    eng::ControlButton* getHeadButton() const { return m_pHeadButton; }
+    eng::ControlButton* getStartButton() const { return m_pStartButton; }
+    eng::ControlButton* getServiceButton() const { return m_pServiceButton; }
+    eng::ControlButton* getWelfareButton() const { return m_pWelfareButton; }
+    eng::ControlButton* getCheckInButton() const { return m_pCheckInButton; }
+    eng::ControlButton* getPresentButton() const { return m_pPresentButton; }
+    eng::Layer* getBottomBar() const { return m_pBottomBar; }
+    CUnTouchedLayer* getMorePanel() const { return m_pMorePanel; }
+    eng::Sprite* getActivityBadge() const { return m_pActivityBadge; }
+    eng::Label* getDepositLabel() const { return m_pDepositLabel; }
+    eng::Label* getLevelLabel() const { return m_pLevelLabel; }
+    eng::Sprite* getVipDiamond() const { return m_pVipDiamond; }
+    int getPendingButton() const { return m_nPendingButton; }
+    int getPendingArg() const { return m_nPendingArg; }
+    bool isQuitTipArmed() const { return m_bQuitTipArmed; }
+    bool isTypedLogin() const { return m_bTypedLogin; }
+    bool areAreasRequested() const { return m_bAreasRequested; }
 
 private:
     using BaseScene::init;
+    // A button of the rows: the same frame for both states, no title.
+    eng::ControlButton* rowButton(const char* normal, const char* pressed, eng::SEL_ControlHandler action);
+    void layoutPlayerBlock(const eng::Point& headPos, const eng::Size& headSize);
+    void setHeadFrames();
+    // The head frame name for the stored local level and the nick sex.
+    static std::string headFrameName();
+    void removeLoginLayer();
+    // Where the sheet's pictures go: the batch node, or the lobby itself
+    // when the sheet's texture is missing.
+    eng::Node* artParent();
+
+    eng::SpriteBatchNode* m_pBatch = nullptr;
+    eng::Array* m_pRoomPanels = nullptr;
+    eng::Array* m_pAreaPanels = nullptr;
+    eng::Label* m_pDepositLabel = nullptr;
+    eng::Label* m_pLevelLabel = nullptr;
+    eng::Sprite* m_pActivityBadge = nullptr;
+    eng::Sprite* m_pVipDiamond = nullptr;
+    int m_nPendingButton = 0;
+    int m_nPendingArg = 0;
+    eng::ControlButton* m_pHeadButton = nullptr;
+    eng::ControlButton* m_pServiceButton = nullptr;
+    eng::Label* m_pNameLabel = nullptr;
+    bool m_bAreasRequested = false;
+    bool m_bSignupResultPending = false;
+    bool m_bEnterAfterMove = false;
+    bool m_bRoomEntering = false;
+    bool m_bGameStartRequested = false;
+    bool m_bIsSwitching = false;
+    eng::ControlButton* m_pStartButton = nullptr;
+    eng::ControlButton* m_pWelfareButton = nullptr;
+    CUnTouchedLayer* m_pMorePanel = nullptr;
+    eng::Layer* m_pBottomBar = nullptr;
+    eng::ControlButton* m_pCheckInButton = nullptr;
+    eng::ControlButton* m_pPresentButton = nullptr;
+    bool m_bQuitTipArmed = false;
+    bool m_bTypedLogin = false;
+    std::string m_strTypedName;  // GBK
+    std::string m_strTypedPassword;
+};
+
+// The quick sign-up result's "next time": only closes it.
+class NextTimeListener : public BasePositiveListener {
+public:
+    static NextTimeListener* create(RoomScene* lobby);
+};
+
+// The quick sign-up result's "modify now": the player info screen.
+class ModifyNowListener : public BaseNegativeListener {
+public:
+    static ModifyNowListener* create(RoomScene* lobby);
+    void onNegativeClick() override;
 };

@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include "core/Charset.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
 #include "core/JniUtils.h"
@@ -44,20 +45,11 @@ const char* GameDataForPay::getStringById(const char* id) { return StringUtils::
 int GameDataForPay::decode(const unsigned char* input, unsigned length, unsigned char** output) {
     if (!output) return 0;
     *output = nullptr;
-    if (!input || length == 0 || length > 0x40000000u) return 0;
-    // Every 4 characters give at most 3 bytes; the codec may write one more
-    // block than it reports before the final call.
-    const std::size_t capacity = (static_cast<std::size_t>(length) + 3) / 4 * 3 + 3;
-    std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
-    std::unique_ptr<EVP_ENCODE_CTX, void (*)(EVP_ENCODE_CTX*)> ctx(EVP_ENCODE_CTX_new(), EVP_ENCODE_CTX_free);
-    if (!ctx) return 0;
-    EVP_DecodeInit(ctx.get());
-    int written = 0;
-    if (EVP_DecodeUpdate(ctx.get(), bytes.get(), &written, input, static_cast<int>(length)) < 0) return 0;
-    int tail = 0;
-    if (EVP_DecodeFinal(ctx.get(), bytes.get() + written, &tail) != 1) return 0;
-    const int total = written + tail;
-    if (total <= 0) return 0;
-    *output = bytes.release();
-    return total;
+    if (!input || length == 0) return 0;
+    std::string bytes;
+    if (!base64Decode(std::string(reinterpret_cast<const char*>(input), length), bytes) || bytes.empty()) return 0;
+    auto* copy = new unsigned char[bytes.size()];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    *output = copy;
+    return static_cast<int>(bytes.size());
 }

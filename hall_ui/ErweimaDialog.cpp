@@ -1,0 +1,3 @@
+#include "hall_ui/ErweimaDialog.h"
+
+bool ErweimaDialog::init() { return initWithColor(eng::Color4B(0, 0, 0, 127)); }
