@@ -153,6 +153,20 @@ WireMessage FakeHallServer::lastRequest(int requestId) const {
     return it == last_.end() ? WireMessage{} : it->second;
 }
 
+int FakeHallServer::requestCount(int requestId) const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    auto it = counts_.find(requestId);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+bool FakeHallServer::hasAccount(const std::string& gbName, std::string* password) const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    auto it = accounts_.find(gbName);
+    if (it == accounts_.end()) return false;
+    if (password) *password = it->second.password;
+    return true;
+}
+
 // Server records of 236 bytes: address at 40, agent group at 204, port at 212.
 std::string FakeHallServer::serverList(const std::vector<Server>& servers) {
     BodyWriter w(20 + 236 * servers.size());
@@ -171,6 +185,7 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
     const int id = request.request;
     const std::string& in = request.body;
     last_[id] = request;
+    ++counts_[id];
     if (id == kPulse) {
         ++pulses_;
         return;
@@ -272,13 +287,10 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         return send(kSuccess, {});
     }
     case kQuickSignUp: {
-        const int userId = nextUserId_++;
+        // A free name and a password; the client then signs the account up.
+        const int n = nextUserId_;
         BodyWriter w(64);
-        w.text(0, "guest" + std::to_string(userId)).text(32, "pw" + std::to_string(userId));
-        Account a;
-        a.password = "pw" + std::to_string(userId);
-        a.userId = userId;
-        accounts_["guest" + std::to_string(userId)] = a;
+        w.text(0, "guest" + std::to_string(n)).text(32, "pw" + std::to_string(n) + "x");
         return send(kSuccess, w);
     }
     case kModifyUserName:

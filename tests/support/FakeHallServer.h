@@ -85,6 +85,11 @@ public:
     void answerWithWrongSequence(int requestId);
 
     int pulseCount() const;
+    // How many requests of this id came.
+    int requestCount(int requestId) const;
+    // Whether the account exists now (sign-ups and resets change them), and
+    // its password.
+    bool hasAccount(const std::string& gbName, std::string* password = nullptr) const;
     // The last request of this id (an empty message when none came).
     WireMessage lastRequest(int requestId) const;
 
@@ -125,6 +130,7 @@ private:
     std::map<int, Override> overrides_;
     std::map<int, int> wrongSequence_;
     std::map<int, WireMessage> last_;
+    std::map<int, int> counts_;
     int pulses_ = 0;
     int nextUserId_ = 5000;
 };
