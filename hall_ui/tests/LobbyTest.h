@@ -66,7 +66,8 @@ protected:
         eng::UserDefault::purge();
         eng::HostBridge::getInstance()->reset();
         GameData::resetHardIdCache();
-        loadSheet("hall_dialogs.plist");
+        // The program's scale: the art's pixels are 1.5 design units.
+        director()->setContentScaleFactor(480.0f / 720.0f);
         configure({});
         HallCore* hall = HallCore::sharedHallCore();
         hall->setFlags(0);

@@ -165,7 +165,8 @@ TEST_F(HallFormsTest, TheConfirmationBoxShowsOneOrTwoButtons) {
     EXPECT_EQ(two->getPositiveButton()->getPosition(), eng::Point(640 - 45, 360 - 55));
     EXPECT_EQ(two->getNegativeButton()->getPosition(), eng::Point(640 + 45, 360 - 55));
     // Without its pictures it is not made.
-    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("h_info_dialog_small.png");
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    eng::FileUtils::getInstance()->setSearchPaths({"nowhere"});
     EXPECT_EQ(LoginInfoDialog::create("text", nullptr, nullptr, "", ""), nullptr);
 }
 
