@@ -184,7 +184,11 @@ TEST_F(LobbyBarsTest, TheCornersFollowTheSwitches) {
                    utility("welfare", c.welfare), {{"utils", "ditui", "support"}, c.ditui},
                    {{"utils", "authlogin", "support"}, c.postlogin}});
         RoomScene* lobby = runLobby();
-        const float step = 72 + 60;
+        const float step = lobby->getChildByTag(RoomScene::kTagSilenceMenu)
+                               ->getChildByTag(RoomScene::kTagSilenceToggle)
+                               ->getContentSize()
+                               .width +
+                           60;
         std::map<std::string, float> found;
         for (const auto& b : buttonsOf(lobby)) {
             if (b.second->getAnchorPoint() != eng::Point(0.5f, 1) || !b.second->isVisible()) continue;
