@@ -66,7 +66,7 @@ bool ICore::needWaitVersion() const {
 
 std::string ICore::fieldName(const std::string& typedUtf8) {
     const std::string gbk = Charset::convertToString(Charset::kUtf8ToGbk, typedUtf8);
-    return gbk.substr(0, MyCharset::gbkCutLength(gbk.data(), gbk.size(), kCredentialBytes));
+    return gbk.substr(0, Charset::gbkPrefixLength(gbk.data(), gbk.size(), kCredentialBytes));
 }
 
 std::string ICore::fieldPassword(const std::string& typed) {
