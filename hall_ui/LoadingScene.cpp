@@ -5,6 +5,7 @@
 #include "core/Charset.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/JniUtils.h"
 #include "core/JsonFields.h"
@@ -61,7 +62,7 @@ bool LoadingScene::init() {
 
 void LoadingScene::recordNetType() {
     const int type = JniUtils_getNetWorkType();
-    HallInterface::recordHallEvent(type >= 1 && type <= 3 ? type : 4);
+    HallInterface::recordHallEvent(type >= 1 && type <= 3 ? kHallEventNetworkType + type - 1 : kHallEventNetworkOther);
 }
 
 void LoadingScene::createLoadingAni(const eng::Point& at) {

@@ -6,6 +6,7 @@
 #include "core/Backgrounds.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/InfoDialog.h"
 #include "core/JniUtils.h"
@@ -152,7 +153,7 @@ void Layer1Delegate::tableCellTouched(eng::TableView* table, eng::TableViewCell*
         if (!card || !card->isVisible() || !card->getPayValue()) continue;
         if (!card->boundingBox().containsPoint(at)) continue;
         PayValue* value = card->getPayValue();
-        HallInterface::recordHallEvent(value->id + 50);
+        HallInterface::recordHallEvent(kHallEventPriceCard + value->id);
         press();
         m_pMain->removeCurLayer();
         m_pMain->createLayer2(value);
@@ -317,13 +318,13 @@ void PayMain::tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) 
 }
 
 void PayMain::createPayDepositLayer() {
-    HallInterface::recordHallEvent(50);
+    HallInterface::recordHallEvent(kHallEventPayDepositTab);
     m_nExchange = 1;
     createLayer1();
 }
 
 void PayMain::createPayVipLayer() {
-    HallInterface::recordHallEvent(47);
+    HallInterface::recordHallEvent(kHallEventPayVipTab);
     m_nExchange = 2;
     m_pPayTrades->initPayValue();
     PayVipLayer* vip = PayVipLayer::create(kTouchPriority);
@@ -772,7 +773,7 @@ int PayMain::getPayModeCard() const {
 }
 
 void PayMain::onSubmitClicked(eng::Ref*) {
-    HallInterface::recordHallEvent(81);
+    HallInterface::recordHallEvent(kHallEventPaySubmit);
     press();
     GameConfig* cfg = config();
     switch (getPayModeCard()) {
@@ -816,13 +817,13 @@ void PayMain::releaseTradeHold() {
 }
 
 void PayMain::createAliPayTrade(int exchangeId) {
-    HallInterface::recordHallEvent(66);
+    HallInterface::recordHallEvent(kHallEventAlipayTrade);
     holdForTrade();
     m_pPayTrades->createAliPayTrade(exchangeId);
 }
 
 void PayMain::createUnionPayTrade(int exchangeId) {
-    HallInterface::recordHallEvent(69);
+    HallInterface::recordHallEvent(kHallEventUnionPayTrade);
     holdForTrade();
     m_pPayTrades->createUnionPayTrade(exchangeId);
 }
@@ -907,13 +908,13 @@ void PayMain::tradeAnswer(bool ok, int code, const char* msg, bool firstBox) {
 
 void PayMain::onCreateAliPayTradeCompleted(bool ok, int code, const char* msg) {
     releaseTradeHold();
-    HallInterface::recordHallEvent(ok && code == 1 ? 68 : 67);
+    HallInterface::recordHallEvent(ok && code == 1 ? kHallEventAlipayTradeMade : kHallEventAlipayTradeFailed);
     tradeAnswer(ok, code, msg, true);
 }
 
 void PayMain::onCreateUnionPayTradeCompleted(bool ok, int code, const char* msg) {
     releaseTradeHold();
-    HallInterface::recordHallEvent(ok && code == 1 ? 71 : 70);
+    HallInterface::recordHallEvent(ok && code == 1 ? kHallEventUnionPayTradeMade : kHallEventUnionPayTradeFailed);
     if (!ok) showDialog(text("HLS_PAY_ZFB_CREATE_TRADE_FAILED"));
     else if (code != 1) showDialog(msg ? msg : "");
 }
@@ -1095,8 +1096,8 @@ void PayMain::onPayResultNotification(void* object) {
     m_bTrading = false;
     const std::string& mode = result->getPayMode();
     const int code = result->getCode();
-    if (mode == "PAYMODE_ALIPAY" && code >= 0 && code <= 2) HallInterface::recordHallEvent(62 - code);
-    if (mode == "PAYMODE_UPPAY" && code >= 0 && code <= 2) HallInterface::recordHallEvent(65 - code);
+    if (mode == "PAYMODE_ALIPAY" && code >= 0 && code <= 2) HallInterface::recordHallEvent(kHallEventAlipayResult + 2 - code);
+    if (mode == "PAYMODE_UPPAY" && code >= 0 && code <= 2) HallInterface::recordHallEvent(kHallEventUnionPayResult + 2 - code);
     int state = kPayResultTimeout;
     PayValue* value = m_pPayTrades->getPayValue();
     if (code == 0) {

@@ -6,6 +6,7 @@
 #include "core/Charset.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
+#include "core/HallEvents.h"
 #include "core/HallInterface.h"
 #include "core/StringUtils.h"
 #include "core/TextFormat.h"
@@ -97,7 +98,7 @@ bool PayVipLayer::init(int touchPriority) {
 int PayVipLayer::getVipBoardType() const { return PayConfig::sharedPayConfig()->getPayValuesSize() == 3 ? 0 : 2; }
 
 void PayVipLayer::onPrivilegeClicked(eng::Ref*) {
-    HallInterface::recordHallEvent(49);
+    HallInterface::recordHallEvent(kHallEventVipPrivileges);
     press();
     if (VipPrivilegeLayer* list = VipPrivilegeLayer::create(getTouchPriority())) addChild(list, 20);
 }
@@ -205,7 +206,7 @@ OnPayForVipTradeDelegate* VipPayCard::getDelegate() const {
 }
 
 void VipPayCard::onBuyClicked(eng::Ref*) {
-    HallInterface::recordHallEvent(48);
+    HallInterface::recordHallEvent(kHallEventVipCardBuy);
     press();
     createPayLayer();
 }

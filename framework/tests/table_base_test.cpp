@@ -3,7 +3,9 @@
 // background, the safe box, chat, settings, the back key and leaving.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/AudioEngine.h"
 #include "core/Charset.h"
@@ -86,6 +88,10 @@ TEST_F(SoloTableBaseTest, ResumeReportsTheReturnAndResyncsWithTableNoticesHeldBa
     t.nChairNO = 0;
     t.nNextChair = 2;
     server.pushNotify(kCardsThrow, record(&t, kCardsThrowHead));
+    // Real time for the notice to arrive, then frames to deliver (and drop)
+    // it before the resync goes out, however busy the machine; engine time
+    // moves only with the frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(server.countOf(kGetTableInfo), 0);
     advance(0.4);
