@@ -603,6 +603,7 @@ void Game::OPE_DXXW() {
                     static_cast<int>(kTagUpTableTip), kTagStartMenu}) showNode(tag, false);
     darkMenu(true);
     cancleKickoff();
+    OPE_ShowTopBase(false);
     OPE_SortShow(true);
     for (int chair = 0; chair < kChairs; ++chair) {
         const int seat = RUL_GetDrawIndexByChairNO(chair);
@@ -640,8 +641,21 @@ void Game::menuStartCallback(eng::Ref* sender) {
     SkGame::menuStartCallback(sender);
 }
 
+void Game::OPE_ShowTopBase(bool show) {
+    eng::Node* bar = getChildByTag(kTagTopBar);
+    if (!bar) return;
+    // Hidden, only a strip of the bar stays in view.
+    const float top = visibleTop();
+    const float y = show ? top - heightOf(bar) : top - 15;
+    bar->stopAllActions();
+    bar->runAction(eng::MoveTo::create(0.3f, eng::Point(bar->getPositionX(), y)));
+    if (!show)
+        if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_pu", false);
+}
+
 void Game::NTF_GameStart(_tagGAME_START_INFO* pStart) {
     if (!pStart) return;
+    OPE_ShowTopBase(false);
     CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
     if (!lookOn() && app->IsRandomRoom()) unschedule(schedule_selector(Game::waitTooLong));
     showNode(kTagUpTableTip, false);
@@ -1704,6 +1718,7 @@ void Game::restartGame() {
     isDealing = false;
     if (isGameRunning()) return;
     darkMenu(false);
+    OPE_ShowTopBase(true);
     if (Clock* clock = getClock()) {
         clock->stop(false);
         clock->setTickCallback(nullptr);

@@ -123,6 +123,8 @@ public:
     void sendMsgToServer(float dt);
     void waitTooLong(float dt);
     void restartGameEx();
+    // Slides the top bar into view, or up to a strip.
+    void OPE_ShowTopBase(bool show);
     void menuRestartCallback(eng::Ref* sender);
     static int getPointLevel(int nScore);
     // The result as the dialog shows it: the winner's laid groups appended
