@@ -6,7 +6,10 @@
 
 #include <box2d/box2d.h>
 
+#include <chrono>
 #include <ctime>
+#include <iterator>
+#include <thread>
 
 #include "core/Charset.h"
 #include "core/NumberLabel.h"
@@ -238,21 +241,28 @@ TEST_F(GameTableTest, KeepAliveGoesOutOnTheThirdTickAfterTheClockStopsThenEveryT
     enter();
     startGame(kHand);
     ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
-    _tagHUZI_CARDQI qi = qiPai(kNext, 47, 0x1);
-    qi.nClockSeconds = 1;
-    push(huzimsg::kQiPai, bytesOf(qi));
-    ASSERT_TRUE(stepUntil([&] { return game->getClock()->isRunning(); }));
-    ASSERT_TRUE(stepUntil([&] { return !game->getClock()->isRunning(); }));
-    run(2.5);
-    EXPECT_TRUE(sent(huzimsg::kClockTick).empty());
-    ASSERT_TRUE(stepUntil([&] { return sent(huzimsg::kClockTick).size() == 1; }));
-    run(8.5);
-    EXPECT_EQ(sent(huzimsg::kClockTick).size(), 1u);
-    ASSERT_TRUE(stepUntil([&] { return sent(huzimsg::kClockTick).size() == 2; }));
-    EXPECT_GE(game->getKeepAliveTicks(), 13);
+    // The ticks one by one: the message on the 3rd, 13th and 23rd.
+    auto pumpFrames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            eng::Director::getInstance()->mainLoop();
+        }
+    };
+    const std::size_t expected[] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2};
+    for (std::size_t tick = 0; tick < std::size(expected); ++tick) {
+        game->sendMsgToServer(1.0f);
+        if (tick == 2 || tick == 12) ASSERT_TRUE(waitSent(huzimsg::kClockTick, expected[tick]));
+        else pumpFrames(5);
+        EXPECT_EQ(sent(huzimsg::kClockTick).size(), expected[tick]) << "tick " << tick + 1;
+    }
     // A new countdown restarts the count.
     push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 48, kPrev, 0x1)));
     ASSERT_TRUE(stepUntil([&] { return game->getKeepAliveTicks() == 0; }));
+    // A clock that runs out starts the ticks by itself.
+    _tagHUZI_CARDTHORW shortClock = thrown(kNext, 49, kPrev, 0x1);
+    shortClock.nClockSeconds = 1;
+    push(huzimsg::kThrowCard, bytesOf(shortClock));
+    ASSERT_TRUE(stepUntil([&] { return sent(huzimsg::kClockTick).size() == 3; }));
 }
 
 TEST_F(GameTableTest, AutomaticPlayOnTheClocksZero) {
