@@ -498,10 +498,15 @@ void RoomScene::updateApk(const char* url, const char* version, int way, bool ma
     CreateUpdateLayer(url, version, way, maySkip, description);
 }
 
-void RoomScene::CreateUpdateLayer(const char*, const char*, int, bool, const char*) {
-    // The self-update dialog is added here (tag 126) once it exists; until
-    // then the update road stops at the hall controller.
+void RoomScene::CreateUpdateLayer(const char* url, const char* version, int way, bool maySkip,
+                                  const char* description) {
     if (getChildByTag(kTagUpdateDialog)) return;
+    CUpdateLayer* update = CUpdateLayer::create(url, version, way, maySkip, description);
+    if (!update) return;
+    CloseOtherPlane();
+    update->SetUpdateLayerListener(this);
+    update->setPosition(0, 0);
+    addChild(update, 108, kTagUpdateDialog);
 }
 
 void RoomScene::CloseOtherPlane() {

@@ -9,6 +9,7 @@
 #include "core/BaseScene.h"
 #include "core/DialogListeners.h"
 #include "hall_ui/LoginLayer.h"
+#include "hall_ui/UpdateLayer.h"
 
 namespace eng {
 class Array;
@@ -23,7 +24,7 @@ class SpriteBatchNode;
 }  // namespace eng
 class CUnTouchedLayer;
 
-class RoomScene : public BaseScene, public OnLoginLayerListener {
+class RoomScene : public BaseScene, public OnLoginLayerListener, public UpdateLayerListener {
 public:
     // Child tags of the lobby layer (other screens find them by these).
     enum Tag {
@@ -123,10 +124,10 @@ public:
     void onLostPwdClicked(const char* name) override;
 
     // ---- update dialog listener
-    void LoadUpdateLayerFinished() {}
-    void OnCloseUpdateLayer();
-    void OnCloseLayerWithError(const char* text);
-    void OnQuitGame();
+    void LoadUpdateLayerFinished() override {}
+    void OnCloseUpdateLayer() override;
+    void OnCloseLayerWithError(const char* text) override;
+    void OnQuitGame() override;
 
     // Removes the message box (tag 2): 1, or 0 when there was none.
     int dismissDialog();

@@ -246,3 +246,25 @@ TEST_F(LobbyFrameTest, AConnectionErrorKeepsTheLobbyAndLogsOutLocally) {
 
 }  // namespace
 }  // namespace lobbytest
+
+namespace lobbytest {
+namespace {
+
+TEST_F(LobbyFrameTest, TheHallsUpdateRequestOpensTheUpdateDialogOnce) {
+    RoomScene* lobby = runLobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->updateApk("http://127.0.0.1:9/apkdl/", "3_2_0", 1, true, "notes");
+    auto* update = dynamic_cast<CUpdateLayer*>(lobby->getChildByTag(RoomScene::kTagUpdateDialog));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->getZOrder(), 108);
+    lobby->updateApk("http://127.0.0.1:9/apkdl/", "3_2_0", 1, true, "notes");
+    int dialogs = 0;
+    for (eng::Node* child : lobby->getChildren()) dialogs += dynamic_cast<CUpdateLayer*>(child) ? 1 : 0;
+    EXPECT_EQ(dialogs, 1);
+    // Put off: the lobby removes it.
+    update->onDownloadCancelClicked(nullptr);
+    EXPECT_EQ(lobby->getChildByTag(RoomScene::kTagUpdateDialog), nullptr);
+}
+
+}  // namespace
+}  // namespace lobbytest
