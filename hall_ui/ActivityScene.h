@@ -1,17 +1,59 @@
-// The activity pages of the hall, in the web view.
+// The activity page: the activity server's promotion page, signed for the
+// logged-on user and device, in a web view under the hall top bar. The page
+// can ask to go back or to open the pay centre over the scene.
 #pragma once
 
+#include <string>
+
 #include "core/BaseScene.h"
+#include "pay/MobilePayListener.h"
 
 namespace eng {
-class Scene;
+class WebView;
 }
 
-class ActivityScene : public BaseScene {
+class ActivityScene : public BaseScene, public MobilePayListener {
 public:
+    static constexpr const char* kGoBackNotification = "ActivityScene::goBack";
+    static constexpr const char* kGoPayNotification = "ActivityScene::goPayLayer";
+    static constexpr int kTagPayCentre = 10;
+    static constexpr int kPayPriority = -129;
+
     ENG_CREATE_FUNC(ActivityScene)
-    // A new scene holding one activity screen; null when the scene cannot be made.
     static eng::Scene* scene();
     bool init() override;
+    ~ActivityScene() override;
 
+    // The activity server's base URL, ending with "/".
+    static std::string getPayActivityUrl();
+    // The signed page URL at the time t (seconds since 1970).
+    static std::string genWebUrl(long t);
+    std::string genWebUrl();
+
+    void goBack();
+    void onBackClicked(eng::Ref* sender);
+    void onKeyBackClicked() override { goBack(); }
+    void goPayLayer();
+    void processConnectError() override;
+    void onLodingFinished(eng::WebView* view, const std::string& url);
+    void onLoadingFinishedTimer(float);
+    virtual void onLogoutSucceed(eng::Ref*) {}
+
+    void onSuccess(const char*, bool) override {}
+    void onError(int, const char*) override {}
+    void onCancel() override {}
+    void onLayerRemoved() override {}
+    void onRequestStart(int kind) override;
+    void onRequestFinish(int kind) override;
+
+    void onEnter() override;
+    void onExit() override;
+
+    eng::WebView* getWebView() const { return m_pWebView; }
+    bool isGoingBack() const { return m_bBackNavigation; }
+
+private:
+    eng::WebView* m_pWebView = nullptr;
+    bool m_bBackNavigation = false;
+    static ActivityScene* s_current;
 };

@@ -1,15 +1,37 @@
 #include "hall_ui/CustomHelpScene.h"
 
-#include "engine/Layer.h"
+#include "core/TwoPhase.h"
+#include "engine/Director.h"
+
+CustomHelpScene* CustomHelpScene::create(int page) {
+    return createInited<CustomHelpScene>([&](CustomHelpScene* scene) { return scene->init(page); });
+}
 
 eng::Scene* CustomHelpScene::scene(int page) {
     eng::Scene* scene = eng::Scene::create();
-    if (!scene) return nullptr;
-    if (CustomHelpScene* layer = CustomHelpScene::create()) {
-        layer->m_nPage = page;
-        scene->addChild(layer);
-    }
+    if (CustomHelpScene* layer = create(page)) scene->addChild(layer);
     return scene;
 }
 
-bool CustomHelpScene::init() { return BaseScene::init(); }
+bool CustomHelpScene::init(int page) {
+    // The base runs actionCallback while it builds; the panel waits for the
+    // web view made on the next frame.
+    if (!GameHelpScene::init(page, nullptr)) return false;
+    m_bInited = true;
+    scheduleOnce(schedule_selector(CustomHelpScene::delayedCreateWebView), 0);
+    actionCallback();
+    return true;
+}
+
+void CustomHelpScene::fillCells() { m_cells.emplace_back("help_topbar.png", "all_topline.png"); }
+
+void CustomHelpScene::actionCallback() {
+    if (!m_bInited) return;
+    if (m_nPage == 0) {
+        feedbackCallback();
+        return;
+    }
+    createWebView();
+    removeFeedback();
+    m_nPage = 0;
+}

@@ -1,21 +1,24 @@
-// The customer-service help of the hall.
+// The customer-service screen: the help scene with one tab, whose page is
+// the feedback panel.
 #pragma once
 
-#include "core/BaseScene.h"
+#include "hall_ui/HelpScene.h"
 
-namespace eng {
-class Scene;
-}
-
-class CustomHelpScene : public BaseScene {
+class CustomHelpScene : public HelpScene {
 public:
-    ENG_CREATE_FUNC(CustomHelpScene)
-    // A new scene holding one customer-service screen opened at the page; null when the scene cannot be made.
+    static CustomHelpScene* create(int page);
     static eng::Scene* scene(int page);
-    bool init() override;
+    bool init(int page);
 
-    int getPage() const { return m_nPage; }
+    // Page 0 is the feedback panel; any other page goes back to 0.
+    void actionCallback() override;
+
+protected:
+    void fillCells() override;
+    const char* tabTextId(unsigned) const override { return "HLS_HELP_FEEDBACK"; }
+    const char* openEventName() const override { return "event_customhelp"; }
 
 private:
-    int m_nPage = -1;
+    bool m_bInited = false;
 };
+

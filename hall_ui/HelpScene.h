@@ -1,21 +1,16 @@
-// The hall's help: rules, questions and the introduction of the game.
+// The lobby's help screen: the rules, questions and about pages over the web
+// view. It is the tables' help layer as a scene of its own that goes back to
+// the lobby and logs out locally when the hall connection fails.
 #pragma once
 
-#include "core/BaseScene.h"
+#include "game/panels/GameHelpScene.h"
 
-namespace eng {
-class Scene;
-}
-
-class HelpScene : public BaseScene {
+class HelpScene : public GameHelpScene {
 public:
-    ENG_CREATE_FUNC(HelpScene)
-    // A new scene holding one help screen opened at the page; null when the scene cannot be made.
+    static HelpScene* create(int page);
     static eng::Scene* scene(int page);
-    bool init() override;
 
-    int getPage() const { return m_nPage; }
-
-private:
-    int m_nPage = -1;
+    void goBack() override;
+    // Hides the page and logs out locally; no message box, the scene stays.
+    void processConnectError() override;
 };

@@ -41,10 +41,15 @@ eng::Layer* OqaMobilePay::payLayer(int userId, int bouts, const char* clientId, 
     return layer;
 }
 
+int OqaMobilePay::configuredTabs() {
+    GameConfig* config = GameData::sharedGameData()->getGameConfig();
+    return (config->isDepositSupport() ? 1 : 0) + (config->isMemberSupport() ? 2 : 0);
+}
+
 bool OqaMobilePay::startQuickPay(int amount, MobilePayListener* listener) {
     auto* host = dynamic_cast<eng::Layer*>(listener);
     GameConfig* config = GameData::sharedGameData()->getGameConfig();
-    const int tabs = (config->isDepositSupport() ? 1 : 0) + (config->isMemberSupport() ? 2 : 0);
+    const int tabs = configuredTabs();
     PayMain* pay = nullptr;
     if (host && (tabs & 1)) {
         ICore* core = ICore::sharedCore();

@@ -25,6 +25,10 @@ public:
     eng::Layer* payLayer(int userId, int bouts, const char* clientId, MobilePayListener* listener, int tabs,
                          int wantedTab);
 
+    // The tabs the configuration offers (bit 0 deposit, bit 1 membership),
+    // as the lobby and the pay scene open the pay centre.
+    static int configuredTabs();
+
     // The error code of a payment that no pay channel exists for yet.
     static constexpr int kNoPayChannel = -1001;
     // The child tag of a pay centre opened by startQuickPay.

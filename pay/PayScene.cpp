@@ -43,7 +43,7 @@ bool PayScene::init(int tab) {
     setTouchEnabled(true);
     setKeypadEnabled(true);
     GameConfig* cfg = config();
-    m_nTabMask = (cfg->isMemberSupport() ? 2 : 0) + (cfg->isDepositSupport() ? 1 : 0);
+    m_nTabMask = OqaMobilePay::configuredTabs();
     IUserGameInfo* info = m_pCore->getUserGameInfo();
     const int bouts = info ? info->getBout() : 0;
     eng::Layer* pay = OqaMobilePay::sharedOqaMobilePay()->payLayer(m_pCore->getUserId(), bouts, cfg->getAppClientId(),

@@ -60,6 +60,7 @@ UPWARD = [
     ("game/scenes", "game/panels/", "the table scenes open their panels and dialogs"),
     ("game/scenes", "pay/", "the table scenes open the pay centre"),
     ("game/panels", "pay/", "the game help scene is built on the pay library's tab layer"),
+    ("game/panels/GameHelpScene", "hall_ui/Feedback", "the help screens share the hall's feedback client and panel"),
     ("hall_ui", "pay/", "the hall screens open the pay centre and the VIP shop"),
 ]
 

@@ -21,6 +21,8 @@
 #include "framework/GameDelegate.h"
 #include "game/panels/GameAudio.h"
 #include "hall/HallCore.h"
+#include "hall_ui/FeedbackClient.h"
+#include "hall_ui/FeedbackUI.h"
 #include "pay/BaseMultiTabLayer.h"
 
 namespace {
@@ -54,6 +56,10 @@ GameHelpScene* GameHelpScene::openOn(BaseGame* table) {
 }
 
 GameHelpScene::~GameHelpScene() {
+    // The client frees itself once its requests are answered.
+    FeedbackProxy::releaseFeedbackClient(m_pFeedbackClient);
+    m_pFeedbackClient = nullptr;
+    removeFeedback();
     if (m_pWebView) m_pWebView->release();
 }
 
@@ -72,6 +78,7 @@ bool GameHelpScene::init(int page, BaseGame* game) {
         background->setPosition(c);
         addChild(background);
     }
+    initFeedbackParas();
     if (RoundRectBG* content = RoundRectBG::Create(eng::Size(0.96f * vs.width, 0.8f * vs.height))) {
         content->setPosition(c.x, c.y - 0.071f * vs.height);
         addChild(content, 0, kTagContent);
@@ -88,7 +95,7 @@ bool GameHelpScene::init(int page, BaseGame* game) {
         addChild(menu, 0, kTagBackMenu);
     }
 
-    for (int i = 0; i < 3; ++i) m_cells.emplace_back("help_topbar.png", "all_topline.png");
+    fillCells();
     m_nPage = page < 0 ? 0 : page;
     if (eng::SpriteFrame* bar = frames->spriteFrameByName("all_topbar2.png")) {
         m_fCellWidth = bar->getOriginalSize().width;
@@ -109,8 +116,54 @@ bool GameHelpScene::init(int page, BaseGame* game) {
         m_pTabs->reloadData();
     }
     actionCallback();
-    HallInterface::logEvent("event_help", nullptr);
+    HallInterface::logEvent(openEventName(), nullptr);
     return true;
+}
+
+void GameHelpScene::fillCells() {
+    for (int i = 0; i < 3; ++i) m_cells.emplace_back("help_topbar.png", "all_topline.png");
+}
+
+const char* GameHelpScene::tabTextId(unsigned idx) const { return kTabTexts[idx % 3]; }
+
+void GameHelpScene::initFeedbackParas() {
+    if (m_pFeedbackClient) return;
+    m_pFeedbackClient = FeedbackProxy::prepareClient(nullptr, {{"curLayer", "helpScene"}});
+}
+
+void GameHelpScene::feedbackCallback() {
+    HallInterface::recordHallEvent(37);
+    GameAudio::shareGameAudio()->playPressEffect();
+    if (m_pWebView) m_pWebView->setVisible(false);
+    scheduleOnce(schedule_selector(GameHelpScene::createFeedback), 0.01f);
+}
+
+void GameHelpScene::createFeedback(float) {
+    if (m_pFeedback || !m_pFeedbackClient) return;
+    m_pFeedback = FeedbackProxy::createFeedbackUI(m_pFeedbackClient, getTouchPriority());
+    if (!m_pFeedback) return;
+    m_pFeedback->setPosition(0, 0);
+    addChild(m_pFeedback);
+    if (eng::Node* content = getChildByTag(kTagContent)) {
+        const eng::Size size = content->getContentSize();
+        content->setPositionY(content->getPosition().y + 0.075f * size.height);
+        content->setContentSize(eng::Size(size.width, 0.85f * size.height));
+    }
+    setKeypadEnabled(true);
+}
+
+void GameHelpScene::removeFeedback() {
+    if (m_pFeedback) {
+        FeedbackProxy::releaseFeedbackUI(m_pFeedback);
+        m_pFeedback->removeFromParent();
+        m_pFeedback = nullptr;
+    }
+    if (eng::Node* content = getChildByTag(kTagContent)) {
+        const eng::Point c = visible_area::center();
+        const eng::Size vs = visible_area::size();
+        content->setContentSize(eng::Size(0.96f * vs.width, 0.8f * vs.height));
+        content->setPosition(c.x, c.y - 0.071f * vs.height);
+    }
 }
 
 void GameHelpScene::setTouchPriority(int priority) {
@@ -158,6 +211,7 @@ void GameHelpScene::gotoPage(int page) {
 
 void GameHelpScene::actionCallback() {
     createWebView();
+    removeFeedback();
     switch (m_nPage) {
     case 0: gameRuleCallback(); break;
     case 1: questionCallback(); break;
@@ -243,7 +297,7 @@ eng::TableViewCell* GameHelpScene::tableCellAtIndex(eng::TableView* table, unsig
         sprite->setPosition(0, 0);
         cell->addChild(sprite, 0, kTagCellSprite);
         const eng::Size size = cellSizeForTable(table);
-        eng::Label* text = eng::Label::create(StringUtils::getStringById(kTabTexts[idx % 3]), "Arial", 27);
+        eng::Label* text = eng::Label::create(StringUtils::getStringById(tabTextId(idx)), "Arial", 27);
         text->setPosition(size.width / 2 + 7, size.height / 2);
         cell->addChild(text, 1, kTagCellText);
     }

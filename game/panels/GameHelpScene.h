@@ -11,6 +11,8 @@
 #include "engine/ui/TableView.h"
 
 class BaseGame;
+class FeedbackClient;
+class FeedbackUI;
 class UnmovableTableView;
 namespace eng {
 class WebView;
@@ -38,11 +40,11 @@ public:
     // The layer's own priority; the tabs' and the back menu's one step above.
     void setTouchPriority(int priority) override;
 
-    void goBack();
+    virtual void goBack();
     void onBackClicked(eng::Ref* sender);
     void onKeyBackClicked() override { goBack(); }
     void itemBack();
-    void actionCallback();
+    virtual void actionCallback();
     void gotoPage(int page);
     void gameRuleCallback();
     void questionCallback();
@@ -51,6 +53,13 @@ public:
     void delayedCreateWebView(float) { createWebView(); }
     void createHelp(const char* url);
     void trainCallback();
+    // The feedback panel over the content panel, the page hidden.
+    void feedbackCallback();
+    void createFeedback(float);
+    void removeFeedback();
+    void popFeedBack() {}
+    // The feedback client with the session's parameters ("curLayer" = "helpScene").
+    virtual void initFeedbackParas();
     static void pugeScene() {}
     // Only hides the page (no logout, no message box).
     void processConnectError() override;
@@ -67,15 +76,27 @@ public:
     void scrollViewDidZoom(eng::ScrollView*) override {}
 
     int getPage() const { return m_nPage; }
+    FeedbackClient* getFeedbackClient() const { return m_pFeedbackClient; }
+    FeedbackUI* getFeedbackPanel() const { return m_pFeedback; }
     eng::WebView* getWebView() const { return m_pWebView; }
     UnmovableTableView* getTabs() const { return m_pTabs; }
     ~GameHelpScene() override;
 
+protected:
+    // The tabs: (selected, unselected) frame per tab, and each tab's text id.
+    virtual void fillCells();
+    virtual const char* tabTextId(unsigned idx) const;
+    // The analytics event logged when the screen opens.
+    virtual const char* openEventName() const { return "event_help"; }
+
 private:
     void paintCell(eng::TableViewCell* cell, unsigned idx, bool selected);
 
+protected:
     std::vector<std::pair<std::string, std::string>> m_cells;  // selected, unselected frame
     int m_nPage = 0;
+
+private:
     float m_fCellHeight = 0;
     float m_fCellWidth = 0;
     bool m_bWebViewCreated = false;
@@ -83,4 +104,6 @@ private:
     eng::Size m_webArea;
     eng::WebView* m_pWebView = nullptr;
     BaseGame* m_pGame = nullptr;
+    FeedbackClient* m_pFeedbackClient = nullptr;
+    FeedbackUI* m_pFeedback = nullptr;
 };

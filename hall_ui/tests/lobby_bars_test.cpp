@@ -263,13 +263,14 @@ TEST_F(LobbyBarsTest, UngatedButtonsDoTheirActions) {
     tap(worldCenterOf(lobby->getChildByTag(RoomScene::kTagServiceButton)));
     frame();
     ASSERT_NE(shown<CustomHelpScene>(), nullptr);
-    EXPECT_EQ(shown<CustomHelpScene>()->getPage(), -1);
+    EXPECT_EQ(shown<CustomHelpScene>()->getPage(), 0) << "a negative page is the first";
     lobby = runLobby();
     lobby->onHelpClicked(nullptr, 0);
     frame();
     ASSERT_NE(shown<HelpScene>(), nullptr);
-    EXPECT_EQ(shown<HelpScene>()->getPage(), -1);
-    EXPECT_EQ(bars_.events, (std::vector<int>{19, 6, 40, 5, 83, 36}));
+    EXPECT_EQ(shown<HelpScene>()->getPage(), 0) << "a negative page is the first";
+    // The customer-service screen records its feedback page (37), the help its rules page (38).
+    EXPECT_EQ(bars_.events, (std::vector<int>{19, 6, 40, 5, 83, 37, 36, 38}));
 }
 
 TEST_F(LobbyBarsTest, GatedActionsWaitForTheLogonAndReplay) {
