@@ -60,6 +60,8 @@ protected:
                                                             GameSession::kTable, players));
     }
     void TearDown() override {
+        // The table goes with its connection before the director is reset.
+        if (game && game->getParent()) game->getParent()->removeChild(game);
         game = nullptr;
         eng::Director::getInstance()->reset();
         eng::AutoreleasePool::current()->clear();
