@@ -227,6 +227,7 @@ TEST_F(FeedbackTest, TheSessionParametersUseTheDeploymentKey) {
 class FeedbackPanelTest : public FeedbackTest {
 protected:
     FeedbackUI* openPanel() {
+        if (client_) older_.push_back(client_);
         client_ = FeedbackProxy::prepareClient(nullptr, {{"curLayer", "helpScene"}});
         FeedbackUI* panel = FeedbackProxy::createFeedbackUI(client_, -200);
         EXPECT_NE(panel, nullptr);
@@ -239,6 +240,7 @@ protected:
     void TearDown() override {
         FeedbackTest::TearDown();
         if (client_) client_->release();
+        for (FeedbackClient* c : older_) c->release();
     }
     void send(FeedbackUI* panel, const std::string& typed) {
         panel->getEditBox()->setText(typed.c_str());
@@ -248,6 +250,7 @@ protected:
         return panel->getMessageBox() ? panel->getMessageBox()->getLabel()->getString() : "<none>";
     }
     FeedbackClient* client_ = nullptr;
+    std::vector<FeedbackClient*> older_;  // of panels opened before
 };
 
 TEST_F(FeedbackPanelTest, ListWithRepliesLoadsIsCachedPerUserAndADamagedCacheIsIgnored) {
