@@ -82,7 +82,12 @@ TEST_F(SoloTableBaseTest, ResumeReportsTheReturnAndResyncsWithTableNoticesHeldBa
     scene->pause();
     ASSERT_TRUE(waitRequests(kAppEnterBackground, 1));
     scene->resume();
-    ASSERT_TRUE(waitRequests(kAppEnterForeground, 1));
+    // Waited for in real time without stepping frames: frames stepped while
+    // a busy machine delays the server would run the 0.4 s resync timer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.countOf(kAppEnterForeground) < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(server.countOf(kAppEnterForeground), 1);
     EXPECT_TRUE(scene->isResyncPending());
     _tagCARDS_THROW t{};
     t.nChairNO = 0;
