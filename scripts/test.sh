@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The tree follows .clang-format.
+bash scripts/check_format.sh
 
 presets=("${1:-default}")
 if [ $# -eq 0 ]; then presets=(default asan); fi
