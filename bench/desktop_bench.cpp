@@ -33,11 +33,12 @@ void BM_DrawTheLobbyFrame(benchmark::State& state) {
     files->setWritablePath(writable);
     eng::GLView* view = eng::GLView::getInstance();
     view->setFrameSize(1280, 720);
-    view->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight, eng::ResolutionPolicy::NoBorder);
+    view->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
+                                  eng::ResolutionPolicy::NoBorder);
     eng::Director* director = eng::Director::getInstance();
     director->reset();
-    director->setContentScaleFactor(
-        std::min(AppDelegate::kArtHeight / AppDelegate::kDesignHeight, AppDelegate::kArtWidth / AppDelegate::kDesignWidth));
+    director->setContentScaleFactor(std::min(AppDelegate::kArtHeight / AppDelegate::kDesignHeight,
+                                             AppDelegate::kArtWidth / AppDelegate::kDesignWidth));
 
     eng::Scene* scene = RoomScene::scene(false);
     director->runWithScene(scene);

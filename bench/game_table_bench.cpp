@@ -58,10 +58,9 @@ public:
         server.start();
         server.setVersion(1, 2, 3);
         session.setUp(0, GameSession::kOptionPlayDeposit, 1, 2, 3);
-        const std::vector<FakeGameServer::Player> players = {
-            {GameSession::kUserId, 1, GameSession::kTable, "me", 5000},
-            {1002, 0, GameSession::kTable, "east", 4000},
-            {1003, 2, GameSession::kTable, "west", 3000}};
+        const std::vector<FakeGameServer::Player> players = {{GameSession::kUserId, 1, GameSession::kTable, "me", 5000},
+                                                             {1002, 0, GameSession::kTable, "east", 4000},
+                                                             {1003, 2, GameSession::kTable, "west", 3000}};
         server.setEnterAnswer(gamemsg::kEnterGameOK,
                               FakeGameServer::withSoloTable(std::string(FakeGameServer::kEnterReplySize, '\0'),
                                                             GameSession::kTable, players));
@@ -71,7 +70,9 @@ public:
         eng::Director::getInstance()->runWithScene(scene);
         game->setConnect(new CMyRequest(
             zq::ZQClientFactory::createClient("127.0.0.1", server.portText().c_str(), game->getNotify())));
-        waitFor([&] { return server.countOf(gamemsg::kEnterGame) >= 1 && CMyGameWinApp::sharedGpGameWinApp()->GetChairNO() == 1; });
+        waitFor([&] {
+            return server.countOf(gamemsg::kEnterGame) >= 1 && CMyGameWinApp::sharedGpGameWinApp()->GetChairNO() == 1;
+        });
         for (int i = 0; i < 30; ++i) step();
     }
     ~ScriptedTable() {
@@ -155,8 +156,8 @@ public:
         peng.nStatus = 0x101;
         push(huzimsg::kOperate, bytesOf(peng));
         frames_for(1.5);
-        _tagHUZI_CARDOPE chi = huzimove::operationRequest({unit({52, 53, 54}, 2, HUZI_UNIT_CHI),
-                                                           unit({62, 63, 64}, 2, HUZI_UNIT_CHI)});
+        _tagHUZI_CARDOPE chi =
+            huzimove::operationRequest({unit({52, 53, 54}, 2, HUZI_UNIT_CHI), unit({62, 63, 64}, 2, HUZI_UNIT_CHI)});
         chi.nChairNO = 2;
         chi.nClockChair = 2;
         chi.nClockSeconds = 15;

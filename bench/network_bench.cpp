@@ -11,16 +11,16 @@
 // for figures that compare.
 #include <benchmark/benchmark.h>
 
+#include <openssl/evp.h>
+#include <sys/resource.h>
+#include <zlib.h>
 #include <atomic>
 #include <chrono>
-#include <sys/resource.h>
-#include <thread>
 #include <cstring>
-#include <openssl/evp.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
-#include <zlib.h>
 
 #include "engine/Director.h"
 #include "network/CRC32.h"

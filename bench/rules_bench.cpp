@@ -19,7 +19,7 @@ struct BenchHand {
     int ids[HUZI_HAND_SLOTS];
     int counts[SK_FACE_SLOTS];
     std::vector<_tagCARDS_UNIT> laid;
-    int card;      // a card another chair gives
+    int card;  // a card another chair gives
     int dealPos;
 };
 
@@ -67,10 +67,19 @@ bool GroupHand(CGameTable& table, BenchHand& h) {
         case 0: g[0] = g[1] = g[2] = f; break;
         case 1:
             if (v > 8) continue;
-            g[0] = f; g[1] = f + 1; g[2] = f + 2;
+            g[0] = f;
+            g[1] = f + 1;
+            g[2] = f + 2;
             break;
-        case 2: g[0] = s + 2; g[1] = s + 7; g[2] = s + 10; break;
-        default: g[0] = g[1] = f; g[2] = f > 10 ? f - 10 : f + 10; break;
+        case 2:
+            g[0] = s + 2;
+            g[1] = s + 7;
+            g[2] = s + 10;
+            break;
+        default:
+            g[0] = g[1] = f;
+            g[2] = f > 10 ? f - 10 : f + 10;
+            break;
         }
         int need[SK_FACE_SLOTS] = {};
         bool ok = true;
@@ -111,7 +120,7 @@ bool GroupHand(CGameTable& table, BenchHand& h) {
 struct Corpus {
     std::vector<BenchHand> dealt;
     std::vector<BenchHand> winning;
-    std::vector<BenchHand> chi; // dealt hands with a card they can chi
+    std::vector<BenchHand> chi;  // dealt hands with a card they can chi
     Corpus() {
         CGameTable table;
         for (long seed = 1; seed <= 200; ++seed) {
@@ -286,8 +295,9 @@ std::vector<BenchHand> MidGameHands(int n) {
         std::vector<int> handIds;
         for (size_t gi = 0; gi < groups.size(); ++gi) {
             if (static_cast<int>(gi) < laidCount) {
-                _tagCARDS_UNIT u{{-1, -1, -1, -1}, 0, kan[gi] ? (CRandom::Next() % 2 ? HUZI_UNIT_PENG : HUZI_UNIT_SAO)
-                                                                : HUZI_UNIT_CHI};
+                _tagCARDS_UNIT u{{-1, -1, -1, -1},
+                                 0,
+                                 kan[gi] ? (CRandom::Next() % 2 ? HUZI_UNIT_PENG : HUZI_UNIT_SAO) : HUZI_UNIT_CHI};
                 for (int k = 0; k < 3; ++k) u.nCardIDs[k] = idOf(groups[gi][static_cast<size_t>(k)]);
                 h.laid.push_back(u);
             } else {
@@ -335,7 +345,7 @@ void BM_CalcCommTing_MidGame(benchmark::State& state) {
     Report(state, hands.size());
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_CalcHu_Dealt)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CalcHu_Winning)->Repetitions(5)->ReportAggregatesOnly(true);

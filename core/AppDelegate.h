@@ -20,9 +20,7 @@ public:
     static constexpr const char* kGameArtFolder = "game/854x480";
 
     // The resource search paths the delegate sets at launch.
-    static std::vector<std::string> resourceSearchPaths() {
-        return {"norle", "game", kHallArtFolder, kGameArtFolder};
-    }
+    static std::vector<std::string> resourceSearchPaths() { return {"norle", "game", kHallArtFolder, kGameArtFolder}; }
 
     AppDelegate() = default;
     // Releases the pay plug-ins.

@@ -157,17 +157,11 @@ Json::Value SimpleFileOperator::loadJsonFromString(const std::string& text) {
     return root;
 }
 
-Json::Value SimpleFileOperator::loadJsonFromFile(const char* name) {
-    return loadJsonFromString(loadFromFile(name));
-}
+Json::Value SimpleFileOperator::loadJsonFromFile(const char* name) { return loadJsonFromString(loadFromFile(name)); }
 
-std::string SimpleFileOperator::encryptString(const std::string& text, const std::string&) {
-    return text;
-}
+std::string SimpleFileOperator::encryptString(const std::string& text, const std::string&) { return text; }
 
-std::string SimpleFileOperator::decryptString(const std::string& text, const std::string&) {
-    return text;
-}
+std::string SimpleFileOperator::decryptString(const std::string& text, const std::string&) { return text; }
 
 bool base64Decode(const std::string& text, std::string& out) {
     out.clear();

@@ -6,7 +6,7 @@
 namespace charset_tables {
 
 constexpr int kGbkLeadFirst = 0x81;
-constexpr int kGbkLeadCount = 126;   // 0x81..0xFE
+constexpr int kGbkLeadCount = 126;  // 0x81..0xFE
 constexpr int kGbkTrailFirst = 0x40;
 constexpr int kGbkTrailCount = 191;  // 0x40..0xFE
 

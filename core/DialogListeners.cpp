@@ -9,16 +9,16 @@
 OnPositiveClickListener* OnPositiveClickListener::create() { return createInited<OnPositiveClickListener>(); }
 OnNegativeClickListener* OnNegativeClickListener::create() { return createInited<OnNegativeClickListener>(); }
 
-#define HALL_SCENE_LISTENER_IMPL(Name, Click, Call)                                      \
-    Name* Name::create(BaseScene* scene) { return createInited<Name>(scene); }           \
-    void Name::Click() {                                                                 \
-        if (m_pScene) m_pScene->Call();                                                  \
+#define HALL_SCENE_LISTENER_IMPL(Name, Click, Call)                            \
+    Name* Name::create(BaseScene* scene) { return createInited<Name>(scene); } \
+    void Name::Click() {                                                       \
+        if (m_pScene) m_pScene->Call();                                        \
     }
 
-#define HALL_SCENE_VALUE_LISTENER_IMPL(Name, Click, Call)                                         \
-    Name* Name::create(BaseScene* scene, int value) { return createInited<Name>(scene, value); }  \
-    void Name::Click() {                                                                          \
-        if (m_pScene) m_pScene->Call(m_nValue);                                                   \
+#define HALL_SCENE_VALUE_LISTENER_IMPL(Name, Click, Call)                                        \
+    Name* Name::create(BaseScene* scene, int value) { return createInited<Name>(scene, value); } \
+    void Name::Click() {                                                                         \
+        if (m_pScene) m_pScene->Call(m_nValue);                                                  \
     }
 
 HALL_SCENE_LISTENER_IMPL(ConnectErrorListener, onPositiveClick, onConnectErrorPositiveClick)
@@ -47,7 +47,8 @@ bool ActiveListener::isWebAddress(const std::string& url) {
     std::string scheme;
     const std::size_t colon = url.find("://");
     if (colon == std::string::npos) return false;
-    for (std::size_t i = 0; i < colon; ++i) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+    for (std::size_t i = 0; i < colon; ++i)
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
     if (scheme != "http" && scheme != "https") return false;
     // A host must follow; control characters have no place in an address.
     if (url.size() == colon + 3) return false;

@@ -67,27 +67,27 @@ protected:
 };
 
 // A member of the family that forwards to a scene operation without a value.
-#define HALL_SCENE_LISTENER(Name, Base, Click)   \
-    class Name : public Base {                   \
-    public:                                      \
-        static Name* create(BaseScene* scene);   \
-        void Click() override;                   \
+#define HALL_SCENE_LISTENER(Name, Base, Click) \
+    class Name : public Base {                 \
+    public:                                    \
+        static Name* create(BaseScene* scene); \
+        void Click() override;                 \
     };
 
 // A member that forwards the int it was created with.
-#define HALL_SCENE_VALUE_LISTENER(Name, Base, Click)        \
-    class Name : public Base {                              \
-    public:                                                 \
-        static Name* create(BaseScene* scene, int value);   \
-        bool init(BaseScene* scene, int value) {            \
-            m_nValue = value;                               \
-            return Base::init(scene);                       \
-        }                                                   \
-        void Click() override;                              \
-        int getValue() const { return m_nValue; }           \
-                                                            \
-    private:                                                \
-        int m_nValue = 0;                                   \
+#define HALL_SCENE_VALUE_LISTENER(Name, Base, Click)      \
+    class Name : public Base {                            \
+    public:                                               \
+        static Name* create(BaseScene* scene, int value); \
+        bool init(BaseScene* scene, int value) {          \
+            m_nValue = value;                             \
+            return Base::init(scene);                     \
+        }                                                 \
+        void Click() override;                            \
+        int getValue() const { return m_nValue; }         \
+                                                          \
+    private:                                              \
+        int m_nValue = 0;                                 \
     };
 
 HALL_SCENE_LISTENER(ConnectErrorListener, BasePositiveListener, onPositiveClick)

@@ -111,10 +111,9 @@ eng::TableViewCell* DropDownBox::tableCellAtIndex(eng::TableView* table, unsigne
         name->setAnchorPoint(eng::Point(0, 0.5f));
         name->setPosition(70, 45);
         cell->addChild(name, 0, kTagRowName);
-        if (eng::ControlButton* remove =
-                standardButtonWithTitle("all_delete.png", "all_deletelight.png", nullptr, this,
-                                        control_selector(DropDownBox::deleteItem), eng::kControlEventTouchUpInside,
-                                        getTouchPriority() - 2)) {
+        if (eng::ControlButton* remove = standardButtonWithTitle(
+                "all_delete.png", "all_deletelight.png", nullptr, this, control_selector(DropDownBox::deleteItem),
+                eng::kControlEventTouchUpInside, getTouchPriority() - 2)) {
             remove->setAnchorPoint(eng::Point(0.5f, 0.5f));
             remove->setPosition(28, 45);
             cell->addChild(remove, 1, kTagRowDelete);

@@ -60,11 +60,11 @@ struct DepositLevel {
 
 // From the top; the bounds double from 100 up.
 constexpr DepositLevel kDepositLevels[] = {
-    {26214400, "numberone"},  {13107200, "supersuper"},  {6553600, "superrich"},   {3276800, "hugerich"},
-    {1638400, "rich"},        {819200, "chairman"},      {409600, "vicechairman"}, {204800, "director"},
-    {102400, "ceo"},          {51200, "viceceo"},        {25600, "generalmanager"}, {12800, "vicegeneral"},
-    {6400, "manager"},        {3200, "vicemanager"},     {1600, "officer"},        {800, "viceofficer"},
-    {400, "formalworker"},    {200, "contractlabor"},    {100, "casualworker"},    {0, "waitjob"},
+    {26214400, "numberone"}, {13107200, "supersuper"}, {6553600, "superrich"},    {3276800, "hugerich"},
+    {1638400, "rich"},       {819200, "chairman"},     {409600, "vicechairman"},  {204800, "director"},
+    {102400, "ceo"},         {51200, "viceceo"},       {25600, "generalmanager"}, {12800, "vicegeneral"},
+    {6400, "manager"},       {3200, "vicemanager"},    {1600, "officer"},         {800, "viceofficer"},
+    {400, "formalworker"},   {200, "contractlabor"},   {100, "casualworker"},     {0, "waitjob"},
 };
 
 }  // namespace
@@ -89,9 +89,7 @@ GameData::~GameData() = default;
 
 void GameData::updateMemberInfo() { m_pHallCore->updateMemberInfo(); }
 
-void GameData::setPayWrap(PayWrap* wrap) {
-    m_pPayWrap = wrap;
-}
+void GameData::setPayWrap(PayWrap* wrap) { m_pPayWrap = wrap; }
 
 // ---- room and user
 
@@ -109,9 +107,9 @@ int GameData::getRoomId() const {
     return room ? room->getRoomId() : -1;
 }
 
-#define GAMEDATA_ROOM_WORD(name, getter) \
-    int GameData::name() const {         \
-        IRoom* room = currentRoom();     \
+#define GAMEDATA_ROOM_WORD(name, getter)  \
+    int GameData::name() const {          \
+        IRoom* room = currentRoom();      \
         return room ? room->getter() : 0; \
     }
 

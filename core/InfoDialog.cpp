@@ -7,8 +7,8 @@
 #include "core/StringUtils.h"
 #include "core/TwoPhase.h"
 #include "core/VisibleArea.h"
-#include "engine/RefPtr.h"
 #include "engine/Label.h"
+#include "engine/RefPtr.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 
@@ -28,8 +28,7 @@ void setTitle(eng::Node* button, int tag, const char* title) {
 
 InfoDialog::~InfoDialog() = default;
 
-InfoDialog* InfoDialog::create(const char* text, OnPositiveClickListener* positive,
-                               OnNegativeClickListener* negative) {
+InfoDialog* InfoDialog::create(const char* text, OnPositiveClickListener* positive, OnNegativeClickListener* negative) {
     return createInited<InfoDialog>(text, positive, negative);
 }
 
@@ -58,9 +57,9 @@ bool InfoDialog::init(const char* text, OnPositiveClickListener* positive, OnNeg
 
     m_pOkButton = makeButton(getRightButtonNormalSprite(), getRightButtonPressSprite(),
                              control_selector(InfoDialog::onPositiveClick), "HLS_INFODIALOG_OK", kTagOkTitle);
-    eng::ControlButton* cancel = makeButton(getLeftButtonNormalSprite(), getLeftButtonPressSprite(),
-                                            control_selector(InfoDialog::onNegativeClick), "HLS_INFODIALOG_CANCEL",
-                                            kTagCancelTitle);
+    eng::ControlButton* cancel =
+        makeButton(getLeftButtonNormalSprite(), getLeftButtonPressSprite(),
+                   control_selector(InfoDialog::onNegativeClick), "HLS_INFODIALOG_CANCEL", kTagCancelTitle);
     if (m_pPositiveListener && m_pNegativeListener) {
         m_pCancelButton = cancel;
         if (m_pCancelButton) {
@@ -84,8 +83,8 @@ bool InfoDialog::init(const char* text, OnPositiveClickListener* positive, OnNeg
 
 eng::ControlButton* InfoDialog::makeButton(const char* normal, const char* pressed, eng::SEL_ControlHandler action,
                                            const char* titleId, int titleTag) {
-    eng::ControlButton* button =
-        standardButtonWithTitle(normal, pressed, nullptr, this, action, eng::kControlEventTouchUpInside, kTouchPriority - 1);
+    eng::ControlButton* button = standardButtonWithTitle(normal, pressed, nullptr, this, action,
+                                                         eng::kControlEventTouchUpInside, kTouchPriority - 1);
     if (!button) return nullptr;
     const eng::Size size = button->getContentSize();
     eng::Label* title = eng::Label::create(StringUtils::getStringById(titleId), "Arial", 27);
@@ -106,13 +105,9 @@ const char* InfoDialog::getRightButtonPressSprite() { return kButtonPress; }
 const char* InfoDialog::getLeftButtonNormalSprite() { return kButtonNormal; }
 const char* InfoDialog::getLeftButtonPressSprite() { return kButtonPress; }
 
-void InfoDialog::setPositiveListener(OnPositiveClickListener* listener) {
-    m_pPositiveListener = listener;
-}
+void InfoDialog::setPositiveListener(OnPositiveClickListener* listener) { m_pPositiveListener = listener; }
 
-void InfoDialog::setNegativeListener(OnNegativeClickListener* listener) {
-    m_pNegativeListener = listener;
-}
+void InfoDialog::setNegativeListener(OnNegativeClickListener* listener) { m_pNegativeListener = listener; }
 
 void InfoDialog::setTouchPriority(int priority) {
     LayerColor::setTouchPriority(priority);

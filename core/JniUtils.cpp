@@ -129,8 +129,8 @@ void JniUtils_skypay(const char* text) { callVoid("skyPay", "(Ljava/lang/String;
 
 void JniUtils_share(std::map<std::string, std::string>* content, int platform, bool flag) {
     callVoid("share", "(Ljava/util/Hashtable;IZ)V",
-             {HostValue::ofTable(content ? *content : std::map<std::string, std::string>()),
-              HostValue::ofInt(platform), HostValue::ofBool(flag)});
+             {HostValue::ofTable(content ? *content : std::map<std::string, std::string>()), HostValue::ofInt(platform),
+              HostValue::ofBool(flag)});
 }
 
 void JniUtils_share(std::map<std::string, std::string>& content, int platform, bool flag) {

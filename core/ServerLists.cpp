@@ -197,6 +197,4 @@ bool ServerLists::save(const char* fileName, int count, const _tagSERVER* server
 
 bool ServerLists::saveHallSvr(int count, const _tagSERVER* servers) { return save(kHallFile, count, servers); }
 
-bool ServerLists::saveDownloadSvr(int count, const _tagSERVER* servers) {
-    return save(kDownloadFile, count, servers);
-}
+bool ServerLists::saveDownloadSvr(int count, const _tagSERVER* servers) { return save(kDownloadFile, count, servers); }

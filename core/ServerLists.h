@@ -12,17 +12,17 @@
 #pragma pack(push, 4)
 // One server as the hall sends it (236 bytes).
 struct _tagSERVER {
-    int32_t nServerID;     // 0
-    int32_t reserved0;     // 4
-    char szServerName[32]; // 8
-    char szServerIP[32];   // 40: host name or dotted IPv4
-    char szText72[64];     // 72
-    char szText136[64];    // 136
-    int32_t nValue200;     // 200
-    int32_t nAgentGroup;   // 204
-    int32_t reserved1;     // 208
-    int32_t nPort;         // 212
-    char reserved2[20];    // 216
+    int32_t nServerID;      // 0
+    int32_t reserved0;      // 4
+    char szServerName[32];  // 8
+    char szServerIP[32];    // 40: host name or dotted IPv4
+    char szText72[64];      // 72
+    char szText136[64];     // 136
+    int32_t nValue200;      // 200
+    int32_t nAgentGroup;    // 204
+    int32_t reserved1;      // 208
+    int32_t nPort;          // 212
+    char reserved2[20];     // 216
 };
 #pragma pack(pop)
 static_assert(sizeof(_tagSERVER) == 236, "server record");

@@ -62,9 +62,7 @@ bool StringUtils::addFromXml(const std::string& data) {
     return true;
 }
 
-const char* StringUtils::getStringById(const char* id) {
-    return valueForKey(id, "");
-}
+const char* StringUtils::getStringById(const char* id) { return valueForKey(id, ""); }
 
 const char* StringUtils::valueForKey(const char* id, const char* fallback) {
     if (!id) return fallback;

@@ -13,8 +13,8 @@ Toast* Toast::create(int duration) { return create("", duration); }
 
 bool Toast::init(const char* text, int duration) {
     if (!Sprite::init()) return false;
-    eng::Label* label = eng::Label::create(text ? text : "", "Arial", 28, eng::Size(0, 45),
-                                           eng::TextHAlignment::Center, eng::TextVAlignment::Center);
+    eng::Label* label = eng::Label::create(text ? text : "", "Arial", 28, eng::Size(0, 45), eng::TextHAlignment::Center,
+                                           eng::TextVAlignment::Center);
     label->setColor(eng::Color3B(255, 255, 255));
     const float width = label->getContentSize().width + 100;
     eng::Scale9Sprite* background = eng::Scale9Sprite::createWithSpriteFrameName("toast_bg.png");
@@ -36,10 +36,10 @@ bool Toast::init(const char* text, int duration) {
 
 float Toast::secondsOf(int duration) {
     switch (duration) {
-        case kShort: return 3;
-        case kLong: return 5;
-        case kForever: return -1;
-        default: return duration < 0 ? 0 : static_cast<float>(duration);
+    case kShort: return 3;
+    case kLong: return 5;
+    case kForever: return -1;
+    default: return duration < 0 ? 0 : static_cast<float>(duration);
     }
 }
 

@@ -142,8 +142,8 @@ bool saveRecord(const std::string& path, Record& rec, const char* plainName, boo
     file.header.replace(kLatestOffset, UserData::kFieldSize, latest, sizeof latest);
 
     int weight = common ? 1 : eng::UserDefault::getInstance()->getIntegerForKey(UserData::kRunCountKey, 0);
-    auto match = std::find_if(file.records.begin(), file.records.end(),
-                              [&](const Record& r) { return sameName(r, rec); });
+    auto match =
+        std::find_if(file.records.begin(), file.records.end(), [&](const Record& r) { return sameName(r, rec); });
     if (match != file.records.end()) {
         rec.nLoginCount = match->nLoginCount + 1;
         if (common) weight = match->nWeight + 1;
@@ -315,8 +315,8 @@ std::string UserData::getMD5VerifyCode(const char* password, const char* recordI
     const Bytes raw = scramble::deploymentKey(zq::keys::kAccountMd5State);
     uint32_t state[4] = {};
     for (int i = 0; i < 4 && raw.size() >= 16; ++i) {
-        state[i] = raw[4 * i] | (raw[4 * i + 1] << 8) | (raw[4 * i + 2] << 16) |
-                   (static_cast<uint32_t>(raw[4 * i + 3]) << 24);
+        state[i] =
+            raw[4 * i] | (raw[4 * i + 1] << 8) | (raw[4 * i + 2] << 16) | (static_cast<uint32_t>(raw[4 * i + 3]) << 24);
     }
     const std::string text = std::string(recordId ? recordId : "") + imei() + (password ? password : "");
     QemMD5Context ctx;

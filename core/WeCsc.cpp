@@ -195,14 +195,10 @@ int encodeUtf8Raw(uint32_t cp, uint8_t* out) {
     return 4;
 }
 
-int encodeUtf8(uint32_t cp, uint8_t* out) {
-    return encodeUtf8Raw(cp == kInvalid ? kReplacement : cp, out);
-}
+int encodeUtf8(uint32_t cp, uint8_t* out) { return encodeUtf8Raw(cp == kInvalid ? kReplacement : cp, out); }
 
 // UTF-8 to UTF-8 keeps only the valid sequences.
-int encodeUtf8Copy(uint32_t cp, uint8_t* out) {
-    return cp == kInvalid ? 0 : encodeUtf8Raw(cp, out);
-}
+int encodeUtf8Copy(uint32_t cp, uint8_t* out) { return cp == kInvalid ? 0 : encodeUtf8Raw(cp, out); }
 
 int encodeGbk(uint32_t cp, uint8_t* out) {
     if (cp < 0x80) {
@@ -259,8 +255,8 @@ int encodeUcs2(uint32_t cp, uint8_t* out) {
 using Decoder = int (*)(const uint8_t*, long, uint32_t&);
 using Encoder = int (*)(uint32_t, uint8_t*);
 
-int runConversion(Decoder dec, Encoder enc, const uint8_t* markOut, long markLen, const char* in,
-                  long* inLen, char* out, long* outLen) {
+int runConversion(Decoder dec, Encoder enc, const uint8_t* markOut, long markLen, const char* in, long* inLen,
+                  char* out, long* outLen) {
     if (!inLen || !outLen || *inLen < 0 || (*inLen > 0 && !in) || (out && *outLen < 0)) {
         return WE_CSC_BAD_ARGUMENT;
     }
@@ -398,8 +394,7 @@ WE_CSC_CONVERT_FUNC WE_CSC_FindFunctionByVal(WE_HANDLE handle, int source, int t
     return nullptr;
 }
 
-WE_CSC_CONVERT_FUNC WE_CSC_FindFunctionByROM(WE_HANDLE handle, int source, int target, const char* text,
-                                             long* length) {
+WE_CSC_CONVERT_FUNC WE_CSC_FindFunctionByROM(WE_HANDLE handle, int source, int target, const char* text, long* length) {
     const long textLength = length ? *length : 0;
     if (length) *length = 0;
     if (target == WE_CSC_ISO_10646_UCS_2) target = WE_CSC_UCS_2BE;

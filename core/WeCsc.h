@@ -27,7 +27,7 @@ enum {
     WE_CSC_ISO_8859_8 = 11,
     WE_CSC_UTF_8 = 106,
     WE_CSC_GBK = 113,
-    WE_CSC_UNICODE = 115,  // 16-bit units, native little-endian
+    WE_CSC_UNICODE = 115,           // 16-bit units, native little-endian
     WE_CSC_ISO_10646_UCS_2 = 1000,  // two-byte form with byte-order mark
     WE_CSC_UTF_16BE = 1013,
     WE_CSC_UTF_16LE = 1014,
@@ -60,8 +60,7 @@ WE_CSC_CONVERT_FUNC WE_CSC_FindFunctionByVal(WE_HANDLE handle, int source, int t
 // shorter than two bytes). *length holds the text length on entry and the
 // mark length on return: 2 when a mark was found, else 0. Targets 1000 and
 // 1015 count as 10001 and 1013.
-WE_CSC_CONVERT_FUNC WE_CSC_FindFunctionByROM(WE_HANDLE handle, int source, int target, const char* text,
-                                             long* length);
+WE_CSC_CONVERT_FUNC WE_CSC_FindFunctionByROM(WE_HANDLE handle, int source, int target, const char* text, long* length);
 
 // Decodes one UTF-8 character of text[0..length): returns its byte count,
 // 0 when the text is shorter than the lead byte announces or an argument is

@@ -146,7 +146,9 @@ float EaseElasticIn::ease(float t) const {
     return -std::pow(2.0f, 10 * t) * std::sin((t - s) * kPi * 2 / period_);
 }
 
-EaseElasticOut* EaseElasticOut::create(ActionInterval* a, float period) { return makeElastic<EaseElasticOut>(a, period); }
+EaseElasticOut* EaseElasticOut::create(ActionInterval* a, float period) {
+    return makeElastic<EaseElasticOut>(a, period);
+}
 float EaseElasticOut::ease(float t) const {
     if (t == 0 || t == 1) return t;
     const float s = period_ / 4;

@@ -58,11 +58,11 @@ protected:
     float period_ = 0.3f;
 };
 
-#define ENG_DECLARE_EASE(Name)                          \
-    class Name : public ActionEase {                    \
-    public:                                             \
-        static Name* create(ActionInterval* action);    \
-        float ease(float t) const override;             \
+#define ENG_DECLARE_EASE(Name)                       \
+    class Name : public ActionEase {                 \
+    public:                                          \
+        static Name* create(ActionInterval* action); \
+        float ease(float t) const override;          \
     };
 
 ENG_DECLARE_EASE(EaseSineIn)

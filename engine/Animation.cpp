@@ -171,7 +171,8 @@ bool AnimationCache::addAnimationsWithDictionary(Dictionary* dict) {
         }
         Animation* a = nullptr;
         if (format >= 2) {
-            a = Animation::create(found, floatOf(ad, "delayPerUnit", 0), static_cast<unsigned>(floatOf(ad, "loops", 1)));
+            a = Animation::create(found, floatOf(ad, "delayPerUnit", 0),
+                                  static_cast<unsigned>(floatOf(ad, "loops", 1)));
             auto* restore = dynamic_cast<String*>(ad->objectForKey("restoreOriginalFrame"));
             a->setRestoreOriginalFrame(restore ? restore->boolValue() : true);
         } else {

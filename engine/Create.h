@@ -18,8 +18,8 @@ namespace detail {
 template <class T, class = void, class... Args>
 struct HasInit : std::false_type {};
 template <class T, class... Args>
-struct HasInit<T, std::void_t<decltype(std::declval<T*>()->init(std::declval<Args>()...))>, Args...>
-    : std::true_type {};
+struct HasInit<T, std::void_t<decltype(std::declval<T*>()->init(std::declval<Args>()...))>, Args...> : std::true_type {
+};
 
 template <class T, class... Args>
 struct IsInitStep : std::false_type {};

@@ -53,8 +53,7 @@ void GLView::recompute() {
 
 Size GLView::getVisibleSize() const {
     const Size design = getDesignResolutionSize();
-    if (policy_ == ResolutionPolicy::NoBorder)
-        return Size(frameSize_.width / scaleX_, frameSize_.height / scaleY_);
+    if (policy_ == ResolutionPolicy::NoBorder) return Size(frameSize_.width / scaleX_, frameSize_.height / scaleY_);
     return design;
 }
 

@@ -42,7 +42,9 @@ public:
             if (!h->removed && h->delegate == delegate) return h;
         return nullptr;
     }
-    bool isPending(const Ptr& h) const { return std::find(pendingAdd_.begin(), pendingAdd_.end(), h) != pendingAdd_.end(); }
+    bool isPending(const Ptr& h) const {
+        return std::find(pendingAdd_.begin(), pendingAdd_.end(), h) != pendingAdd_.end();
+    }
 
     void remove(const void* delegate) {
         Ptr h = find(delegate);

@@ -19,7 +19,9 @@ bool isWide(uint32_t cp) {
 
 float fixedAdvance(uint32_t cp, float size) { return isWide(cp) ? size : size * 0.5f; }
 
-bool hasFont(const std::string& fontName, float size) { return FontRaster::getInstance()->lineHeight(fontName, size) > 0; }
+bool hasFont(const std::string& fontName, float size) {
+    return FontRaster::getInstance()->lineHeight(fontName, size) > 0;
+}
 
 // Greedy wrap with the fixed advance: at spaces when there are any, else
 // between characters.
@@ -87,8 +89,8 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
 
 bool Label::init() { return initWithString("", "Arial", 12, Size(), TextHAlignment::Center, TextVAlignment::Top); }
 
-bool Label::initWithString(const std::string& text, const std::string& fontName, float fontSize,
-                           const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+bool Label::initWithString(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                           TextHAlignment h, TextVAlignment v) {
     if (!Sprite::init()) return false;
     text_ = text;
     fontName_ = fontName;
@@ -125,9 +127,11 @@ void Label::relayout() {
     lines_.clear();
     textWidth_ = 0;
     if (!text_.empty()) {
-        lines_ = hasFont(fontName_, fontSize_) ? FontRaster::getInstance()->wrap(fontName_, fontSize_, text_, dimensions_.width)
-                                               : fixedWrap(text_, fontSize_, dimensions_.width);
-        for (const std::string& line : lines_) textWidth_ = std::max(textWidth_, measureText(line, fontName_, fontSize_));
+        lines_ = hasFont(fontName_, fontSize_)
+                     ? FontRaster::getInstance()->wrap(fontName_, fontSize_, text_, dimensions_.width)
+                     : fixedWrap(text_, fontSize_, dimensions_.width);
+        for (const std::string& line : lines_)
+            textWidth_ = std::max(textWidth_, measureText(line, fontName_, fontSize_));
     }
     const float height = lines_.empty() ? 0 : static_cast<float>(lines_.size()) * lineHeight(fontName_, fontSize_);
     const Size size(dimensions_.width > 0 ? dimensions_.width : std::ceil(textWidth_),

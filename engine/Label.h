@@ -20,8 +20,8 @@ public:
     static Label* create(const std::string& text, const std::string& fontName, float fontSize);
     // A zero width or height in dimensions means "as wide/high as the text";
     // a width wraps the text into lines of at most that width.
-    static Label* create(const std::string& text, const std::string& fontName, float fontSize,
-                         const Size& dimensions, TextHAlignment h, TextVAlignment v = TextVAlignment::Top);
+    static Label* create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                         TextHAlignment h, TextVAlignment v = TextVAlignment::Top);
     bool init() override;
     virtual bool initWithString(const std::string& text, const std::string& fontName, float fontSize,
                                 const Size& dimensions, TextHAlignment h, TextVAlignment v);

@@ -201,7 +201,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
     if (!n) return nullptr;
     Sprite* s = selected.empty() ? nullptr : Sprite::create(selected);
     Sprite* d = disabled.empty() ? nullptr : Sprite::create(disabled);
-    return createInited<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
+    return createInited<MenuItemImage>(
+        [&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, Ref* target,
@@ -215,7 +216,8 @@ MenuItemImage* MenuItemImage::createWithFrames(const std::string& normal, const 
     if (!n) return nullptr;
     Sprite* s = selected.empty() ? nullptr : Sprite::createWithSpriteFrameName(selected);
     Sprite* d = disabled.empty() ? nullptr : Sprite::createWithSpriteFrameName(disabled);
-    return createInited<MenuItemImage>([&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
+    return createInited<MenuItemImage>(
+        [&](MenuItemImage* m) { return m->initWithNormalSprite(n, s, d, target, selector); });
 }
 
 // ---- MenuItemToggle

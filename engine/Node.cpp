@@ -9,8 +9,8 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/RefPtr.h"
-#include "engine/TouchDispatcher.h"
 #include "engine/Touch.h"
+#include "engine/TouchDispatcher.h"
 
 namespace eng {
 
@@ -97,8 +97,8 @@ void Node::setRotation(float degrees) {
 void Node::insertChild(Node* child, int z) {
     child->zOrder_ = z;
     child->orderOfArrival_ = ++g_arrival;
-    auto pos = std::upper_bound(children_.begin(), children_.end(), z,
-                                [](int zz, const Node* n) { return zz < n->zOrder_; });
+    auto pos =
+        std::upper_bound(children_.begin(), children_.end(), z, [](int zz, const Node* n) { return zz < n->zOrder_; });
     children_.insert(pos, child);
 }
 
@@ -310,7 +310,9 @@ Point Node::convertToWorldSpace(const Point& local) const { return pointApplyTra
 
 Point Node::convertToNodeSpaceAR(const Point& world) const { return convertToNodeSpace(world) - anchorPointInPoints_; }
 
-Point Node::convertToWorldSpaceAR(const Point& local) const { return convertToWorldSpace(local + anchorPointInPoints_); }
+Point Node::convertToWorldSpaceAR(const Point& local) const {
+    return convertToWorldSpace(local + anchorPointInPoints_);
+}
 
 Point Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
@@ -351,7 +353,9 @@ void Node::schedule(SEL_SCHEDULE sel, float interval, unsigned repeat, float del
     getScheduler()->schedule(sel, this, interval, repeat, delay, !running_);
 }
 
-void Node::scheduleOnce(SEL_SCHEDULE sel, float delay) { getScheduler()->schedule(sel, this, 0.0f, 0, delay, !running_); }
+void Node::scheduleOnce(SEL_SCHEDULE sel, float delay) {
+    getScheduler()->schedule(sel, this, 0.0f, 0, delay, !running_);
+}
 
 void Node::unschedule(SEL_SCHEDULE sel) { getScheduler()->unschedule(sel, this); }
 

@@ -1,10 +1,10 @@
 #include "engine/Objects.h"
 
+#include <strings.h>
+#include <tinyxml2.h>
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
-#include <strings.h>
-#include <tinyxml2.h>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"

@@ -49,6 +49,8 @@ private:
 
 // Type test over engine objects.
 template <typename T, typename U>
-T* dynamicCast(U* p) { return dynamic_cast<T*>(p); }
+T* dynamicCast(U* p) {
+    return dynamic_cast<T*>(p);
+}
 
 }  // namespace eng

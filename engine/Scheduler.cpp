@@ -7,7 +7,7 @@ namespace eng {
 namespace {
 // Tolerance for accumulated frame times, so that 180 frames of 1/60 s reach 3 s.
 constexpr double kEpsilon = 1e-6;
-}
+}  // namespace
 
 Scheduler::Scheduler() = default;
 

@@ -80,7 +80,7 @@ private:
         bool dead = false;
     };
     struct TargetState {
-        int uses = 0;       // timers + update entries alive for this target
+        int uses = 0;  // timers + update entries alive for this target
         bool paused = false;
     };
 

@@ -22,9 +22,7 @@ Sprite::~Sprite() {
     if (texture_) texture_->release();
 }
 
-Sprite* Sprite::create() {
-    return createInited<Sprite>();
-}
+Sprite* Sprite::create() { return createInited<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& file) {
     return createInited<Sprite>([&](Sprite* s) { return s->initWithFile(file); });

@@ -82,8 +82,8 @@ private:
     void forgetSheetsOf(const std::set<std::string>& names);
     static std::string sheetKey(const std::string& plist);
 
-    std::map<std::string, SpriteFrame*> frames_;          // retained
-    std::map<std::string, std::string> aliases_;          // alias -> frame name
+    std::map<std::string, SpriteFrame*> frames_;           // retained
+    std::map<std::string, std::string> aliases_;           // alias -> frame name
     std::map<std::string, std::set<std::string>> sheets_;  // sheet -> its frame names
 };
 

@@ -1,9 +1,9 @@
 #include "engine/Texture.h"
 
-#include <cstdio>
-#include <cstring>
 #include <png.h>
 #include <zlib.h>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"

@@ -33,7 +33,9 @@ public:
     const std::string& getKey() const { return key_; }
     int getPixelsWide() const { return pixelsWide_; }
     int getPixelsHigh() const { return pixelsHigh_; }
-    Size getContentSizeInPixels() const { return Size(static_cast<float>(pixelsWide_), static_cast<float>(pixelsHigh_)); }
+    Size getContentSizeInPixels() const {
+        return Size(static_cast<float>(pixelsWide_), static_cast<float>(pixelsHigh_));
+    }
     // Pixels divided by the director's content scale factor.
     Size getContentSize() const;
     bool hasPremultipliedAlpha() const { return premultiplied_; }

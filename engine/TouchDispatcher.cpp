@@ -132,7 +132,9 @@ void KeypadDispatcher::removeDelegate(KeypadDelegate* delegate) {
 
 void KeypadDispatcher::removeAllDelegates() { handlers_.removeAll(); }
 
-bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const { return handlers_.find(delegate) != nullptr; }
+bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const {
+    return handlers_.find(delegate) != nullptr;
+}
 
 std::size_t KeypadDispatcher::handlerCount() const { return handlers_.size(); }
 

@@ -1,8 +1,8 @@
 #include "engine/UserDefault.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,8 +99,7 @@ void UserDefault::reload() {
         }
         const auto tab = line.find('\t');
         std::string key, value;
-        if (tab == std::string::npos || !unescape(line.substr(0, tab), &key) ||
-            !unescape(line.substr(tab + 1), &value))
+        if (tab == std::string::npos || !unescape(line.substr(0, tab), &key) || !unescape(line.substr(tab + 1), &value))
             continue;  // a damaged line loses only itself
         values_[key] = value;
     }

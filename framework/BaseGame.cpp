@@ -59,20 +59,13 @@ struct FailureText {
     const char* id;
 };
 const FailureText kSafeBoxTexts[] = {
-    {1011, "G_SAFEBOX_SECUREPWD_KEY_ERROR"},
-    {60017, "G_SAFEBOX_NO_THIS_FUNCTION"},
-    {60019, "G_SAFEBOX_SYSTEM_LOCKED"},
-    {60023, "G_SAFEBOX_TOKENID_MISMATCH"},
-    {60027, "G_SAFEBOX_HARDID_MISMATCHEX"},
-    {60029, "G_SAFEBOX_CONTINUE_SECUREPWDERROR_TAKEDEPOSIT"},
-    {60038, "G_SAFEBOX_PWDLEN_INVALID"},
-    {60039, "G_SAFEBOX_NEED_LOGON"},
-    {60040, "G_SAFEBOX_ROOM_NOT_EXIST"},
-    {60050, "G_SAFEBOX_ROOM_CLOSED"},
-    {60078, "G_SAFEBOX_ROOM_NOT_OPENED"},
-    {60087, "G_SAFEBOX_SERVICE_BUSY"},
-    {60101, "G_SAFEBOX_USER_FORBIDDEN"},
-    {229600, "G_SAFEBOX_GAME_USER_START"},
+    {1011, "G_SAFEBOX_SECUREPWD_KEY_ERROR"},     {60017, "G_SAFEBOX_NO_THIS_FUNCTION"},
+    {60019, "G_SAFEBOX_SYSTEM_LOCKED"},          {60023, "G_SAFEBOX_TOKENID_MISMATCH"},
+    {60027, "G_SAFEBOX_HARDID_MISMATCHEX"},      {60029, "G_SAFEBOX_CONTINUE_SECUREPWDERROR_TAKEDEPOSIT"},
+    {60038, "G_SAFEBOX_PWDLEN_INVALID"},         {60039, "G_SAFEBOX_NEED_LOGON"},
+    {60040, "G_SAFEBOX_ROOM_NOT_EXIST"},         {60050, "G_SAFEBOX_ROOM_CLOSED"},
+    {60078, "G_SAFEBOX_ROOM_NOT_OPENED"},        {60087, "G_SAFEBOX_SERVICE_BUSY"},
+    {60101, "G_SAFEBOX_USER_FORBIDDEN"},         {229600, "G_SAFEBOX_GAME_USER_START"},
     {229601, "G_SAFEBOX_PLAYING_GAME_NOTTRANS"},
 };
 
@@ -80,9 +73,7 @@ const FailureText kSafeBoxTexts[] = {
 
 BaseGame::BaseGame() = default;
 
-BaseGame::~BaseGame() {
-    scheduler()->unscheduleAllForTarget(this);
-}
+BaseGame::~BaseGame() { scheduler()->unscheduleAllForTarget(this); }
 
 bool BaseGame::init() {
     if (!eng::Layer::init()) return false;
@@ -250,14 +241,10 @@ void BaseGame::chatToTable(const char* text) {
 
 int BaseGame::getChatTagByChair(int nChairNO) {
     switch (RUL_GetDrawIndexByChairNO(nChairNO)) {
-    case 0:
-        return kTagChatTipOwn;
-    case 1:
-        return kTagChatTipLeft;
-    case 2:
-        return kTagChatTipRight;
-    default:
-        return eng::Node::kInvalidTag;
+    case 0: return kTagChatTipOwn;
+    case 1: return kTagChatTipLeft;
+    case 2: return kTagChatTipRight;
+    default: return eng::Node::kInvalidTag;
     }
 }
 
@@ -294,7 +281,7 @@ void BaseGame::onChatFromTable(_tagCHAT_FROM_TABLE* pChat) {
     CGameWinApp* app = GetGameWinApp();
     if (!app || !app->IsTablePlayer(pChat->nUserID)) return;
     const int tag = pChat->nUserID == app->GetUserID() ? kTagChatTipOwn
-                                                         : getChatTagByChair(app->GetChairNOByUserID(pChat->nUserID));
+                                                       : getChatTagByChair(app->GetChairNOByUserID(pChat->nUserID));
     if (auto* tip = dynamic_cast<ChatTip*>(getChildByTag(tag))) tip->show(utf8.c_str());
 }
 
@@ -439,10 +426,9 @@ void BaseGame::onGameAbort(_tagGAME_ABORT* pAbort) {
     app->GameStop();
     resyncPending = false;
     const std::string name = toUtf8(app->GetPlayerNameByUserID(pAbort->nUserID));
-    const std::string text = pAbort->bForce
-                                 ? formatTextId("G_GAMEABORT_FORCE",
-                                                {name, -pAbort->nScorePenalty, -pAbort->nDepositPenalty})
-                                 : formatTextId("G_GAMEABORT", {name});
+    const std::string text =
+        pAbort->bForce ? formatTextId("G_GAMEABORT_FORCE", {name, -pAbort->nScorePenalty, -pAbort->nDepositPenalty})
+                       : formatTextId("G_GAMEABORT", {name});
     showDialog(text.c_str(), GameAbortListener::create(this), nullptr);
 }
 
@@ -660,8 +646,7 @@ void BaseGame::onNotify(REQUEST* pRequest, int nOperation) {
         clearPending();
         if (box) box->moveDeposit(readInt(body, 4));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -677,12 +662,9 @@ std::string BaseGame::safeBoxFailureText(unsigned int nCode, const void* pBody) 
         if (op == gamemsg::kOpTakeSafeDeposit || op == gamemsg::kOpTakeBackDeposit)
             return StringUtils::getStringById("G_SAFEBOX_MOVESAFEDEPOSIT_NOTENOUGH");
         return "";
-    case 60042:
-        return formatTextId("G_SAFEBOX_NODEPOSIT_GAME", {app ? app->GetGameName() : std::string()});
-    case 60070:
-        return formatTextId("G_SAFEBOX_OUTPUT_BOUT_NOTENOUGH", {readInt(pBody, 0)});
-    case 60071:
-        return formatTextId("G_SAFEBOX_OUTPUT_TIMECOST_NOTENOUGH", {readInt(pBody, 0)});
+    case 60042: return formatTextId("G_SAFEBOX_NODEPOSIT_GAME", {app ? app->GetGameName() : std::string()});
+    case 60070: return formatTextId("G_SAFEBOX_OUTPUT_BOUT_NOTENOUGH", {readInt(pBody, 0)});
+    case 60071: return formatTextId("G_SAFEBOX_OUTPUT_TIMECOST_NOTENOUGH", {readInt(pBody, 0)});
     case 60092:
         return formatText("很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)",
                           {readInt(pBody, 0) - readInt(pBody, 4), readInt(pBody, 4)});
@@ -694,19 +676,16 @@ std::string BaseGame::safeBoxFailureText(unsigned int nCode, const void* pBody) 
         char text[256];
         if (remaining > 0)
             std::snprintf(text, sizeof text,
-                          "系统限定每月划入游戏总额不能超过%" PRId64 "两，\r\n本月您最多还可以划入%" PRId64 "两。", limit,
-                          remaining);
+                          "系统限定每月划入游戏总额不能超过%" PRId64 "两，\r\n本月您最多还可以划入%" PRId64 "两。",
+                          limit, remaining);
         else
-            std::snprintf(text, sizeof text, "系统限定每月划入游戏不能超过%" PRId64 "两，\r\n本月您已经超限，到下个月才能划银。",
-                          limit);
+            std::snprintf(text, sizeof text,
+                          "系统限定每月划入游戏不能超过%" PRId64 "两，\r\n本月您已经超限，到下个月才能划银。", limit);
         return text;
     }
-    case 229603:
-        return formatTextId("G_SAFEBOX_MIN_DEPOSIT", {GameData::sharedGameData()->getRoomMinDeposit()});
-    case 229604:
-        return formatTextId("G_SAFEBOX_MAX_DEPOSIT", {GameData::sharedGameData()->getRoomMaxDeposit()});
-    default:
-        return StringUtils::getStringById("G_SAFEBOX_OPERATE_FAILD");
+    case 229603: return formatTextId("G_SAFEBOX_MIN_DEPOSIT", {GameData::sharedGameData()->getRoomMinDeposit()});
+    case 229604: return formatTextId("G_SAFEBOX_MAX_DEPOSIT", {GameData::sharedGameData()->getRoomMaxDeposit()});
+    default: return StringUtils::getStringById("G_SAFEBOX_OPERATE_FAILD");
     }
 }
 
@@ -735,7 +714,9 @@ void BaseGame::OnAfterGetWelConfig(int bSuccess, int, void* pData, int nLen) {
     if (bSuccess) return;
     if (nLen > 0 && pData) {
         const auto* text = static_cast<const char*>(pData);
-        ShowToast_UTF8(text, static_cast<int>(Charset::gbkPrefixLength(text, strnlen(text, static_cast<std::size_t>(nLen)), 255)), 2);
+        ShowToast_UTF8(
+            text, static_cast<int>(Charset::gbkPrefixLength(text, strnlen(text, static_cast<std::size_t>(nLen)), 255)),
+            2);
         return;
     }
     Toast::show("获取低保活动配置失败!", 2, this);
@@ -755,7 +736,9 @@ void BaseGame::OnAfterApplyWel(int bSuccess, int, int, void* pData, int nLen) {
     }
     if (nLen > 0 && pData) {
         const auto* text = static_cast<const char*>(pData);
-        ShowToast_UTF8(text, static_cast<int>(Charset::gbkPrefixLength(text, strnlen(text, static_cast<std::size_t>(nLen)), 255)), 2);
+        ShowToast_UTF8(
+            text, static_cast<int>(Charset::gbkPrefixLength(text, strnlen(text, static_cast<std::size_t>(nLen)), 255)),
+            2);
         return;
     }
     Toast::show("领取银子失败!", 2, this);

@@ -18,14 +18,10 @@ eng::SpriteFrame* frameNamed(const std::string& name) {
 }  // namespace
 
 const CCard::FaceStyle CCard::kHandFace = {
-    {"red_", "black_"},
-    {"game_diamond", "game_club", "game_heart", "game_spade", "game_bjoker", "game_rjoker"},
-    {14, 14},
-    {35, 57},
-    {14, 14},
-    {76, 15},
-    {16, 64},
-    true,
+    {"red_", "black_"}, {"game_diamond", "game_club", "game_heart", "game_spade", "game_bjoker", "game_rjoker"},
+    {14, 14},           {35, 57},
+    {14, 14},           {76, 15},
+    {16, 64},           true,
 };
 
 const CCard::FaceStyle SpriteCard::kThrowFace = {
@@ -120,7 +116,7 @@ void CCard::drawFace(const FaceStyle& style) {
     const int suit = suitOf(m_nId);
     const int value = valueOf(m_nId);
     const float h = getContentSize().height;
-    auto add = [this, h](const std::string& frame, const float (&at)[2], int tag, bool fromBottom) {
+    auto add = [this, h](const std::string& frame, const float(&at)[2], int tag, bool fromBottom) {
         eng::Sprite* pic = eng::Sprite::createWithSpriteFrameName(frame);
         if (!pic) return;
         if (fromBottom) {

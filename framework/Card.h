@@ -66,9 +66,9 @@ public:
 
     // One size of face: frame names and picture positions.
     struct FaceStyle {
-        const char* colour[2];    // value picture prefix: red, black
-        const char* suits[6];     // diamond, club, heart, spade, black joker, red joker
-        float jokerSmall[2];      // positions as (x, y from the top)
+        const char* colour[2];  // value picture prefix: red, black
+        const char* suits[6];   // diamond, club, heart, spade, black joker, red joker
+        float jokerSmall[2];    // positions as (x, y from the top)
         float jokerLarge[2];
         float value[2];
         float suitLarge[2];

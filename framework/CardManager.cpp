@@ -457,7 +457,8 @@ void CCardManager::createOtherCards(int nDrawIndex, _tagUNITE_TYPE& unite) {
         card->setPosition(x, y);
         batch->addChild(card);
     }
-    if (count <= kOtherRow) batch->setContentSize(eng::Size(static_cast<float>(std::max(0, count - 1) * s + tw), static_cast<float>(h)));
+    if (count <= kOtherRow)
+        batch->setContentSize(eng::Size(static_cast<float>(std::max(0, count - 1) * s + tw), static_cast<float>(h)));
     else batch->setContentSize(eng::Size(static_cast<float>(7 * s + tw), static_cast<float>(h + 45)));
     const eng::Point top = visible_area::topLeft();
     if (nDrawIndex == 1 || nDrawIndex == 2) {
@@ -468,7 +469,8 @@ void CCardManager::createOtherCards(int nDrawIndex, _tagUNITE_TYPE& unite) {
         batch->setPosition(nDrawIndex == 1 ? px + pw + 26 : px - 26, top.y - 90);
     }
     m_pScene->addChild(batch, 1);
-    batch->runAction(eng::Sequence::create(eng::DelayTime::create(kOtherCardsShown), eng::RemoveSelf::create(), nullptr));
+    batch->runAction(
+        eng::Sequence::create(eng::DelayTime::create(kOtherCardsShown), eng::RemoveSelf::create(), nullptr));
 }
 
 void CCardManager::removeThrowCards(int* ids, int n) {

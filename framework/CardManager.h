@@ -47,8 +47,8 @@ public:
     // nSeats; nDecks: copies of each card; nCardsLeft: cards left when the
     // deal ends; hand and thrown card sizes, the step between thrown cards,
     // and the starting hand size.
-    CCardManager(BaseGame* scene, int nMaxCards, int nDeckSize, int nSeats, int nDecks, int nCardsLeft,
-                 int nCardWidth, int nCardHeight, int nThrowWidth, int nThrowHeight, int nThrowStep, int nHandSize);
+    CCardManager(BaseGame* scene, int nMaxCards, int nDeckSize, int nSeats, int nDecks, int nCardsLeft, int nCardWidth,
+                 int nCardHeight, int nThrowWidth, int nThrowHeight, int nThrowStep, int nHandSize);
     ~CCardManager() override;
     CCardManager(const CCardManager&) = delete;
     CCardManager& operator=(const CCardManager&) = delete;

@@ -407,7 +407,8 @@ eng::Array* CCardManager::opeSelectFirstCards(eng::Touch* touch) {
         if (handCard(i)->containsTouchLocation(touch)) hit = i;
     }
     if (hit < 0) return nullptr;
-    eng::Array* pick = m_bMoved ? opeSelectFirstCardsWithMove(touch) : opeSelectFirstCardsWithoutMove(touch, handCard(hit));
+    eng::Array* pick =
+        m_bMoved ? opeSelectFirstCardsWithMove(touch) : opeSelectFirstCardsWithoutMove(touch, handCard(hit));
     if (pick) m_nFirstHit = -1;
     return pick;
 }
@@ -548,13 +549,10 @@ eng::Array* CCardManager::opeTouchEnded(const _tagUNITE_TYPE& toBeat, eng::Touch
     countHandFaces(counts);
     const int count = counts[faceOf(card)];
     switch (toBeat.nCardType) {
-    case SK_CT_COUPLE:
-        return opeSelectCouple(card->getId(), count, toBeat);
+    case SK_CT_COUPLE: return opeSelectCouple(card->getId(), count, toBeat);
     case SK_CT_THREE:
-    case SK_CT_THREE_COUPLE:
-        return opeSelectThree(card->getId(), count, toBeat);
-    default:
-        return nullptr;
+    case SK_CT_THREE_COUPLE: return opeSelectThree(card->getId(), count, toBeat);
+    default: return nullptr;
     }
 }
 

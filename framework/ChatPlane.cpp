@@ -100,8 +100,8 @@ std::string ChatPlane::messageBytes(const std::string& utf8, bool longMessages) 
     const std::string gbk = Charset::convertToString(Charset::kUtf8ToGbk, utf8);
     // A cut never splits a two-byte character (half a character would reach
     // every seat as garbage).
-    const std::size_t n =
-        Charset::gbkPrefixLength(gbk.data(), strnlen(gbk.c_str(), gbk.size()), longMessages ? kLongMessage : kShortMessage);
+    const std::size_t n = Charset::gbkPrefixLength(gbk.data(), strnlen(gbk.c_str(), gbk.size()),
+                                                   longMessages ? kLongMessage : kShortMessage);
     return gbk.substr(0, n);
 }
 

@@ -14,7 +14,9 @@ namespace {
 const eng::Color3B kTimeColour(136, 185, 69);
 
 // Coordinates of the arrows are whole numbers, cut toward zero.
-eng::Point whole(float x, float y) { return eng::Point(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y))); }
+eng::Point whole(float x, float y) {
+    return eng::Point(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y)));
+}
 
 }  // namespace
 
@@ -193,8 +195,7 @@ void Clock::moveClockDir(int drawIndex) {
         m_pHorizontalArrow->setPosition(whole(cx + offset, cy));
         m_pHorizontalArrow->setVisible(true);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -32,25 +32,50 @@ public:
     static eng::Point getNodeRightBottom(const eng::Node* node) { return getNodePoint(node, kRightBottom); }
     // The position at which the node's point at the anchor would lie on p.
     static eng::Point getPositionFor(const eng::Node* node, const eng::Point& a, const eng::Point& p);
-    static eng::Point getCenterOnPoint(const eng::Node* node, const eng::Point& p) { return getPositionFor(node, kCenter, p); }
-    static eng::Point getBottomOnPoint(const eng::Node* node, const eng::Point& p) { return getPositionFor(node, kBottom, p); }
+    static eng::Point getCenterOnPoint(const eng::Node* node, const eng::Point& p) {
+        return getPositionFor(node, kCenter, p);
+    }
+    static eng::Point getBottomOnPoint(const eng::Node* node, const eng::Point& p) {
+        return getPositionFor(node, kBottom, p);
+    }
 
     // The node's point at the named anchor goes to point + offset.
     static void placeNodeOnPoint(eng::Node* node, const eng::Point& a, const eng::Point& p, const eng::Point& offset);
-    static void placeNodeCenterOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) { placeNodeOnPoint(n, kCenter, p, o); }
-    static void placeNodeLeftOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) { placeNodeOnPoint(n, kLeft, p, o); }
-    static void placeNodeRightOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) { placeNodeOnPoint(n, kRight, p, o); }
-    static void placeNodeTopOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) { placeNodeOnPoint(n, kTop, p, o); }
-    static void placeNodeBottomOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) { placeNodeOnPoint(n, kBottom, p, o); }
-    static void placeNodeLeftTopOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) { placeNodeOnPoint(n, kLeftTop, p, o); }
-    static void placeNodeLeftBottomOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) { placeNodeOnPoint(n, kLeftBottom, p, o); }
-    static void placeNodeRightBottomOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) { placeNodeOnPoint(n, kRightBottom, p, o); }
+    static void placeNodeCenterOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) {
+        placeNodeOnPoint(n, kCenter, p, o);
+    }
+    static void placeNodeLeftOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) {
+        placeNodeOnPoint(n, kLeft, p, o);
+    }
+    static void placeNodeRightOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) {
+        placeNodeOnPoint(n, kRight, p, o);
+    }
+    static void placeNodeTopOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) {
+        placeNodeOnPoint(n, kTop, p, o);
+    }
+    static void placeNodeBottomOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) {
+        placeNodeOnPoint(n, kBottom, p, o);
+    }
+    static void placeNodeLeftTopOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) {
+        placeNodeOnPoint(n, kLeftTop, p, o);
+    }
+    static void placeNodeLeftBottomOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) {
+        placeNodeOnPoint(n, kLeftBottom, p, o);
+    }
+    static void placeNodeRightBottomOnPoint(eng::Node* n, const eng::Point& p, const eng::Point& o = eng::Point()) {
+        placeNodeOnPoint(n, kRightBottom, p, o);
+    }
     // Relative to another node (both in the same parent's space).
-    static void placeNodeOnCenterToAnother(eng::Node* node, const eng::Node* other, const eng::Point& offset = eng::Point());
-    static void placeNodeOnLeftToAnother(eng::Node* node, const eng::Node* other, const eng::Point& offset = eng::Point());
-    static void placeNodeOnRightToAnother(eng::Node* node, const eng::Node* other, const eng::Point& offset = eng::Point());
-    static void placeNodeOnTopToAnother(eng::Node* node, const eng::Node* other, const eng::Point& offset = eng::Point());
-    static void placeNodeOnBottomToAnother(eng::Node* node, const eng::Node* other, const eng::Point& offset = eng::Point());
+    static void placeNodeOnCenterToAnother(eng::Node* node, const eng::Node* other,
+                                           const eng::Point& offset = eng::Point());
+    static void placeNodeOnLeftToAnother(eng::Node* node, const eng::Node* other,
+                                         const eng::Point& offset = eng::Point());
+    static void placeNodeOnRightToAnother(eng::Node* node, const eng::Node* other,
+                                          const eng::Point& offset = eng::Point());
+    static void placeNodeOnTopToAnother(eng::Node* node, const eng::Node* other,
+                                        const eng::Point& offset = eng::Point());
+    static void placeNodeOnBottomToAnother(eng::Node* node, const eng::Node* other,
+                                           const eng::Point& offset = eng::Point());
 
     // Whether the touch lies inside the node's rectangle.
     static bool NodeContainTouch(const eng::Node* node, const eng::Touch* touch);

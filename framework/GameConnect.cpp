@@ -95,13 +95,12 @@ namespace {
 // A body that begins with the user id, room id, table number and own chair.
 Body headBody(CGameWinApp* app, int size) {
     Body body(size);
-    if (app) body.i32(0, app->GetUserID()).i32(4, app->GetRoomID()).i32(8, app->GetTableNO()).i32(12, app->GetChairNO());
+    if (app)
+        body.i32(0, app->GetUserID()).i32(4, app->GetRoomID()).i32(8, app->GetTableNO()).i32(12, app->GetChairNO());
     return body;
 }
 
 }  // namespace
-
-
 
 int CGameConnect::GC_QueryBreak() {
     if (isPending()) return 0;
@@ -352,9 +351,7 @@ int CGameConnect::GC_TakeBackDeposit(int nAmount, int nKeyResult) {
     return sendDepositMove(kTakeBackDeposit, nAmount, nKeyResult, 2, kOpTakeBackDeposit);
 }
 
-int CGameConnect::GC_SaveDeposit(int nAmount) {
-    return sendDepositMove(kSaveDeposit, nAmount, 0, 1, kOpSaveDeposit);
-}
+int CGameConnect::GC_SaveDeposit(int nAmount) { return sendDepositMove(kSaveDeposit, nAmount, 0, 1, kOpSaveDeposit); }
 
 int CGameConnect::GC_SaveBackDeposit(int nAmount) {
     return sendDepositMove(kSaveBackDeposit, nAmount, 0, 1, kOpSaveBackDeposit);

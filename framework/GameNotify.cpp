@@ -10,8 +10,8 @@
 #include "core/HallInterface.h"
 #include "core/JniUtils.h"
 #include "core/StringUtils.h"
-#include "engine/Log.h"
 #include "core/TextFormat.h"
+#include "engine/Log.h"
 #include "framework/BaseGame.h"
 #include "framework/GameConnect.h"
 #include "framework/GameWinApp.h"
@@ -45,8 +45,8 @@ std::size_t bodySize(const REQUEST* request) {
 // names, the table holds and the body carries.
 int boundedCount(int named, int chairs, std::size_t playersAt, std::size_t size, int capacity) {
     std::size_t fit = size > playersAt ? (size - playersAt) / sizeof(_tagSOLO_PLAYER) : 0;
-    long count = std::min<long>({static_cast<long>(named), static_cast<long>(chairs), static_cast<long>(fit),
-                                 static_cast<long>(capacity)});
+    long count = std::min<long>(
+        {static_cast<long>(named), static_cast<long>(chairs), static_cast<long>(fit), static_cast<long>(capacity)});
     return static_cast<int>(std::max<long>(count, 0));
 }
 
@@ -124,13 +124,11 @@ void CGameNotify::onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context
         }
         return reconnect();
     }
-    case kClientLayerError:
-        return reconnect();
+    case kClientLayerError: return reconnect();
     case zq::kEventClosed:
         if (m_pScene) m_pScene->backToLoginScene();
         return;
-    default:
-        OnNotifyReceived(context, request);
+    default: OnNotifyReceived(context, request);
     }
 }
 
@@ -141,22 +139,17 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
     // A success code is never a failed answer.
     if (request->id != kOperateSucceeded) handleFailedResponse(request, context);
     switch (request->id) {
-    case kOperateSucceeded:
-        return NTF_OperateSucceeded(context, request);
+    case kOperateSucceeded: return NTF_OperateSucceeded(context, request);
     case kOperateFailed:
     case kEnterFailed:
-    case kEnterFailed2:
-        return NTF_OperateFailed(context, request);
-    case kErrorInfo:
-        return dispatchRecord(request, &CGameNotify::NTF_ErrorInfo);
+    case kEnterFailed2: return NTF_OperateFailed(context, request);
+    case kErrorInfo: return dispatchRecord(request, &CGameNotify::NTF_ErrorInfo);
     case kInputLimitDaily: {
         _tagINPUT_LIMIT_DAILY r = readBody<_tagINPUT_LIMIT_DAILY>(request);
         return NTF_InputLimitDaily(reinterpret_cast<char*>(&r));
     }
-    case kCallPlayer:
-        return NTF_CallPlayer(nullptr);
-    case kChatToTable:
-        return dispatchRecord(request, &CGameNotify::NTF_ChatToTable);
+    case kCallPlayer: return NTF_CallPlayer(nullptr);
+    case kChatToTable: return dispatchRecord(request, &CGameNotify::NTF_ChatToTable);
     case kEnterRefused:
         HallInterface::getFinished();
         if (m_pScene) m_pScene->enterGameFailed();
@@ -174,9 +167,7 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
             if (m_pScene) m_pScene->leaveGameFailed();
         }
         return;
-    case kEnterGameOK:
-        handleResponse(static_cast<unsigned int>(pendingOp()), request);
-        return;
+    case kEnterGameOK: handleResponse(static_cast<unsigned int>(pendingOp()), request); return;
     case kEnterGameDXXW:
     case kEnterGameIDLE: {
         const int op = request->id == kEnterGameDXXW ? kOpEnterDXXW : kOpEnterIdle;
@@ -184,79 +175,45 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
         handleResponse(static_cast<unsigned int>(op), request);
         return;
     }
-    case kEnterMatchError:
-        return NTF_EnterMatchError(nullptr);
-    case kGameAbort:
-        return dispatchRecord(request, &CGameNotify::NTF_GameAbort);
-    case kPlayerAbort:
-        return dispatchRecord(request, &CGameNotify::NTF_PlayerAbort);
-    case kPlayerEnter:
-        return dispatchRecord(request, &CGameNotify::NTF_PlayerEnter);
-    case kLookOnAbort:
-        return NTF_LookOnAbort(nullptr);
-    case kLookOnEnter:
-        return NTF_LookOnEnter(nullptr);
-    case kStartSoloTable:
-        return dispatchSoloTable(request);
-    case kAllStandBy:
-        return NTF_AllStandBy(nullptr);
-    case kDepositNotEnough:
-        return dispatchRecord(request, &CGameNotify::NTF_DepositNotEnough);
-    case kScoreNotEnough:
-        return dispatchRecord(request, &CGameNotify::NTF_ScoreNotEnough);
-    case kScoreTooHigh:
-        return dispatchRecord(request, &CGameNotify::NTF_ScoreTooHigh);
-    case kUserBoutTooHigh:
-        return dispatchRecord(request, &CGameNotify::NTF_UserBoutTooHigh);
-    case kTableBoutTooHigh:
-        return dispatchRecord(request, &CGameNotify::NTF_TableBoutTooHigh);
-    case kOutOfOpenTime:
-        return NTF_OutOfOpenTime(nullptr);
-    case kGameUnableToContinue:
-        return NTF_GameUnableToContinue(nullptr);
-    case kCreateMatchTable:
-        return NTF_CreateMatchTable(nullptr);
-    case kFreshRankList:
-        return NTF_FreshRankList(nullptr);
-    case kMatchStart:
-        return NTF_MatchStart(nullptr);
+    case kEnterMatchError: return NTF_EnterMatchError(nullptr);
+    case kGameAbort: return dispatchRecord(request, &CGameNotify::NTF_GameAbort);
+    case kPlayerAbort: return dispatchRecord(request, &CGameNotify::NTF_PlayerAbort);
+    case kPlayerEnter: return dispatchRecord(request, &CGameNotify::NTF_PlayerEnter);
+    case kLookOnAbort: return NTF_LookOnAbort(nullptr);
+    case kLookOnEnter: return NTF_LookOnEnter(nullptr);
+    case kStartSoloTable: return dispatchSoloTable(request);
+    case kAllStandBy: return NTF_AllStandBy(nullptr);
+    case kDepositNotEnough: return dispatchRecord(request, &CGameNotify::NTF_DepositNotEnough);
+    case kScoreNotEnough: return dispatchRecord(request, &CGameNotify::NTF_ScoreNotEnough);
+    case kScoreTooHigh: return dispatchRecord(request, &CGameNotify::NTF_ScoreTooHigh);
+    case kUserBoutTooHigh: return dispatchRecord(request, &CGameNotify::NTF_UserBoutTooHigh);
+    case kTableBoutTooHigh: return dispatchRecord(request, &CGameNotify::NTF_TableBoutTooHigh);
+    case kOutOfOpenTime: return NTF_OutOfOpenTime(nullptr);
+    case kGameUnableToContinue: return NTF_GameUnableToContinue(nullptr);
+    case kCreateMatchTable: return NTF_CreateMatchTable(nullptr);
+    case kFreshRankList: return NTF_FreshRankList(nullptr);
+    case kMatchStart: return NTF_MatchStart(nullptr);
     case kChatFromTable: {
         _tagCHAT_FROM_TABLE r = readBody<_tagCHAT_FROM_TABLE>(request);
         r.szChatMsg[sizeof r.szChatMsg - 1] = '\0';
         return NTF_ChatFromTable(&r);
     }
-    case kMatchCanceled:
-        return NTF_MatchCanceled(nullptr);
-    case kMatchSignUped:
-        return NTF_MatchSignUped(nullptr);
-    case kMatchSignUpOK:
-        return NTF_MatchSignUpOK(nullptr);
-    case kMatchGiveUpOK:
-        return NTF_MatchGiveUpOK(nullptr);
-    case kMatchSignUpFail:
-        return NTF_MatchSignUpFail(nullptr);
-    case kMatchGiveUpFail:
-        return NTF_MatchGiveUpFail(nullptr);
-    case kWaitFinal:
-        return NTF_WaitFinal(nullptr);
-    case kUserStatus:
-        return NTF_UserStatus(nullptr);
-    case kMatchOverTime:
-        return NTF_MatchOverTime();
-    case kUserDetail:
-        return NTF_UserDetail(nullptr);
-    case kMatchSignCount:
-        return NTF_MatchSignCount(nullptr);
-    case kMatchKickOff:
-        return NTF_MatchKickOff(nullptr);
-    case kMatchUnableToContinue:
-        return NTF_MatchUnableToContinue(nullptr);
-    case kUserClothing:
-        return dispatchRecord(request, &CGameNotify::NTF_UserClothing);
-    case kUserBeMember:
-        return dispatchRecord(request, &CGameNotify::NTF_UserBeMember);
-    case kUserDepositEvent:
-        return dispatchRecord(request, &CGameNotify::NTF_UserDepositEvent);
+    case kMatchCanceled: return NTF_MatchCanceled(nullptr);
+    case kMatchSignUped: return NTF_MatchSignUped(nullptr);
+    case kMatchSignUpOK: return NTF_MatchSignUpOK(nullptr);
+    case kMatchGiveUpOK: return NTF_MatchGiveUpOK(nullptr);
+    case kMatchSignUpFail: return NTF_MatchSignUpFail(nullptr);
+    case kMatchGiveUpFail: return NTF_MatchGiveUpFail(nullptr);
+    case kWaitFinal: return NTF_WaitFinal(nullptr);
+    case kUserStatus: return NTF_UserStatus(nullptr);
+    case kMatchOverTime: return NTF_MatchOverTime();
+    case kUserDetail: return NTF_UserDetail(nullptr);
+    case kMatchSignCount: return NTF_MatchSignCount(nullptr);
+    case kMatchKickOff: return NTF_MatchKickOff(nullptr);
+    case kMatchUnableToContinue: return NTF_MatchUnableToContinue(nullptr);
+    case kUserClothing: return dispatchRecord(request, &CGameNotify::NTF_UserClothing);
+    case kUserBeMember: return dispatchRecord(request, &CGameNotify::NTF_UserBeMember);
+    case kUserDepositEvent: return dispatchRecord(request, &CGameNotify::NTF_UserDepositEvent);
     case kUserPosition: {
         _tagUser_Position r = readBody<_tagUser_Position>(request);
         CGameWinApp* app = GetGameWinApp();
@@ -264,19 +221,12 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
                                       bodySize(request), kMaxChairs);
         return NTF_UserPosition(&r);
     }
-    case kKickOffIdlePlayer:
-        return dispatchRecord(request, &CGameNotify::NTF_KickOffIdlePlayer);
-    case kLotteryRead:
-        return dispatchRecord(request, &CGameNotify::NTF_LotteryRead);
-    case kLotteryWrite:
-        return dispatchRecord(request, &CGameNotify::NTF_LotteryWrite);
-    case kLotteryDraw:
-        return dispatchRecord(request, &CGameNotify::NTF_LotteryDraw);
-    case kBroadCast:
-        return dispatchRecord(request, &CGameNotify::NTF_BroadCast);
-    default:
-        eng::logDebug("game: message %d not handled", request->id);
-        return;
+    case kKickOffIdlePlayer: return dispatchRecord(request, &CGameNotify::NTF_KickOffIdlePlayer);
+    case kLotteryRead: return dispatchRecord(request, &CGameNotify::NTF_LotteryRead);
+    case kLotteryWrite: return dispatchRecord(request, &CGameNotify::NTF_LotteryWrite);
+    case kLotteryDraw: return dispatchRecord(request, &CGameNotify::NTF_LotteryDraw);
+    case kBroadCast: return dispatchRecord(request, &CGameNotify::NTF_BroadCast);
+    default: eng::logDebug("game: message %d not handled", request->id); return;
     }
 }
 
@@ -308,10 +258,8 @@ int CGameNotify::handleFailedResponse(REQUEST* request, _tagCONTEXT_HEAD* contex
             PaddedRequest<kSafeBoxReplyFields> padded(request);
             m_pScene->safeBoxFailed(static_cast<unsigned int>(request->id), padded.body());
         } else if (request->id == kErrorInfo) {
-            if (op == kOpWelfareConfig)
-                m_pScene->OnAfterGetWelConfig(0, 0, request->body, request->bodyLength);
-            else
-                m_pScene->OnAfterApplyWel(0, 0, 0, request->body, request->bodyLength);
+            if (op == kOpWelfareConfig) m_pScene->OnAfterGetWelConfig(0, 0, request->body, request->bodyLength);
+            else m_pScene->OnAfterApplyWel(0, 0, 0, request->body, request->bodyLength);
         }
     }
     finish();
@@ -330,14 +278,12 @@ void CGameNotify::NTF_OperateFailed(_tagCONTEXT_HEAD* context, REQUEST*) {
         return;
     case kOpReRandomTable:
     case kOpWelfareConfig:
-    case kOpApplyWelfare:
-        return finish();
+    case kOpApplyWelfare: return finish();
     case kOpLeaveGame:
         clearPending();
         if (m_pScene) m_pScene->leaveGameFailed();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -373,9 +319,7 @@ int CGameNotify::handleResponse(unsigned int nOperation, REQUEST* request) {
         }
         stopSpinner();
         return 1;
-    case kOpReRandomTable:
-        finish();
-        return 1;
+    case kOpReRandomTable: finish(); return 1;
     case kOpLeaveGame:
         if (m_pScene) m_pScene->leaveGameOk();
         return 1;
@@ -401,8 +345,7 @@ int CGameNotify::handleResponse(unsigned int nOperation, REQUEST* request) {
         if (m_pScene) m_pScene->OnAfterApplyWel(1, 0, 0, body, len);
         finish();
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -434,8 +377,7 @@ void CGameNotify::checkVersion(REQUEST* request) {
         version.status = server.major > major ? hallmsg::kUpdateMajor : hallmsg::kUpdatePreparing;
     else if (server.minor != minor)
         version.status = server.minor > minor ? hallmsg::kUpdateMinor : hallmsg::kUpdatePreparing2;
-    else
-        version.status = hallmsg::kUpdateBuild;
+    else version.status = hallmsg::kUpdateBuild;
     HallInterface::startLoginSceneWithVersion(&version);
 }
 
@@ -540,7 +482,8 @@ void CGameNotify::NTF_InputLimitDaily(char* pData) {
 }
 
 void CGameNotify::NTF_ErrorInfo(_tagErrorInfo* pRecord) {
-    if (pRecord && m_pScene) m_pScene->ShowToast_UTF8(pRecord->szMsg, textLength(pRecord->szMsg, sizeof pRecord->szMsg), 3);
+    if (pRecord && m_pScene)
+        m_pScene->ShowToast_UTF8(pRecord->szMsg, textLength(pRecord->szMsg, sizeof pRecord->szMsg), 3);
 }
 
 namespace {
@@ -567,26 +510,24 @@ void CGameNotify::NTF_LotteryDraw(_tagLOTTERY_DRAW_OK* r) {
     std::string text;
     if (codeLen == 0)
         text = formatGb("抽中%.*s%d\r\n剩余：%d, 已玩：%d,\r\n%d局一抽, \r\n最大：%d, 已用：%d", prizeLen, r->szPrize,
-                        r->nPrizeAmount, r->nLeftCount, r->nGamesPlayed, r->nGamesPerDraw, r->nMaxCount,
-                        r->nUsedCount);
+                        r->nPrizeAmount, r->nLeftCount, r->nGamesPlayed, r->nGamesPerDraw, r->nMaxCount, r->nUsedCount);
     else
         text = formatGb("抽中%.*s, 代号%.*s\r\n剩余：%d, 已玩：%d,\r\n%d局一抽, \r\n最大：%d, 已用：%d", prizeLen,
-                        r->szPrize, codeLen, r->szCode, r->nLeftCount, r->nGamesPlayed, r->nGamesPerDraw,
-                        r->nMaxCount, r->nUsedCount);
+                        r->szPrize, codeLen, r->szCode, r->nLeftCount, r->nGamesPlayed, r->nGamesPerDraw, r->nMaxCount,
+                        r->nUsedCount);
     m_pScene->ShowDialogInfo_UTF8(text.c_str());
 }
 
 namespace {
 
-void showLotteryState(BaseGame* scene, const char* msg, std::size_t size, int left, int played, int perDraw,
-                      int most, int used) {
+void showLotteryState(BaseGame* scene, const char* msg, std::size_t size, int left, int played, int perDraw, int most,
+                      int used) {
     const int len = textLength(msg, size);
     if (len > 0) {
         scene->ShowToast_UTF8(msg, len, 3);
         return;
     }
-    std::string text =
-        formatGb("剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d", left, played, perDraw, most, used);
+    std::string text = formatGb("剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d", left, played, perDraw, most, used);
     scene->ShowToast_UTF8(text.c_str(), static_cast<int>(text.size()), 3);
 }
 
@@ -620,31 +561,21 @@ void CSKGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request
     CGameWinApp* app = GetGameWinApp();
     const int ownChair = app ? app->GetChairNO() : -1;
     switch (request->id) {
-    case kOperateSucceeded:
-        return NTF_OperateSucceeded(context, request);
-    case kOperateFailed:
-        return NTF_OperateFailed(context, request);
-    case kStartGameNotify:
-        return dispatchRecord(request, &CSKGameNotify::NTF_StartGame);
-    case kStartFailedNotEnough:
-        return dispatchRecord(request, &CSKGameNotify::NTF_StartFailedNotEnough);
-    case kStartFailedTooHigh:
-        return dispatchRecord(request, &CSKGameNotify::NTF_StartFailedTooHigh);
-    case kPlayerAbort:
-        return dispatchRecord(request, &CSKGameNotify::NTF_PlayerAbort);
-    case kPlayerEnter:
-        return dispatchRecord(request, &CSKGameNotify::NTF_PlayerEnter);
-    case kPlayerOffline:
-        return NTF_PlayerOffline(nullptr);
-    case kWaitArrangeTable:
-        return NTF_WaitArrageTable();
+    case kOperateSucceeded: return NTF_OperateSucceeded(context, request);
+    case kOperateFailed: return NTF_OperateFailed(context, request);
+    case kStartGameNotify: return dispatchRecord(request, &CSKGameNotify::NTF_StartGame);
+    case kStartFailedNotEnough: return dispatchRecord(request, &CSKGameNotify::NTF_StartFailedNotEnough);
+    case kStartFailedTooHigh: return dispatchRecord(request, &CSKGameNotify::NTF_StartFailedTooHigh);
+    case kPlayerAbort: return dispatchRecord(request, &CSKGameNotify::NTF_PlayerAbort);
+    case kPlayerEnter: return dispatchRecord(request, &CSKGameNotify::NTF_PlayerEnter);
+    case kPlayerOffline: return NTF_PlayerOffline(nullptr);
+    case kWaitArrangeTable: return NTF_WaitArrageTable();
     case kBankerAuction: {
         _tagBANKER_AUCTION r = readBody<_tagBANKER_AUCTION>(request);
         if (r.nChairNO == ownChair) clearPending();
         return NTF_BankerAuction(&r);
     }
-    case kAuctionFinished:
-        return dispatchRecord(request, &CSKGameNotify::NTF_AuctionFinished);
+    case kAuctionFinished: return dispatchRecord(request, &CSKGameNotify::NTF_AuctionFinished);
     case kCardsThrow: {
         _tagCARDS_THROW r = readBody<_tagCARDS_THROW>(request);
         r.unite.nCardCount = std::clamp(r.unite.nCardCount, 0, SK_MAX_UNITE_CARDS);
@@ -656,16 +587,11 @@ void CSKGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request
         if (r.nChairNO == ownChair) clearPending();
         return NTF_CardPass(&r);
     }
-    case kGameMsg:
-        return dispatchGameMsg(request);
-    case kAskCardView:
-        return NTF_AskCardView(nullptr);
-    case kCardViewAllowed:
-        return NTF_CardViewAllowed(nullptr);
-    case kCardsInfo:
-        return NTF_CardsInfo(nullptr);
-    default:
-        return CGameNotify::OnNotifyReceived(context, request);
+    case kGameMsg: return dispatchGameMsg(request);
+    case kAskCardView: return NTF_AskCardView(nullptr);
+    case kCardViewAllowed: return NTF_CardViewAllowed(nullptr);
+    case kCardsInfo: return NTF_CardsInfo(nullptr);
+    default: return CGameNotify::OnNotifyReceived(context, request);
     }
 }
 
@@ -747,8 +673,7 @@ void CSKGameNotify::NTF_OperateFailed(_tagCONTEXT_HEAD* context, REQUEST* reques
 
 int CSKGameNotify::handleResponse(unsigned int nOperation, REQUEST*) {
     switch (nOperation) {
-    case kOpStartGame:
-        break;  // the start notice clears it
+    case kOpStartGame: break;  // the start notice clears it
     case kOpReRandomTable:
         clearPending();
         if (m_pSkScene) m_pSkScene->askRandomTableOk();
@@ -763,11 +688,8 @@ int CSKGameNotify::handleResponse(unsigned int nOperation, REQUEST*) {
     case kOpPassCards:
         if (m_pSkScene) m_pSkScene->RSP_CardsPass();
         break;
-    case kOpAuctionBanker:
-        clearPending();
-        break;
-    default:
-        return 0;
+    case kOpAuctionBanker: clearPending(); break;
+    default: return 0;
     }
     stopSpinner();
     return 1;
@@ -776,9 +698,7 @@ int CSKGameNotify::handleResponse(unsigned int nOperation, REQUEST*) {
 int CSKGameNotify::handleFailedResponse(unsigned int nOperation, REQUEST*) {
     switch (nOperation) {
     case kOpNewTableChair:
-    case kOpAuctionBanker:
-        finish();
-        return 1;
+    case kOpAuctionBanker: finish(); return 1;
     case kOpTableInfo:
         if (m_pSkScene) m_pSkScene->RSP_GetTableInfoFailed();
         return 0;
@@ -787,7 +707,6 @@ int CSKGameNotify::handleFailedResponse(unsigned int nOperation, REQUEST*) {
         if (m_pScene && m_pScene->getConnect()) m_pScene->getConnect()->GC_GetTableInfo();
         stopSpinner();
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }

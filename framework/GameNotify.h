@@ -28,9 +28,8 @@ class PaddedRequest {
 public:
     explicit PaddedRequest(const REQUEST* request) {
         if (request) m_Request = *request;
-        const std::size_t len = request && request->body && request->bodyLength > 0
-                                    ? static_cast<std::size_t>(request->bodyLength)
-                                    : 0;
+        const std::size_t len =
+            request && request->body && request->bodyLength > 0 ? static_cast<std::size_t>(request->bodyLength) : 0;
         m_Bytes.assign(len > Size ? len : Size, '\0');
         if (len) std::memcpy(m_Bytes.data(), request->body, len);
         m_Request.bodyLength = static_cast<int>(len);

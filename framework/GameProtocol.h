@@ -193,27 +193,27 @@ std::size_t fieldLength(const char (&field)[N]) {
 
 // One player of a table as the game server sends it (136 bytes).
 struct _tagSOLO_PLAYER {
-    int nUserID;         // 0
-    int nUserType;       // 4: 0x1 member, 0x1000 administrator, 0x2000 super administrator
-    int nStatus;         // 8
-    int nTableNO;        // 12
-    int nChairNO;        // 16
-    int nNickSex;        // 20
-    int nPortrait;       // 24
-    int nNetSpeed;       // 28
-    int nClothingID;     // 32
-    char szUsername[32]; // 36
-    char szNickName[16]; // 68
-    int nDeposit;        // 84
-    int nPlayerLevel;    // 88
-    int nScore;          // 92
-    int nBreakOff;       // 96
-    int nWin;            // 100
-    int nLoss;           // 104
-    int nStandOff;       // 108
-    int nBout;           // 112
-    int nTimeCost;       // 116: seconds
-    int nReserved[4];    // 120
+    int nUserID;          // 0
+    int nUserType;        // 4: 0x1 member, 0x1000 administrator, 0x2000 super administrator
+    int nStatus;          // 8
+    int nTableNO;         // 12
+    int nChairNO;         // 16
+    int nNickSex;         // 20
+    int nPortrait;        // 24
+    int nNetSpeed;        // 28
+    int nClothingID;      // 32
+    char szUsername[32];  // 36
+    char szNickName[16];  // 68
+    int nDeposit;         // 84
+    int nPlayerLevel;     // 88
+    int nScore;           // 92
+    int nBreakOff;        // 96
+    int nWin;             // 100
+    int nLoss;            // 104
+    int nStandOff;        // 108
+    int nBout;            // 112
+    int nTimeCost;        // 116: seconds
+    int nReserved[4];     // 120
 };
 GAME_RECORD_SIZE(_tagSOLO_PLAYER, 136);
 GAME_FIELD_AT(_tagSOLO_PLAYER, szUsername, 36);
@@ -235,20 +235,20 @@ GAME_FIELD_AT(_tagSOLO_TABLE, nUserIDs, 12);
 // Enter-game request 200110 (108 bytes; the own solo player follows it in a
 // solo room).
 struct _tagENTER_GAME_EX {
-    int nUserID;       // 0
-    int nUserType;     // 4
-    int nGameID;       // 8
-    int nRoomID;       // 12
-    int nTableNO;      // 16
-    int nChairNO;      // 20
-    char szHardID[32]; // 24
-    int bLookOn;       // 56
-    int nReserved1[3]; // 60
-    int nUserConfig;   // 72
-    int nReserved2[3]; // 76
-    int nRoomTokenID;  // 88
-    int nNetworkType;  // 92
-    int nReserved3[3]; // 96
+    int nUserID;        // 0
+    int nUserType;      // 4
+    int nGameID;        // 8
+    int nRoomID;        // 12
+    int nTableNO;       // 16
+    int nChairNO;       // 20
+    char szHardID[32];  // 24
+    int bLookOn;        // 56
+    int nReserved1[3];  // 60
+    int nUserConfig;    // 72
+    int nReserved2[3];  // 76
+    int nRoomTokenID;   // 88
+    int nNetworkType;   // 92
+    int nReserved3[3];  // 96
 };
 GAME_RECORD_SIZE(_tagENTER_GAME_EX, 108);
 GAME_FIELD_AT(_tagENTER_GAME_EX, szHardID, 24);
@@ -259,29 +259,29 @@ GAME_FIELD_AT(_tagENTER_GAME_EX, nNetworkType, 92);
 
 // Head of the free game message (20 bytes); the payload follows it.
 struct _tagGAME_MSG {
-    int nRoomID;     // 0
-    int nUserID;     // 4
-    int nMsgID;      // 8: the game's own message id
-    int nReserved;   // 12
-    int nDatalen;    // 16: payload length in bytes
+    int nRoomID;    // 0
+    int nUserID;    // 4
+    int nMsgID;     // 8: the game's own message id
+    int nReserved;  // 12
+    int nDatalen;   // 16: payload length in bytes
 };
 GAME_RECORD_SIZE(_tagGAME_MSG, 20);
 GAME_FIELD_AT(_tagGAME_MSG, nDatalen, 16);
 
 // Head of every game-over record (424 bytes).
 struct _tagGAME_WIN {
-    int nResultKind;            // 0: 1 a chair won, 2 nobody won
-    int nReserved4[22];         // 4
-    int nOdds;                  // 92
-    int nOldScores[8];          // 96
-    int nOldDeposits[8];        // 128
-    int nScoreDiffs[8];         // 160
-    int nDepositDiffs[8];       // 192
-    int nTableFees[8];          // 224
-    int nLevelIDs[8];           // 256
-    char szLevelNames[8][16];   // 288
-    int nReserved416;           // 416
-    unsigned int dwChairMask;   // 420: chairs that are not counted (bit n for chair n)
+    int nResultKind;           // 0: 1 a chair won, 2 nobody won
+    int nReserved4[22];        // 4
+    int nOdds;                 // 92
+    int nOldScores[8];         // 96
+    int nOldDeposits[8];       // 128
+    int nScoreDiffs[8];        // 160
+    int nDepositDiffs[8];      // 192
+    int nTableFees[8];         // 224
+    int nLevelIDs[8];          // 256
+    char szLevelNames[8][16];  // 288
+    int nReserved416;          // 416
+    unsigned int dwChairMask;  // 420: chairs that are not counted (bit n for chair n)
 };
 GAME_RECORD_SIZE(_tagGAME_WIN, 424);
 GAME_FIELD_AT(_tagGAME_WIN, nOdds, 92);
@@ -296,23 +296,23 @@ GAME_FIELD_AT(_tagGAME_WIN, dwChairMask, 420);
 
 // A game or a player aborted (211000, 211010).
 struct _tagGAME_ABORT {
-    int nUserID;      // 0
-    int nChairNO;     // 4
-    int bForce;       // 8
-    int nReserved[2]; // 12
-    int nDepositPenalty; // 20
-    int nScorePenalty;   // 24
-    int nTableNO;     // 28
+    int nUserID;          // 0
+    int nChairNO;         // 4
+    int bForce;           // 8
+    int nReserved[2];     // 12
+    int nDepositPenalty;  // 20
+    int nScorePenalty;    // 24
+    int nTableNO;         // 28
 };
 GAME_RECORD_SIZE(_tagGAME_ABORT, 32);
 GAME_FIELD_AT(_tagGAME_ABORT, nTableNO, 28);
 
 // A chair pressed start (201160).
 struct _tagSTART_GAME {
-    int nUserID;  // 0
-    int nRoomID;  // 4
-    int nTableNO; // 8
-    int nChairNO; // 12
+    int nUserID;   // 0
+    int nRoomID;   // 4
+    int nTableNO;  // 8
+    int nChairNO;  // 12
 };
 GAME_RECORD_SIZE(_tagSTART_GAME, 16);
 
@@ -320,14 +320,14 @@ GAME_RECORD_SIZE(_tagSTART_GAME, 16);
 // head is followed by the count's player records.
 constexpr int kUserPositionPlayersAt = 68;
 struct _tagUser_Position {
-    int nUserID;                 // 0
-    int nRoomID;                 // 4
-    int nTableNO;                // 8
-    int nChairNO;                // 12
-    int nPlayerCount;            // 16
-    int nChairStatus[8];         // 20: bit value 2: ready
-    int nReserved[4];            // 52
-    _tagSOLO_PLAYER players[gamemsg::kMaxChairs]; // 68
+    int nUserID;                                   // 0
+    int nRoomID;                                   // 4
+    int nTableNO;                                  // 8
+    int nChairNO;                                  // 12
+    int nPlayerCount;                              // 16
+    int nChairStatus[8];                           // 20: bit value 2: ready
+    int nReserved[4];                              // 52
+    _tagSOLO_PLAYER players[gamemsg::kMaxChairs];  // 68
 };
 GAME_FIELD_AT(_tagUser_Position, nPlayerCount, 16);
 GAME_FIELD_AT(_tagUser_Position, nChairStatus, 20);
@@ -337,73 +337,73 @@ GAME_FIELD_AT(_tagUser_Position, players, kUserPositionPlayersAt);
 // then the variant's start data.
 constexpr int kSoloTablePlayersAt = 64;
 struct _tagSOLO_TABLE_NOTIFY {
-    _tagSOLO_TABLE head;            // 0
-    int nReserved;                  // 60
-    _tagSOLO_PLAYER players[12];    // 64
+    _tagSOLO_TABLE head;          // 0
+    int nReserved;                // 60
+    _tagSOLO_PLAYER players[12];  // 64
 };
 GAME_FIELD_AT(_tagSOLO_TABLE_NOTIFY, players, kSoloTablePlayersAt);
 
 struct _tagUser_Clothing {
     int nUserID;
-    int nChairNO;    // 0..7
+    int nChairNO;  // 0..7
     int nClothingID;
 };
 GAME_RECORD_SIZE(_tagUser_Clothing, 12);
 
 struct _tagUser_Bemember {
     int nUserID;
-    int nChairNO;    // 0..7
+    int nChairNO;  // 0..7
     int bMember;
 };
 GAME_RECORD_SIZE(_tagUser_Bemember, 12);
 
 // A deposit changed outside the game (211600).
 struct _tagUser_DepositEvent {
-    int nUserID;     // 0
-    int nChairNO;    // 4
-    int bApply;      // 8
-    int nReserved;   // 12
-    int nDeposit;    // 16
+    int nUserID;    // 0
+    int nChairNO;   // 4
+    int bApply;     // 8
+    int nReserved;  // 12
+    int nDeposit;   // 16
 };
 GAME_RECORD_SIZE(_tagUser_DepositEvent, 20);
 
 // Chat sent to the table (201210); the request 201211 has the same layout.
 struct _tagCHAT_TO_TABLE {
-    int nUserID;        // 0
-    int nRoomID;        // 4
-    int nTableNO;       // 8
-    int nChairNO;       // 12
-    char szHardID[32];  // 16
-    char szChatMsg[80]; // 48
+    int nUserID;         // 0
+    int nRoomID;         // 4
+    int nTableNO;        // 8
+    int nChairNO;        // 12
+    char szHardID[32];   // 16
+    char szChatMsg[80];  // 48
 };
 GAME_RECORD_SIZE(_tagCHAT_TO_TABLE, 128);
 GAME_FIELD_AT(_tagCHAT_TO_TABLE, szChatMsg, 48);
 
 // Chat from the table (211200).
 struct _tagCHAT_FROM_TABLE {
-    int nUserID;         // 0
-    int nRoomID;         // 4
-    int dwFlags;         // 8: kind
-    int nReserved[6];    // 12
-    char szChatMsg[256]; // 36
+    int nUserID;          // 0
+    int nRoomID;          // 4
+    int dwFlags;          // 8: kind
+    int nReserved[6];     // 12
+    char szChatMsg[256];  // 36
 };
 GAME_FIELD_AT(_tagCHAT_FROM_TABLE, dwFlags, 8);
 GAME_FIELD_AT(_tagCHAT_FROM_TABLE, szChatMsg, 36);
 
 // Start or table refused for the deposit (211110, 210541, 210542).
 struct _tagDEPOSIT_NOT_ENOUGH {
-    int nUserID;     // 0
-    int nReserved;   // 4
-    int nDeposit;    // 8: own deposit
-    int nMinDeposit; // 12: required
+    int nUserID;      // 0
+    int nReserved;    // 4
+    int nDeposit;     // 8: own deposit
+    int nMinDeposit;  // 12: required
 };
 GAME_RECORD_SIZE(_tagDEPOSIT_NOT_ENOUGH, 16);
 
 struct _tagDEPOSIT_TOO_HIGH {
-    int nUserID;     // 0
-    int nReserved;   // 4
-    int nDeposit;    // 8: own deposit
-    int nMaxDeposit; // 12: allowed maximum
+    int nUserID;      // 0
+    int nReserved;    // 4
+    int nDeposit;     // 8: own deposit
+    int nMaxDeposit;  // 12: allowed maximum
 };
 GAME_RECORD_SIZE(_tagDEPOSIT_TOO_HIGH, 16);
 
@@ -415,7 +415,7 @@ struct _tagSCORE_NOT_ENOUGH {
 using _tagSCORE_TOO_HIGH = _tagSCORE_NOT_ENOUGH;
 
 struct _tagUSER_BOUT_TOO_HIGH {
-    int nUserID;     // 0
+    int nUserID;  // 0
     int nReserved[2];
     int nBoutLimit;  // 12
 };
@@ -430,60 +430,60 @@ GAME_FIELD_AT(_tagTABLE_BOUT_TOO_HIGH, nBoutLimit, 8);
 
 // Daily limit of silver moved into the game (60086).
 struct _tagINPUT_LIMIT_DAILY {
-    int nInputToday; // 0: counted today
-    int nLimit;      // 4
+    int nInputToday;  // 0: counted today
+    int nLimit;       // 4
 };
 
 // A server text (60031).
 struct _tagErrorInfo {
     int nReserved[4];
-    char szMsg[256]; // 16
+    char szMsg[256];  // 16
 };
 GAME_FIELD_AT(_tagErrorInfo, szMsg, 16);
 
 struct _tagLOTTERY_DRAW_OK {
-    int nUserID;       // 0
-    int nResult;       // 4
-    int nPrizeAmount;  // 8
-    int nLeftCount;    // 12
-    int nUsedCount;    // 16
-    int nGamesPlayed;  // 20
-    int nGamesPerDraw; // 24
-    int nMaxCount;     // 28
-    char szPrize[16];  // 32
-    char szCode[32];   // 48
+    int nUserID;        // 0
+    int nResult;        // 4
+    int nPrizeAmount;   // 8
+    int nLeftCount;     // 12
+    int nUsedCount;     // 16
+    int nGamesPlayed;   // 20
+    int nGamesPerDraw;  // 24
+    int nMaxCount;      // 28
+    char szPrize[16];   // 32
+    char szCode[32];    // 48
 };
 GAME_FIELD_AT(_tagLOTTERY_DRAW_OK, szPrize, 32);
 GAME_FIELD_AT(_tagLOTTERY_DRAW_OK, szCode, 48);
 
 struct _tagLOTTERY_READ_OK {
-    int nUserID;       // 0
-    int nLeftCount;    // 4
-    int nGamesPlayed;  // 8
-    int nGamesPerDraw; // 12
-    int nMaxCount;     // 16
-    int nUsedCount;    // 20
-    int nReserved[4];  // 24
-    char szMsg[256];   // 40
+    int nUserID;        // 0
+    int nLeftCount;     // 4
+    int nGamesPlayed;   // 8
+    int nGamesPerDraw;  // 12
+    int nMaxCount;      // 16
+    int nUsedCount;     // 20
+    int nReserved[4];   // 24
+    char szMsg[256];    // 40
 };
 GAME_FIELD_AT(_tagLOTTERY_READ_OK, szMsg, 40);
 
 struct _tagLOTTERY_WRITE_OK {
-    int nUserID;       // 0
-    int nMaxCount;     // 4
-    int nGamesPerDraw; // 8
-    int nLeftCount;    // 12
-    int nGamesPlayed;  // 16
-    int nUsedCount;    // 20
-    char szMsg[256];   // 24
+    int nUserID;        // 0
+    int nMaxCount;      // 4
+    int nGamesPerDraw;  // 8
+    int nLeftCount;     // 12
+    int nGamesPlayed;   // 16
+    int nUsedCount;     // 20
+    char szMsg[256];    // 24
 };
 GAME_FIELD_AT(_tagLOTTERY_WRITE_OK, szMsg, 24);
 
 struct _tagBROAD_CAST {
-    int nReserved[4];    // 0
-    int nKind;           // 16
-    char szSender[32];   // 20
-    char szMsg[256];     // 52
+    int nReserved[4];   // 0
+    int nKind;          // 16
+    char szSender[32];  // 20
+    char szMsg[256];    // 52
 };
 GAME_FIELD_AT(_tagBROAD_CAST, szSender, 20);
 GAME_FIELD_AT(_tagBROAD_CAST, szMsg, 52);
@@ -491,16 +491,16 @@ GAME_FIELD_AT(_tagBROAD_CAST, szMsg, 52);
 // Cards thrown (request 221080, notification 221170): the head, then the
 // throw; 64 + 4 x card count bytes travel.
 struct _tagCARDS_THROW {
-    int nUserID;         // 0
-    int nRoomID;         // 4
-    int nTableNO;        // 8
-    int nChairNO;        // 12: thrower
-    int nReserved16;     // 16
-    int nNextChair;      // 20
-    int nReserved24;     // 24
-    int nWaitTime;       // 28: seconds of the next turn
-    int nReserved32[4];  // 32
-    _tagUNITE_TYPE unite; // 48
+    int nUserID;           // 0
+    int nRoomID;           // 4
+    int nTableNO;          // 8
+    int nChairNO;          // 12: thrower
+    int nReserved16;       // 16
+    int nNextChair;        // 20
+    int nReserved24;       // 24
+    int nWaitTime;         // 28: seconds of the next turn
+    int nReserved32[4];    // 32
+    _tagUNITE_TYPE unite;  // 48
 };
 GAME_RECORD_SIZE(_tagCARDS_THROW, 320);
 GAME_FIELD_AT(_tagCARDS_THROW, unite, 48);
@@ -510,15 +510,15 @@ constexpr int kCardsThrowHead = 64;
 
 // A pass (request 223000, notification 223100).
 struct _tagCARDS_PASS {
-    int nUserID;      // 0
-    int nRoomID;      // 4
-    int nChairNO;     // 8: the chair that passed
-    int nTableNO;     // 12
-    int nNextChair;   // 16
-    int bNextFirst;   // 20: the next chair leads freely
-    int nReserved24[2]; // 24
-    int nWaitTime;    // 32
-    int nReserved36[5]; // 36
+    int nUserID;         // 0
+    int nRoomID;         // 4
+    int nChairNO;        // 8: the chair that passed
+    int nTableNO;        // 12
+    int nNextChair;      // 16
+    int bNextFirst;      // 20: the next chair leads freely
+    int nReserved24[2];  // 24
+    int nWaitTime;       // 32
+    int nReserved36[5];  // 36
 };
 GAME_RECORD_SIZE(_tagCARDS_PASS, 56);
 GAME_FIELD_AT(_tagCARDS_PASS, nNextChair, 16);
@@ -531,7 +531,7 @@ struct _tagBANKER_AUCTION {
 };
 
 struct _tagAUCTION_FINISHED {
-    int nBanker;   // 0: the new banker, who moves first
+    int nBanker;  // 0: the new banker, who moves first
     int nReserved[3];
 };
 

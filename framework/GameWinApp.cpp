@@ -26,18 +26,17 @@ constexpr int kUserSuperAdmin = 0x2000;
 
 constexpr RankTitle kScoreTitles[] = {
     {433200, "首富"}, {343200, "超级富豪"}, {258200, "大富豪"}, {178200, "富豪"}, {103200, "大财主"},
-    {68200, "财主"},  {51950, "土豪"},      {36950, "士绅"},    {23200, "乡绅"}, {10700, "员外"},
+    {68200, "财主"},  {51950, "土豪"},      {36950, "士绅"},    {23200, "乡绅"},  {10700, "员外"},
     {6200, "地主"},   {4600, "保长"},       {3200, "甲长"},     {2000, "小地主"}, {1000, "富农"},
     {500, "中农"},    {300, "贫农"},        {150, "佃户"},      {50, "长工"},
 };
 constexpr const char* kLowestScoreTitle = "短工";
 
 constexpr RankTitle kDepositTitles[] = {
-    {26214400, "世界首富"}, {13107200, "超级大富豪"}, {6553600, "超级富豪"}, {3276800, "大富豪"},
-    {1638400, "富豪"},      {819200, "董事长"},       {409600, "副董事长"},  {204800, "董事"},
-    {102400, "总裁"},       {51200, "副总裁"},        {25600, "总经理"},     {12800, "副总经理"},
-    {6400, "经理"},         {3200, "副经理"},         {1600, "主管"},        {800, "副主管"},
-    {400, "正式工"},        {200, "合同工"},          {100, "临时工"},       {0, "待业"},
+    {26214400, "世界首富"}, {13107200, "超级大富豪"}, {6553600, "超级富豪"}, {3276800, "大富豪"}, {1638400, "富豪"},
+    {819200, "董事长"},     {409600, "副董事长"},     {204800, "董事"},      {102400, "总裁"},    {51200, "副总裁"},
+    {25600, "总经理"},      {12800, "副总经理"},      {6400, "经理"},        {3200, "副经理"},    {1600, "主管"},
+    {800, "副主管"},        {400, "正式工"},          {200, "合同工"},       {100, "临时工"},     {0, "待业"},
 };
 constexpr const char* kNegativeDepositTitle = "负债";
 
@@ -58,7 +57,9 @@ void CGameWinApp::getDepositLevel(int nDeposit, char* text) {
     copyRankTitle(kDepositTitles, kNegativeDepositTitle, nDeposit, text);
 }
 
-void CGameWinApp::getScoreLevel(int nScore, char* text) { copyRankTitle(kScoreTitles, kLowestScoreTitle, nScore, text); }
+void CGameWinApp::getScoreLevel(int nScore, char* text) {
+    copyRankTitle(kScoreTitles, kLowestScoreTitle, nScore, text);
+}
 
 void CGameWinApp::getDepositLevelAlitas(int nDeposit, char* text) {
     if (!text) return;
@@ -101,9 +102,7 @@ int CGameWinApp::GetDepositByChairNO(int nChairNO) { return m_pGameData->getDepo
 int CGameWinApp::GetChairNOByUserID(int nUserID) { return m_pGameData->getChairNOByUserID(nUserID); }
 int CGameWinApp::GetUserNickSexByChairNO(int nChairNO) { return m_pGameData->getUserNickSexByChairNO(nChairNO); }
 std::string CGameWinApp::GetUserNameByChairNO(int nChairNO) { return m_pGameData->getUserNameByChairNO(nChairNO); }
-std::string CGameWinApp::GetPlayerNameByChairNO(int nChairNO) {
-    return m_pGameData->getPlayerNameByChairNO(nChairNO);
-}
+std::string CGameWinApp::GetPlayerNameByChairNO(int nChairNO) { return m_pGameData->getPlayerNameByChairNO(nChairNO); }
 std::string CGameWinApp::GetUserNameByID(int nUserID) { return m_pGameData->getUserNameByID(nUserID); }
 std::string CGameWinApp::GetPlayerNameByUserID(int nUserID) { return m_pGameData->getPlayerNameByUserID(nUserID); }
 int CGameWinApp::IsUnwelcome(int nUserID) { return m_pGameData->isUnwelcome(nUserID); }
@@ -270,8 +269,7 @@ void CGameWinApp::NTF_UserPosition(_tagUser_Position* pPosition) {
 int CGameWinApp::NTF_UserClothing(_tagUser_Clothing* pClothing) {
     if (!pClothing || pClothing->nChairNO < 0 || pClothing->nChairNO > 7 || pClothing->nClothingID < 0) return 0;
     _tagGAMEPLAYER* player = m_pGameData->getGamePlayerByUserID(pClothing->nUserID);
-    if (!player || player->nChairNO != pClothing->nChairNO || player->nClothingID == pClothing->nClothingID)
-        return 0;
+    if (!player || player->nChairNO != pClothing->nChairNO || player->nClothingID == pClothing->nClothingID) return 0;
     if (IsCloakingRoom() && !IsLookOn() && pClothing->nUserID != GetUserID()) return 0;
     player->nClothingID = pClothing->nClothingID;
     return IsLookOn() ? 0 : 1;
@@ -282,10 +280,8 @@ int CGameWinApp::NTF_UserBeMember(_tagUser_Bemember* pMember) {
     _tagGAMEPLAYER* player = m_pGameData->getGamePlayerByUserID(pMember->nUserID);
     if (!player || player->nChairNO != pMember->nChairNO) return 0;
     const int before = player->nUserType;
-    if (pMember->bMember)
-        player->nUserType |= kUserMember;
-    else
-        player->nUserType &= ~kUserMember;
+    if (pMember->bMember) player->nUserType |= kUserMember;
+    else player->nUserType &= ~kUserMember;
     return player->nUserType != before ? 1 : 0;
 }
 
@@ -302,12 +298,9 @@ void CGameWinApp::NotifyGameWin(_tagGAME_WIN* pGameWin) {
         player->nDeposit = pGameWin->nOldDeposits[c] + pGameWin->nDepositDiffs[c];
         player->nBout += 1;
         const int result = IsPlayDeposit() ? pGameWin->nDepositDiffs[c] : pGameWin->nScoreDiffs[c];
-        if (result > 0)
-            player->nWin += 1;
-        else if (result == 0)
-            player->nStandOff += 1;
-        else
-            player->nLoss += 1;
+        if (result > 0) player->nWin += 1;
+        else if (result == 0) player->nStandOff += 1;
+        else player->nLoss += 1;
     }
 }
 

@@ -21,11 +21,10 @@
 namespace {
 
 // Lowest value of levels 1..19 (level 0 is everything below level 1).
-constexpr int kPointLevels[] = {40,    120,   240,   400,   800,    1600,   2560,   3680,   4960,   8560,
+constexpr int kPointLevels[] = {40,    120,   240,   400,   800,   1600,   2560,   3680,   4960,  8560,
                                 18560, 29560, 41560, 54560, 82560, 142560, 206560, 274560, 346560};
-constexpr int kDepositLevels[] = {2000,   4500,   7000,   10000,  18000,   36000,   52000,
-                                  100000, 155000, 221000, 310000, 405000,  550000,  770000,
-                                  1250000, 2400000, 4250000, 6550000, 10000000};
+constexpr int kDepositLevels[] = {2000,   4500,   7000,   10000,  18000,   36000,   52000,   100000,  155000,  221000,
+                                  310000, 405000, 550000, 770000, 1250000, 2400000, 4250000, 6550000, 10000000};
 constexpr int kLevelCount = static_cast<int>(sizeof kPointLevels / sizeof kPointLevels[0]);
 static_assert(sizeof kDepositLevels == sizeof kPointLevels, "one bound per level");
 
@@ -104,24 +103,18 @@ void CMyGameDelegate::toastOnGame(const char* text) {
     if (BaseGame* table = onlineTable()) Toast::show(text ? text : "", Toast::kShort, table);
 }
 
-eng::Layer* CMyGameDelegate::getSettingLayer() {
-    return CMyHallSettingUpPlane::create(GameAudio::shareGameAudio(), 0);
-}
+eng::Layer* CMyGameDelegate::getSettingLayer() { return CMyHallSettingUpPlane::create(GameAudio::shareGameAudio(), 0); }
 
 eng::Scene* CMyGameDelegate::getOfflineScene() { return ConsoleScene::scene(); }
 
 const char* CMyGameDelegate::getHelpRuleContent() { return StringUtils::getStringById("G_HELP_RULE"); }
 const char* CMyGameDelegate::getHelpQuestionContent() { return StringUtils::getStringById("G_HELP_QUESTION"); }
-const char* CMyGameDelegate::getHelpIntroductionContent() {
-    return StringUtils::getStringById("G_HELP_INTRODUCTION");
-}
+const char* CMyGameDelegate::getHelpIntroductionContent() { return StringUtils::getStringById("G_HELP_INTRODUCTION"); }
 
 int CMyGameDelegate::pointLevelIndex(int points) { return levelIndex(kPointLevels, points); }
 int CMyGameDelegate::depositLevelIndex(int silver) { return levelIndex(kDepositLevels, silver); }
 
-const char* CMyGameDelegate::getPointLevel(int points) {
-    return idText("G_POINT_LEVEL_%d", pointLevelIndex(points));
-}
+const char* CMyGameDelegate::getPointLevel(int points) { return idText("G_POINT_LEVEL_%d", pointLevelIndex(points)); }
 
 const char* CMyGameDelegate::getDepositLevel(int silver) {
     return idText("G_DEPOSIT_LEVEL_%d", depositLevelIndex(silver));

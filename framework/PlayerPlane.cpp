@@ -17,11 +17,10 @@ const char* portraitFrame(int sex) { return sex ? "game_woman.png" : "game_man.p
 }  // namespace
 
 CPlayerPlane* CPlayerPlane::create(const std::string& name, int value, int sex) {
-    return eng::createInited<CPlayerPlane>(
-        [&](CPlayerPlane* plane) {
-            plane->initPlayer(name, value, sex);
-            return plane->init();
-        });
+    return eng::createInited<CPlayerPlane>([&](CPlayerPlane* plane) {
+        plane->initPlayer(name, value, sex);
+        return plane->init();
+    });
 }
 
 void CPlayerPlane::initPlayer(const std::string&, int value, int sex) {
@@ -101,7 +100,8 @@ void CPlayerPlane::clearplayer_() {
 
 bool CPlayerPlane::containsTouchLocation(eng::Touch* touch) {
     const eng::Size s = getContentSize();
-    return touch && eng::Rect(-s.width / 2, -s.height / 2, s.width, s.height).containsPoint(convertTouchToNodeSpaceAR(touch));
+    return touch &&
+           eng::Rect(-s.width / 2, -s.height / 2, s.width, s.height).containsPoint(convertTouchToNodeSpaceAR(touch));
 }
 
 void CPlayerPlane::showIdentity(const char* badgeFrame, const char*) {

@@ -16,7 +16,7 @@ std::function<long()>& injectedClock() {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void CRandom::Seed(long seed) {
     // srand48: high 32 bits of the state from the seed, low 16 bits 0x330E.
@@ -26,9 +26,7 @@ void CRandom::Seed(long seed) {
     g_state[2] = static_cast<unsigned short>((s >> 16) & 0xFFFF);
 }
 
-long CRandom::Next() {
-    return nrand48(g_state);
-}
+long CRandom::Next() { return nrand48(g_state); }
 
 long CRandom::Now() {
     if (injectedClock()) {
@@ -37,10 +35,6 @@ long CRandom::Now() {
     return static_cast<long>(time(nullptr));
 }
 
-void CRandom::SeedWithTime(long offset) {
-    Seed(Now() + offset);
-}
+void CRandom::SeedWithTime(long offset) { Seed(Now() + offset); }
 
-void CRandom::SetClock(std::function<long()> c) {
-    injectedClock() = std::move(c);
-}
+void CRandom::SetClock(std::function<long()> c) { injectedClock() = std::move(c); }

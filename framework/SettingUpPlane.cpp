@@ -122,10 +122,10 @@ bool SettingUpPlane::init(AudioEngine* engine, int mode) {
     } switches[] = {{kTagSilence, 203, menu_selector(SettingUpPlane::silenceMode)},
                     {kTagSaving, 565, menu_selector(SettingUpPlane::energySavingMode)}};
     for (const auto& spec : switches) {
-        eng::MenuItemImage* off = eng::MenuItemImage::createWithFrames("setting_unselected.png",
-                                                                       "setting_unselected.png", "setting_unselected2.png");
-        eng::MenuItemImage* on =
-            eng::MenuItemImage::createWithFrames("setting_selected.png", "setting_selected.png", "setting_selected2.png");
+        eng::MenuItemImage* off = eng::MenuItemImage::createWithFrames(
+            "setting_unselected.png", "setting_unselected.png", "setting_unselected2.png");
+        eng::MenuItemImage* on = eng::MenuItemImage::createWithFrames("setting_selected.png", "setting_selected.png",
+                                                                      "setting_selected2.png");
         if (!off || !on) continue;
         eng::MenuItemToggle* item = eng::MenuItemToggle::create(this, spec.action, {off, on});
         item->setAnchorPoint(eng::Point(0, 0));
@@ -202,8 +202,7 @@ void SettingUpPlane::onExit() {
 
 bool SettingUpPlane::onTouchBegan(eng::Touch* touch, eng::Event*) {
     eng::Node* board = getChildByTag(kTagBoard);
-    if (touch && board && !board->boundingBox().containsPoint(convertTouchToNodeSpace(touch)))
-        closeBoard(nullptr);
+    if (touch && board && !board->boundingBox().containsPoint(convertTouchToNodeSpace(touch))) closeBoard(nullptr);
     return true;
 }
 
@@ -288,8 +287,7 @@ void SettingUpPlane::valueChanged(eng::Ref* sender, unsigned) {
             record().saveEnergy = 0;
         }
         break;
-    default:
-        return;
+    default: return;
     }
     restartMusic();
 }

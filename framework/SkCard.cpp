@@ -23,9 +23,7 @@ int SK_GetCardShape(int nCardID, unsigned int) {
     return c > 51 ? 5 : c / 13;
 }
 
-int SK_GetCardValue(int nCardID, unsigned int) {
-    return nCardID % 54 % 13 + 1;
-}
+int SK_GetCardValue(int nCardID, unsigned int) { return nCardID % 54 % 13 + 1; }
 
 int SK_GetCardScore(int nCardID, unsigned int dwFlags) {
     const int face = SK_GetCardIndex(nCardID, dwFlags);
@@ -55,21 +53,13 @@ int SK_GetIndexPRI(int nIndex, int nCurrentRank, unsigned int) {
     return nIndex;
 }
 
-int SK_GetCardIndexEx(int nCardID, unsigned int dwFlags) {
-    return FP_SK_GetCardIndex(nCardID, dwFlags);
-}
+int SK_GetCardIndexEx(int nCardID, unsigned int dwFlags) { return FP_SK_GetCardIndex(nCardID, dwFlags); }
 
-int SK_GetCardShapeEx(int nCardID, unsigned int dwFlags) {
-    return FP_SK_GetCardShape(nCardID, dwFlags);
-}
+int SK_GetCardShapeEx(int nCardID, unsigned int dwFlags) { return FP_SK_GetCardShape(nCardID, dwFlags); }
 
-int SK_GetCardValueEx(int nCardID, unsigned int dwFlags) {
-    return FP_SK_GetCardValue(nCardID, dwFlags);
-}
+int SK_GetCardValueEx(int nCardID, unsigned int dwFlags) { return FP_SK_GetCardValue(nCardID, dwFlags); }
 
-int SK_GetCardScoreEx(int nCardID, unsigned int dwFlags) {
-    return FP_SK_GetCardScore(nCardID, dwFlags);
-}
+int SK_GetCardScoreEx(int nCardID, unsigned int dwFlags) { return FP_SK_GetCardScore(nCardID, dwFlags); }
 
 int SK_GetCardPRIEx(int nCardID, int nCurrentRank, unsigned int dwFlags) {
     return SK_GetIndexPRIEx(SK_GetCardIndexEx(nCardID, dwFlags), nCurrentRank, dwFlags);
@@ -80,13 +70,12 @@ int SK_GetIndexPRIEx(int nIndex, int nCurrentRank, unsigned int dwFlags) {
 }
 
 SK_CARD_FUNCTIONS SK_DefaultCardFunctions() {
-    return {SK_GetCardIndex, SK_GetCardShape, SK_GetCardValue,
-            SK_GetCardScore, SK_GetCardPRI, SK_GetIndexPRI};
+    return {SK_GetCardIndex, SK_GetCardShape, SK_GetCardValue, SK_GetCardScore, SK_GetCardPRI, SK_GetIndexPRI};
 }
 
 SK_CARD_FUNCTIONS SK_GetInstalledCardFunctions() {
     return {FP_SK_GetCardIndex, FP_SK_GetCardShape, FP_SK_GetCardValue,
-            FP_SK_GetCardScore, FP_SK_GetCardPRI, FP_SK_GetIndexPRI};
+            FP_SK_GetCardScore, FP_SK_GetCardPRI,   FP_SK_GetIndexPRI};
 }
 
 SK_CARD_FUNCTIONS SK_CompleteCardFunctions(const SK_CARD_FUNCTIONS& fns) {

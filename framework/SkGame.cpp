@@ -94,7 +94,8 @@ void SkGame::createButton() {
     addChild(menu, 3, kTagPlayMenu);
     eng::MenuItemImage* hint = item("game_helper", true, this, menu_selector(SkGame::menuHelperCallback), kTagHintItem);
     eng::MenuItemImage* pass = item("game_pass", true, this, menu_selector(SkGame::menuPassCallback), kTagPassItem);
-    eng::MenuItemImage* thrown = item("game_throw", true, this, menu_selector(SkGame::menuThrowCallback), kTagThrowItem);
+    eng::MenuItemImage* thrown =
+        item("game_throw", true, this, menu_selector(SkGame::menuThrowCallback), kTagThrowItem);
     const float y = visibleBottom() + 203;
     if (thrown) {
         thrown->setPosition(visibleRight() - 70 - widthOf(thrown), y);
@@ -143,12 +144,14 @@ void SkGame::createStart() {
     menu->setPosition(0, 0);
     menu->setVisible(false);
     addChild(menu, 3, kTagStartMenu);
-    eng::MenuItemImage* start = item("game_start", false, this, menu_selector(SkGame::menuStartCallback), kTagStartItem);
-    eng::MenuItemImage* change = item("game_change", true, this, menu_selector(SkGame::menuChangeCallback), kTagChangeItem);
+    eng::MenuItemImage* start =
+        item("game_start", false, this, menu_selector(SkGame::menuStartCallback), kTagStartItem);
+    eng::MenuItemImage* change =
+        item("game_change", true, this, menu_selector(SkGame::menuChangeCallback), kTagChangeItem);
     CGameWinApp* app = GetGameWinApp();
     const bool random = app && app->IsRandomRoom();
-    eng::MenuItemImage* pei = random ? item("game_pei", true, this, menu_selector(SkGame::menuPeiCallback), kTagPeiItem)
-                                     : nullptr;
+    eng::MenuItemImage* pei =
+        random ? item("game_pei", true, this, menu_selector(SkGame::menuPeiCallback), kTagPeiItem) : nullptr;
     const float cardHeight = cardManager ? cardManager->getCardHeight() : 0;
     const float y = visibleBottom() + 5 + cardHeight + 5 + 20;
     eng::MenuItemImage* left = random && pei ? pei : change;
@@ -204,14 +207,10 @@ void SkGame::createStartIcon() {
 
 int SkGame::getPlayerTagByChair(int nChairNO) {
     switch (RUL_GetDrawIndexByChairNO(nChairNO)) {
-    case 0:
-        return kTagSeatOwn;
-    case 1:
-        return kTagSeatLeft;
-    case 2:
-        return kTagSeatRight;
-    default:
-        return 0;
+    case 0: return kTagSeatOwn;
+    case 1: return kTagSeatLeft;
+    case 2: return kTagSeatRight;
+    default: return 0;
     }
 }
 
@@ -497,7 +496,8 @@ void SkGame::OPE_GameClockZero(Clock*) {
     eng::Node* menu = getChildByTag(kTagPlayMenu);
     if (isOwnTurn() && thrown && menu && menu->isVisible()) {
         eng::Array* pick = nullptr;
-        if (cardManager) pick = publicChair() == -1 ? cardManager->opeSeclectMinUnite() : cardManager->OnReMind(publicUnite());
+        if (cardManager)
+            pick = publicChair() == -1 ? cardManager->opeSeclectMinUnite() : cardManager->OnReMind(publicUnite());
         if (pick && pick->count() > 0) {
             cardManager->selectCards(pick);
             int ids[SK_MAX_UNITE_CARDS];
@@ -597,7 +597,8 @@ int SkGame::OPE_ThrowCard(int* ids, int n) {
     _tagCARD_UNITE unites{};
     if (!table->GetUniteDetails(app->GetChairNO(), ids, n, unites, kThrowMask) || unites.nUniteCount == 0)
         return gamemsg::kOperateFailed;
-    const int found = publicChair() == -1 ? table->GetBestUnitType(unites) : table->GetBestUnitType(publicUnite(), unites);
+    const int found =
+        publicChair() == -1 ? table->GetBestUnitType(unites) : table->GetBestUnitType(publicUnite(), unites);
     if (!found) return gamemsg::kOperateFailed;
     setPlayItemsEnabled(false);
     _tagCARDS_THROW record{};
@@ -926,10 +927,12 @@ void SkGame::showCardTypeAnimation(_tagUNITE_TYPE& unite, int nChairNO) {
 
 void SkGame::removeCache() {
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"game_widgets.plist", "game_card_all_new.plist", "card_number.plist", "game_cardtype_ani.plist"})
+    for (const char* sheet :
+         {"game_widgets.plist", "game_card_all_new.plist", "card_number.plist", "game_cardtype_ani.plist"})
         frames->removeSpriteFramesFromFile(sheet);
     eng::TextureCache* textures = eng::TextureCache::getInstance();
-    for (const char* texture : {"card_number.png", "game_widgets.pvr.ccz", "game_card_all.pvr.ccz", "game_cardtype_ani.pvr.ccz"})
+    for (const char* texture :
+         {"card_number.png", "game_widgets.pvr.ccz", "game_card_all.pvr.ccz", "game_cardtype_ani.pvr.ccz"})
         textures->removeTextureForKey(texture);
     for (const char* animation : {"game_feiji_animaion", "game_bomb_animaion"})
         eng::AnimationCache::getInstance()->removeAnimationByName(animation);

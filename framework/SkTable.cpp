@@ -8,27 +8,23 @@
 
 namespace {
 
-int Shortage(const int* counts, int face, int k) {
-    return counts[face] >= k ? 0 : k - counts[face];
-}
+int Shortage(const int* counts, int face, int k) { return counts[face] >= k ? 0 : k - counts[face]; }
 
 // The value to beat in a search record: its value when it holds the type, else 0.
-int ValueToBeat(const _tagUNITE_TYPE& unite, int nType) {
-    return unite.nCardType == nType ? unite.nValue : 0;
-}
+int ValueToBeat(const _tagUNITE_TYPE& unite, int nType) { return unite.nCardType == nType ? unite.nValue : 0; }
 
-const unsigned int kTypeOrder[] = {
-    SK_CT_SINGLE,     SK_CT_COUPLE,           SK_CT_THREE, SK_CT_THREE_COUPLE, SK_CT_ABT_SINGLE,
-    SK_CT_ABT_COUPLE, SK_CT_ABT_THREE,        SK_CT_ABT_THREE_COUPLE,         SK_CT_BOMB,
-    SK_CT_TONGHUASHUN, SK_CT_SUPER_BOMB,      SK_CT_4KING, SK_CT_BUG};
+const unsigned int kTypeOrder[] = {SK_CT_SINGLE,     SK_CT_COUPLE,      SK_CT_THREE,      SK_CT_THREE_COUPLE,
+                                   SK_CT_ABT_SINGLE, SK_CT_ABT_COUPLE,  SK_CT_ABT_THREE,  SK_CT_ABT_THREE_COUPLE,
+                                   SK_CT_BOMB,       SK_CT_TONGHUASHUN, SK_CT_SUPER_BOMB, SK_CT_4KING,
+                                   SK_CT_BUG};
 
-} // namespace
+}  // namespace
 
 CSkTable::CSkTable(int, int, int, int, unsigned int dwFlags, unsigned int dwFlags2, int, int nTotalCards,
                    int nDeckCount, int nArg10, int nArg11, int nArg12, int nArg13, int nArg14, const int* pArray,
-                   int nArg16, int nArg17, int nArg18, int nArg19, int nArg20, int nArg21,
-                   SK_CARD_FUNC pfnGetCardIndex, SK_CARD_FUNC pfnGetCardShape, SK_CARD_FUNC pfnGetCardValue,
-                   SK_CARD_FUNC pfnGetCardScore, SK_CARD_RANK_FUNC pfnGetCardPRI, SK_CARD_RANK_FUNC pfnGetIndexPRI)
+                   int nArg16, int nArg17, int nArg18, int nArg19, int nArg20, int nArg21, SK_CARD_FUNC pfnGetCardIndex,
+                   SK_CARD_FUNC pfnGetCardShape, SK_CARD_FUNC pfnGetCardValue, SK_CARD_FUNC pfnGetCardScore,
+                   SK_CARD_RANK_FUNC pfnGetCardPRI, SK_CARD_RANK_FUNC pfnGetIndexPRI)
     : m_nTotalCards(nTotalCards),
       m_nDeckCount(nDeckCount),
       m_nParams{nArg10, nArg11, nArg12, nArg13, nArg14},
@@ -43,8 +39,8 @@ CSkTable::CSkTable(int, int, int, int, unsigned int dwFlags, unsigned int dwFlag
       m_nWork2(0),
       m_dwFlags(dwFlags),
       m_dwFlags2(dwFlags2),
-      m_cardFunctions(SK_CompleteCardFunctions({pfnGetCardIndex, pfnGetCardShape, pfnGetCardValue,
-                                                pfnGetCardScore, pfnGetCardPRI, pfnGetIndexPRI})),
+      m_cardFunctions(SK_CompleteCardFunctions(
+          {pfnGetCardIndex, pfnGetCardShape, pfnGetCardValue, pfnGetCardScore, pfnGetCardPRI, pfnGetIndexPRI})),
       m_nInitResetWord(nArg21) {
     if (pArray) {
         std::memcpy(m_nArray, pArray, sizeof(m_nArray));
@@ -85,9 +81,7 @@ int CSkTable::SetGroupsOnAuctionFinished(int) { return 1; }
 int CSkTable::IsJoker(int) { return 0; }
 int CSkTable::IsJokerEx(int) { return 0; }
 
-int CSkTable::IndexPRI(int nIndex) {
-    return m_cardFunctions.pfnGetIndexPRI(nIndex, GetCurrentRank(), 0);
-}
+int CSkTable::IndexPRI(int nIndex) { return m_cardFunctions.pfnGetIndexPRI(nIndex, GetCurrentRank(), 0); }
 
 int CSkTable::IsCardInHand(int nChairNO, const int* ids, int n) {
     for (int i = 0; i < n; ++i) {
@@ -353,7 +347,7 @@ int CSkTable::GetCardType_Single(const int* ids, int n, _tagUNITE_TYPE& unite) {
 }
 
 int CSkTable::SearchSame(const int* ids, int n, const int* counts, int nSize, int nWild, _tagUNITE_TYPE& unite,
-                          int nType, int nMask, int nFirst, int nLast) {
+                         int nType, int nMask, int nFirst, int nLast) {
     const int toBeat = ValueToBeat(unite, nType);
     for (int k = nFirst; k <= nLast && k <= SK_MAX_UNITE_CARDS; ++k) {
         const int face = GetSameCountEx(counts, nSize, k, nWild, toBeat);
@@ -371,13 +365,12 @@ int CSkTable::GetCardType_Couple(const int* ids, int n, const int* counts, int n
     return SearchSame(ids, n, counts, nSize, nWild, unite, SK_CT_COUPLE, SK_CT_COUPLE, 2, 2);
 }
 
-int CSkTable::GetCardType_Three(const int* ids, int n, const int* counts, int nSize, int nWild,
-                                _tagUNITE_TYPE& unite) {
+int CSkTable::GetCardType_Three(const int* ids, int n, const int* counts, int nSize, int nWild, _tagUNITE_TYPE& unite) {
     return SearchSame(ids, n, counts, nSize, nWild, unite, SK_CT_THREE, SK_CT_THREE, 3, 3);
 }
 
-int CSkTable::GetCardType_Bomb(const int* ids, int n, const int* counts, int nSize, int nWild,
-                               _tagUNITE_TYPE& unite, int nCards) {
+int CSkTable::GetCardType_Bomb(const int* ids, int n, const int* counts, int nSize, int nWild, _tagUNITE_TYPE& unite,
+                               int nCards) {
     return nCards > 0 ? SearchSame(ids, n, counts, nSize, nWild, unite, SK_CT_BOMB, SK_MASK_BOMB, nCards, nCards)
                       : SearchSame(ids, n, counts, nSize, nWild, unite, SK_CT_BOMB, SK_MASK_BOMB, 4, 4 * m_nDeckCount);
 }
@@ -395,8 +388,8 @@ int CSkTable::GetCardType_Three_Couple(const int* ids, int n, const int* counts,
         return 0;
     }
     const int takes[2] = {3, 2};
-    WriteUnite(unite, SK_CT_THREE_COUPLE, SK_CT_THREE_COUPLE, IndexPRI(faces[0]) * 10000 + IndexPRI(faces[1]),
-               ids, n, faces, takes, 2, -1);
+    WriteUnite(unite, SK_CT_THREE_COUPLE, SK_CT_THREE_COUPLE, IndexPRI(faces[0]) * 10000 + IndexPRI(faces[1]), ids, n,
+               faces, takes, 2, -1);
     return 1;
 }
 
@@ -411,10 +404,10 @@ int RunFaces(int s, int nLength, int k, int* faces, int* takes) {
     return nLength;
 }
 
-} // namespace
+}  // namespace
 
 int CSkTable::SearchRun(const int* ids, int n, const int* counts, int nSize, int nWild, _tagUNITE_TYPE& unite,
-                         int nType, int k, int nLength, int nBase) {
+                        int nType, int k, int nLength, int nBase) {
     const int s = FindRun(counts, nSize, nWild, k, nLength, nBase, ValueToBeat(unite, nType));
     if (s < 0) {
         return 0;
@@ -511,8 +504,7 @@ int CSkTable::GetCardType_ABT_Three_Couple(const int* ids, int n, const int* cou
     return 1;
 }
 
-int CSkTable::GetCardType_TongHuaShun(const int* ids, int n, const int*, int nSize, int nWild,
-                                      _tagUNITE_TYPE& unite) {
+int CSkTable::GetCardType_TongHuaShun(const int* ids, int n, const int*, int nSize, int nWild, _tagUNITE_TYPE& unite) {
     const int toBeat = ValueToBeat(unite, SK_CT_TONGHUASHUN);
     int bestShape = -1;
     int bestStart = -1;
@@ -545,8 +537,7 @@ int CSkTable::GetCardType_TongHuaShun(const int* ids, int n, const int*, int nSi
     return 1;
 }
 
-int CSkTable::GetCardType_4King(const int* ids, int n, const int* counts, int nSize, int,
-                                _tagUNITE_TYPE& unite) {
+int CSkTable::GetCardType_4King(const int* ids, int n, const int* counts, int nSize, int, _tagUNITE_TYPE& unite) {
     if (nSize <= 15 || counts[14] < 2 || counts[15] < 2 || ValueToBeat(unite, SK_CT_4KING) >= 1) {
         return 0;
     }
@@ -569,8 +560,7 @@ int CSkTable::Recognise(const int* ids, int n, _tagCARD_UNITE& unites, bool repe
     if (!search(counts, wild, unite)) {
         return 0;
     }
-    while (repeat && search(counts, wild, unite)) {
-    }
+    while (repeat && search(counts, wild, unite)) {}
     ++unites.nUniteCount;
     return 1;
 }
@@ -581,8 +571,7 @@ int CSkTable::RecogniseBy(const int* ids, int n, _tagCARD_UNITE& unites, bool re
     });
 }
 
-int CSkTable::RecogniseSized(const int* ids, int n, _tagCARD_UNITE& unites, bool repeat, SizedSearch search,
-                              int size) {
+int CSkTable::RecogniseSized(const int* ids, int n, _tagCARD_UNITE& unites, bool repeat, SizedSearch search, int size) {
     return Recognise(ids, n, unites, repeat, [&](const int* counts, int wild, _tagUNITE_TYPE& u) {
         return (this->*search)(ids, n, counts, SK_FACE_SLOTS, wild, u, size);
     });
@@ -625,15 +614,12 @@ namespace {
 
 // The run length of cards made of groups of per cards, at least least
 // groups; 0 when the cards make no such run.
-int RunLength(int cards, int per, int least) {
-    return cards >= per * least && cards % per == 0 ? cards / per : 0;
-}
+int RunLength(int cards, int per, int least) { return cards >= per * least && cards % per == 0 ? cards / per : 0; }
 
-} // namespace
+}  // namespace
 
 int CSkTable::CaclCardType_ABT_Single(const int* ids, int n, _tagCARD_UNITE& unites) {
-    return GetCardCount(ids, n) == 5 ? RecogniseSized(ids, n, unites, true, &CSkTable::GetCardType_ABT_Single, 5)
-                                     : 0;
+    return GetCardCount(ids, n) == 5 ? RecogniseSized(ids, n, unites, true, &CSkTable::GetCardType_ABT_Single, 5) : 0;
 }
 
 int CSkTable::CaclCardType_ABT_Couple(const int* ids, int n, _tagCARD_UNITE& unites) {
@@ -715,10 +701,8 @@ int CSkTable::CompareCards(const _tagUNITE_TYPE& a, const _tagUNITE_TYPE& b) {
     if ((static_cast<unsigned int>(b.nMask) & static_cast<unsigned int>(a.nCardType)) == 0) {
         return 0;
     }
-    return a.nCardType != b.nCardType ||
-                   static_cast<unsigned int>(a.nValue) < static_cast<unsigned int>(b.nValue)
-               ? 1
-               : 0;
+    return a.nCardType != b.nCardType || static_cast<unsigned int>(a.nValue) < static_cast<unsigned int>(b.nValue) ? 1
+                                                                                                                   : 0;
 }
 
 namespace {
@@ -740,7 +724,7 @@ int UniteCount(const _tagCARD_UNITE& unites) {
     return unites.nUniteCount > SK_MAX_UNITES ? SK_MAX_UNITES : unites.nUniteCount;
 }
 
-} // namespace
+}  // namespace
 
 int CSkTable::GetBestUnitType(const _tagUNITE_TYPE& toBeat, _tagCARD_UNITE& unites) {
     _tagUNITE_TYPE best = toBeat;

@@ -15,18 +15,18 @@ enum {
     SK_CT_COUPLE = 0x2,
     SK_CT_THREE = 0x4,
     SK_CT_THREE_COUPLE = 0x20,
-    SK_CT_ABT_SINGLE = 0x40,        // run of singles
-    SK_CT_ABT_COUPLE = 0x100,       // run of couples
-    SK_CT_ABT_THREE = 0x200,        // run of threes
-    SK_CT_ABT_THREE_COUPLE = 0x400, // run of threes with couples
+    SK_CT_ABT_SINGLE = 0x40,         // run of singles
+    SK_CT_ABT_COUPLE = 0x100,        // run of couples
+    SK_CT_ABT_THREE = 0x200,         // run of threes
+    SK_CT_ABT_THREE_COUPLE = 0x400,  // run of threes with couples
     SK_CT_BOMB = 0x1000,
-    SK_CT_TONGHUASHUN = 0x4000,     // run of one suit
+    SK_CT_TONGHUASHUN = 0x4000,  // run of one suit
     SK_CT_SUPER_BOMB = 0x8000,
-    SK_CT_4KING = 0x80000,          // both jokers twice
-    SK_CT_BUG = 0x10000000,         // any cards
+    SK_CT_4KING = 0x80000,   // both jokers twice
+    SK_CT_BUG = 0x10000000,  // any cards
 };
-constexpr int SK_MASK_BOMB = 5991;  // 0x1767: every type above the bomb, and bombs
-constexpr int SK_MASK_ALL = 530279; // 0x81767: the bomb's mask and four jokers
+constexpr int SK_MASK_BOMB = 5991;   // 0x1767: every type above the bomb, and bombs
+constexpr int SK_MASK_ALL = 530279;  // 0x81767: the bomb's mask and four jokers
 
 constexpr int SK_MAX_UNITE_CARDS = 64;
 constexpr int SK_MAX_UNITES = 5;
@@ -36,9 +36,9 @@ constexpr int SK_MAX_CHAIRS = 8;
 struct _tagUNITE_TYPE {
     int nCardType;
     int nMask;
-    int nValue;      // larger beats smaller within a type
+    int nValue;  // larger beats smaller within a type
     int nCardCount;
-    int nCardIDs[SK_MAX_UNITE_CARDS]; // -1 for empty places
+    int nCardIDs[SK_MAX_UNITE_CARDS];  // -1 for empty places
 };
 static_assert(sizeof(_tagUNITE_TYPE) == 272, "combination record");
 static_assert(offsetof(_tagUNITE_TYPE, nValue) == 8, "combination record");
@@ -48,7 +48,7 @@ static_assert(offsetof(_tagUNITE_TYPE, nCardIDs) == 16, "combination record");
 // Candidate combinations of one set of cards.
 struct _tagCARD_UNITE {
     _tagUNITE_TYPE uniteType[SK_MAX_UNITES];
-    int nUniteCount; // 0..5
+    int nUniteCount;  // 0..5
 };
 static_assert(sizeof(_tagCARD_UNITE) == 5 * 272 + 4, "candidate set");
 static_assert(offsetof(_tagCARD_UNITE, nUniteCount) == 1360, "candidate set");
@@ -80,8 +80,8 @@ public:
 
     // Hooks of a concrete game; the base does nothing or answers the fixed value.
     virtual void AddScoreCard(int nChairNO, const int* ids, int n);
-    virtual int WinScoreCard(int nChairNO);                       // 0
-    virtual int SetCardStatus(int nCardID, int nStatus);          // 0
+    virtual int WinScoreCard(int nChairNO);               // 0
+    virtual int SetCardStatus(int nCardID, int nStatus);  // 0
     virtual void PutThrowCardsToCost(int nChairNO, const int* ids, int n);
     virtual void PutAllCardsToCost();
     virtual int GetTributeCard(int nChairNO);                     // 0
@@ -90,22 +90,22 @@ public:
     virtual int IsCardInHand(int nChairNO, const int* ids, int n);
     virtual void CalcBombInThrow(int nChairNO, const _tagUNITE_TYPE& unite);
     virtual void CalcBombInHand(int nChairNO);
-    virtual int CalcWinOnThrow(int nChairNO);                     // 1
-    virtual int CalcWinOnPass(int nChairNO);                      // 1
+    virtual int CalcWinOnThrow(int nChairNO);  // 1
+    virtual int CalcWinOnPass(int nChairNO);   // 1
     virtual void SetCurrentRank(int nRank);
-    virtual int GetCurrentRank();                                 // 1
+    virtual int GetCurrentRank();  // 1
 
     // Ids at or above 0 and below the number of cards.
     virtual int GetCardCount(const int* ids, int n);
     // Sum of the chair's counts in the per-chair work area.
     virtual int HaveCards(int nChairNO);
-    virtual int SetGroupsOnAuctionFinished(int nBanker);          // 1
+    virtual int SetGroupsOnAuctionFinished(int nBanker);  // 1
     // Counts the valid ids by face into counts[0..nSize-1] (cleared first;
     // faces outside it are not counted); wild jokers go to nWild. Answers the
     // number counted.
     virtual int PreDealCards(const int* ids, int n, int* counts, int nSize, int& nWild);
-    virtual int IsJoker(int nCardID);                             // 0
-    virtual int IsJokerEx(int nIndex);                            // 0
+    virtual int IsJoker(int nCardID);   // 0
+    virtual int IsJokerEx(int nIndex);  // 0
     virtual int GetJokerCount(const int* counts, int n, int nSkip);
     // Face searches over counts[1..n-1] (-1 when none).
     virtual int GetSameCount(const int* counts, int n, int k, int nWild);
@@ -143,8 +143,8 @@ public:
                                   _tagUNITE_TYPE& unite);
     virtual int CalcCardType_Bomb(const int* ids, int n, _tagCARD_UNITE& unites);
     // nCards 0: tries 4 cards, 5, ... up to 4 x the deck count.
-    virtual int GetCardType_Bomb(const int* ids, int n, const int* counts, int nSize, int nWild,
-                                 _tagUNITE_TYPE& unite, int nCards = 0);
+    virtual int GetCardType_Bomb(const int* ids, int n, const int* counts, int nSize, int nWild, _tagUNITE_TYPE& unite,
+                                 int nCards = 0);
     virtual int CaclCardType_SuperBomb(const int* ids, int n, _tagCARD_UNITE& unites);
     // nCards 0: tries 6 up to 10 cards.
     virtual int GetCardType_SuperBomb(const int* ids, int n, const int* counts, int nSize, int nWild,
@@ -194,10 +194,10 @@ protected:
     int m_nDeckCount;
     int m_nParams[5];
     int m_nArray[16];
-    int m_nExtra[6];          // the 16th, 18th, 17th, 19th, 20th and 21st arguments
+    int m_nExtra[6];  // the 16th, 18th, 17th, 19th, 20th and 21st arguments
     int m_nWork;
     unsigned char m_work[896];
-    int m_nResetWord;         // reset to the 21st argument
+    int m_nResetWord;  // reset to the 21st argument
     int m_nChairCounts[SK_MAX_CHAIRS][SK_FACE_SLOTS];
     void* m_pBuffer;
     unsigned char m_work2[128];
@@ -216,8 +216,8 @@ private:
     int RecogniseSized(const int* ids, int n, _tagCARD_UNITE& unites, bool repeat, SizedSearch search, int size);
     // Writes a found combination: type, mask, value and the cards of the
     // faces listed (k cards each), taken from a copy of ids.
-    void WriteUnite(_tagUNITE_TYPE& unite, int nType, int nMask, int nValue, const int* ids, int n,
-                    const int* faces, const int* takes, int nFaces, int nShape);
+    void WriteUnite(_tagUNITE_TYPE& unite, int nType, int nMask, int nValue, const int* ids, int n, const int* faces,
+                    const int* takes, int nFaces, int nShape);
     // Lowest run start s (faces s..s+len-1 with k cards each, wild filling)
     // whose value base + PRI(s) beats nValue; -1 when none.
     int FindRun(const int* counts, int nSize, int nWild, int k, int nLength, int nBase, int nValue);

@@ -50,9 +50,9 @@ bool SkyPayPlane::init(BaseGame* game) {
         item->setAnchorPoint(eng::Point(0, 1));
         item->setPosition(p.x + price.buttonX, p.y - 198);
         menu->addChild(item, 0, price.tag);
-        eng::Label* label = eng::Label::create(formatTextId("G_SKYPAY_VALUE", {price.amount}), "Arial", 28,
-                                               eng::Size(112, 50), eng::TextHAlignment::Center,
-                                               eng::TextVAlignment::Center);
+        eng::Label* label =
+            eng::Label::create(formatTextId("G_SKYPAY_VALUE", {price.amount}), "Arial", 28, eng::Size(112, 50),
+                               eng::TextHAlignment::Center, eng::TextVAlignment::Center);
         label->setColor(eng::Color3B(218, 255, 193));
         label->setAnchorPoint(eng::Point(0, 0.5f));
         label->setPosition(item->getPositionX(), item->getPositionY() - item->getContentSize().height / 2 + 5);

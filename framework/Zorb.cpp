@@ -8,10 +8,9 @@ namespace {
 
 const int kLevelThreshold[20] = {0,    10,   30,   60,    100,   200,   400,   640,   920,   1240,
                                  2140, 4640, 7390, 10390, 13640, 20640, 35640, 51640, 68640, 86640};
-const int kLevelBaseScore[20] = {1,  2,  3,  4,  5,  10,  12,  14,  16,  18,
-                                 50, 55, 60, 65, 70, 150, 160, 170, 180, 190};
+const int kLevelBaseScore[20] = {1, 2, 3, 4, 5, 10, 12, 14, 16, 18, 50, 55, 60, 65, 70, 150, 160, 170, 180, 190};
 
-} // namespace
+}  // namespace
 
 int ZorbGetRandomBetween(int n) {
     CRandom::SeedWithTime();
@@ -74,17 +73,11 @@ int ZorbGetOptionOneTrue(const int* words, int n, unsigned int mask) {
     return 0;
 }
 
-int ZorbGetTableEqual(const int* words, int n) {
-    return ZorbGetOptionAllTrue(words, n, 2);
-}
+int ZorbGetTableEqual(const int* words, int n) { return ZorbGetOptionAllTrue(words, n, 2); }
 
-int ZorbGetNeedDeposit(const int* words, int n) {
-    return ZorbGetOptionAllTrue(words, n, 4);
-}
+int ZorbGetNeedDeposit(const int* words, int n) { return ZorbGetOptionAllTrue(words, n, 4); }
 
-int ZorbGetForbidDesert(const int* words, int n) {
-    return ZorbGetOptionAllTrue(words, n, 0x4000);
-}
+int ZorbGetForbidDesert(const int* words, int n) { return ZorbGetOptionAllTrue(words, n, 0x4000); }
 
 int ZorbCalcLevelOnScore(int nScore, int nFactor) {
     if (nScore <= 0) {
@@ -117,9 +110,7 @@ void ZorbInitChairCards(int* ids, int n) {
     }
 }
 
-void ZorbInitBottomCards(int* ids, int n) {
-    ZorbInitChairCards(ids, n);
-}
+void ZorbInitBottomCards(int* ids, int n) { ZorbInitChairCards(ids, n); }
 
 int ZorbGetCountOfCards(const int* ids, int n) {
     int count = 0;

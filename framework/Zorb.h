@@ -5,18 +5,18 @@
 
 // Random numbers; each call reseeds the generator from the clock (CRandom),
 // so calls within one second give the same number.
-int ZorbGetRandomBetween(int n);            // 0..n-1; 0 when n < 1
-int ZorbGetRandomBetweenEx(int a, int b);   // a..b; a when b <= a
-int ZorbInitializeDice(int& nDice1, int& nDice2, int nSeedOffset); // two dice 1..6; 1
+int ZorbGetRandomBetween(int n);                                    // 0..n-1; 0 when n < 1
+int ZorbGetRandomBetweenEx(int a, int b);                           // a..b; a when b <= a
+int ZorbInitializeDice(int& nDice1, int& nDice2, int nSeedOffset);  // two dice 1..6; 1
 
 // Per-chair option words.
-int ZorbTellAllBreak(const int* words, int n);       // every word nonzero
-int ZorbGetStartCount(const int* words, int n);      // words with bit value 2
+int ZorbTellAllBreak(const int* words, int n);   // every word nonzero
+int ZorbGetStartCount(const int* words, int n);  // words with bit value 2
 int ZorbGetOptionAllTrue(const int* words, int n, unsigned int mask);
 int ZorbGetOptionOneTrue(const int* words, int n, unsigned int mask);
-int ZorbGetTableEqual(const int* words, int n);      // all hold 2
-int ZorbGetNeedDeposit(const int* words, int n);     // all hold 4
-int ZorbGetForbidDesert(const int* words, int n);    // all hold 0x4000
+int ZorbGetTableEqual(const int* words, int n);    // all hold 2
+int ZorbGetNeedDeposit(const int* words, int n);   // all hold 4
+int ZorbGetForbidDesert(const int* words, int n);  // all hold 0x4000
 
 // Levels 0..19 by score, and the base score of a level.
 int ZorbCalcLevelOnScore(int nScore, int nFactor);

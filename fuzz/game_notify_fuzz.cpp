@@ -28,13 +28,13 @@
 namespace {
 
 const int kIds[] = {
-    1,        2,        3,        4,        10,       10100,    60005,    60031,    60086,    201160,   201200,
-    201210,   210060,   210070,   210078,   210085,   210086,   210200,   210210,   210220,   210530,   210541,
-    210542,   211000,   211010,   211011,   211020,   211025,   211028,   211030,   211040,   211080,   211110,
-    211130,   211132,   211134,   211136,   211137,   211138,   211200,   211240,   211300,   211430,   211440,
-    211600,   211700,   211800,   214100,   214101,   214102,   214103,   221165,   221168,   221170,   223100,
-    229500,   229550,   229570,   229580,   19840349, 19840350, 19840351, 19840352, 19840353, 19840354, 19840356,
-    19840357, 19840358, 19840359, 19840360,
+    1,        2,        3,        4,        10,       10100,    60005,    60031,    60086,    201160,
+    201200,   201210,   210060,   210070,   210078,   210085,   210086,   210200,   210210,   210220,
+    210530,   210541,   210542,   211000,   211010,   211011,   211020,   211025,   211028,   211030,
+    211040,   211080,   211110,   211130,   211132,   211134,   211136,   211137,   211138,   211200,
+    211240,   211300,   211430,   211440,   211600,   211700,   211800,   214100,   214101,   214102,
+    214103,   221165,   221168,   221170,   223100,   229500,   229550,   229570,   229580,   19840349,
+    19840350, 19840351, 19840352, 19840353, 19840354, 19840356, 19840357, 19840358, 19840359, 19840360,
 };
 constexpr std::size_t kIdCount = sizeof kIds / sizeof kIds[0];
 
@@ -83,10 +83,8 @@ struct World {
 template <class T>
 void feed(T& table, CGameWinApp* app, int op, int id, std::uint8_t flags, const std::string& body) {
     app->SetPending(table.client.lastSequence(), op);
-    if (flags & 8)
-        app->GameRun();
-    else
-        app->GameStop();
+    if (flags & 8) app->GameRun();
+    else app->GameStop();
     table.scene->setResyncPending((flags & 16) != 0);
     REQUEST req{};
     req.kind = (flags & 1) ? 2 : 1;
@@ -114,10 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint8_t flags = data[2];
     const std::string body(reinterpret_cast<const char*>(data + at), size - at);
-    if (flags & 4)
-        feed(world->zelt, CZeltGameWinApp::sharedGpGameWinApp(), op, id, flags, body);
-    else
-        feed(world->plain, CMyGameWinApp::sharedGpGameWinApp(), op, id, flags, body);
+    if (flags & 4) feed(world->zelt, CZeltGameWinApp::sharedGpGameWinApp(), op, id, flags, body);
+    else feed(world->plain, CMyGameWinApp::sharedGpGameWinApp(), op, id, flags, body);
     eng::AutoreleasePool::current()->clear();
     return 0;
 }

@@ -511,8 +511,8 @@ void CoreImpl::httpGetRequest(int value, const char* url, int op) {
     if (!url) url = "";
     const std::size_t urlBytes = std::strlen(url) + 1;  // with the NUL
     const std::size_t head = sizeof(_tagHTTP_GET_HEAD);
-    const std::size_t size = urlBytes > static_cast<std::size_t>(kHttpUrlField) ? head + urlBytes
-                                                                                 : head + kHttpUrlField;
+    const std::size_t size =
+        urlBytes > static_cast<std::size_t>(kHttpUrlField) ? head + urlBytes : head + kHttpUrlField;
     if (size > static_cast<std::size_t>(INT32_MAX)) return;
     std::vector<char> body(size, 0);
     _tagHTTP_GET_HEAD h{};
@@ -639,8 +639,8 @@ int CoreImpl::onUpdateDeposit(int amount, int direction) {
 }
 
 int CoreImpl::getNetworkDelay() const {
-    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(versionReplied_ - versionSent_).count() /
-                    1000.0;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::microseconds>(versionReplied_ - versionSent_).count() / 1000.0;
     return ms < 0 ? 0 : static_cast<int>(ms);
 }
 

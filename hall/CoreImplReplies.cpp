@@ -82,8 +82,9 @@ void CoreImpl::onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context, R
     if (!request) return;
     Reply r;
     r.client = client;
-    r.side = client && client == hallClient_ ? Reply::kHall : client && client == roomClient_ ? Reply::kRoom
-                                                                                            : Reply::kNone;
+    r.side = client && client == hallClient_   ? Reply::kHall
+             : client && client == roomClient_ ? Reply::kRoom
+                                               : Reply::kNone;
     r.kind = request->kind;
     r.id = request->id;
     if (request->body && request->bodyLength > 0) {
@@ -171,25 +172,17 @@ bool CoreImpl::onSuccess(const Reply& r) {
         for (IRoom* room : ordered) rooms->addObject(room);
         return asks(d->onGetRoomsSucceed(rooms));
     }
-    case kOpSafeDeposit:
-        {
+    case kOpSafeDeposit: {
         const auto box = r.read<_tagSAFE_DEPOSIT_OK>();
         return asks(d->onQuerySafeDepositSucceed(box.deposit, box.hasPassword));
     }
-    case kOpBackDeposit:
-        return asks(d->onQueryBackDepositSucceed(r.read<_tagBACK_DEPOSIT_OK>().deposit));
-    case kOpMoveSafeDeposit:
-        return asks(d->onMoveSafeDepositSucceed());
-    case kOpMoveBackDeposit:
-        return asks(d->onMoveBackDepositSucceed());
-    case kOpTransferSafeDeposit:
-        return asks(d->onTransferSafeDepositSucceed());
-    case kOpTransferBackDeposit:
-        return asks(d->onTransferBackDepositSucceed());
-    case kOpTakeSalary:
-        return asks(d->onTakeSalaryDepositSucceed());
-    case kOpRandomKey:
-        return asks(d->onGetRndKeySucceed(r.read<_tagREPLY_VALUE>().value));
+    case kOpBackDeposit: return asks(d->onQueryBackDepositSucceed(r.read<_tagBACK_DEPOSIT_OK>().deposit));
+    case kOpMoveSafeDeposit: return asks(d->onMoveSafeDepositSucceed());
+    case kOpMoveBackDeposit: return asks(d->onMoveBackDepositSucceed());
+    case kOpTransferSafeDeposit: return asks(d->onTransferSafeDepositSucceed());
+    case kOpTransferBackDeposit: return asks(d->onTransferBackDepositSucceed());
+    case kOpTakeSalary: return asks(d->onTakeSalaryDepositSucceed());
+    case kOpRandomKey: return asks(d->onGetRndKeySucceed(r.read<_tagREPLY_VALUE>().value));
     case kOpCheckVersion: {
         versionReplied_ = Clock::now();
         r.copy(hallVersion_);
@@ -205,42 +198,31 @@ bool CoreImpl::onSuccess(const Reply& r) {
         gotoUpdateVersion();
         return true;
     }
-    case kOpQueryUserName:
-        return asks(d->onQueryUserNameSucceed());
-    case kOpQueryMember:
-        {
+    case kOpQueryUserName: return asks(d->onQueryUserNameSucceed());
+    case kOpQueryMember: {
         const auto member = r.read<_tagQUERY_MEMBER_OK>();
         return asks(d->onQueryMemberSucceed(member.a, member.b, member.c));
     }
-    case kOpUserGameInfo:
-        r.copy(gameInfo_);
-        return asks(d->onQueryUserGameInfoSucceed());
-    case kOpSalaryDeposit:
-        return asks(d->onQuerySalaryDepositSucceed(r.read<_tagSALARY_DEPOSIT_OK>().deposit));
-    case kOpQueryWealth:
-        return asks(d->onQueryWealthSucceed(r.read<_tagQUERY_WEALTH_OK>().wealth));
-    case kOpModifyUserName:
-        return asks(d->onModifyUserNameSucceed());
-    case kOpExchangeWealth:
-        return asks(d->onExchangeWealthSucceed());
-    case kOpResetPassword:
-        return asks(d->onResetPasswordSucceed());
-    case kOpRegNick:
-        return asks(d->onRegNickInfoSucceed());
-    case kOpNewTable:
-        {
+    case kOpUserGameInfo: r.copy(gameInfo_); return asks(d->onQueryUserGameInfoSucceed());
+    case kOpSalaryDeposit: return asks(d->onQuerySalaryDepositSucceed(r.read<_tagSALARY_DEPOSIT_OK>().deposit));
+    case kOpQueryWealth: return asks(d->onQueryWealthSucceed(r.read<_tagQUERY_WEALTH_OK>().wealth));
+    case kOpModifyUserName: return asks(d->onModifyUserNameSucceed());
+    case kOpExchangeWealth: return asks(d->onExchangeWealthSucceed());
+    case kOpResetPassword: return asks(d->onResetPasswordSucceed());
+    case kOpRegNick: return asks(d->onRegNickInfoSucceed());
+    case kOpNewTable: {
         const auto seat = r.read<_tagTABLE_CHAIR_OK>();
         return asks(d->onGetNewTableSucceed(seat.table, seat.chair));
     }
-    case kOpAskEnterGame:
-        {
+    case kOpAskEnterGame: {
         const auto seat = r.read<_tagTABLE_CHAIR_OK>();
         return asks(d->onAskEnterGameSucceed(seat.table, seat.chair));
     }
     case kOpWebSign: {
         std::string address = activateAddress_;
         address += address.find('?') == std::string::npos ? "?" : "&";
-        address += "uid=" + std::to_string(r.read<_tagWEB_SIGN_OK>().userId) + "&sign=" + r.text(sizeof(_tagWEB_SIGN_OK));
+        address +=
+            "uid=" + std::to_string(r.read<_tagWEB_SIGN_OK>().userId) + "&sign=" + r.text(sizeof(_tagWEB_SIGN_OK));
         return asks(d->onGetWebSignSucceed(address.c_str()));
     }
     case kOpQuickSignUp: {
@@ -249,8 +231,7 @@ bool CoreImpl::onSuccess(const Reply& r) {
         const std::string password = recordText(account.password, sizeof account.password);
         return asks(d->onQuickSignUpSucceed(name.c_str(), password.c_str(), 16));
     }
-    case kOpUpdateUserInfo:
-        {
+    case kOpUpdateUserInfo: {
         const auto info = r.read<_tagUPDATE_USER_INFO_OK>();
         return asks(d->onUpdateSpecifyUserInfoSucceed(info.a, info.b, info.c));
     }
@@ -264,8 +245,7 @@ bool CoreImpl::onSuccess(const Reply& r) {
         std::vector<_tagASSIST_SERVER> servers = copyRecords<_tagASSIST_SERVER>(r, kAssistListOffset, n);
         return asks(d->onGetAssistSvrOK(n, servers.empty() ? nullptr : servers.data()));
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -335,8 +315,7 @@ bool CoreImpl::onOperationError(const Reply& r, bool& text) {
         case kOpLogon: return call(d->onLogonContinuePwdWrong());
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -440,8 +419,7 @@ bool CoreImpl::dispatchReply(const Reply& r) {
         checkGameVersion();
         return true;
     case kForbidProxyIp: d->onForbidProxyIp(static_cast<unsigned int>(r.value())); return true;
-    case kPlayScoreNotEnough:
-        return asks(d->onOtherMessage(StringUtils::getStringById("HLS_ROOMSCORE_NOTENOUGH2")));
+    case kPlayScoreNotEnough: return asks(d->onOtherMessage(StringUtils::getStringById("HLS_ROOMSCORE_NOTENOUGH2")));
     case kPlayScoreOverflow: d->onPlayScoreOverflow(r.two().first, r.two().second); return true;
     case kBoutNotEnough: return asks(d->onBoutNotEnough(r.value()));
     case kTimeCostNotEnough: return asks(d->onTimeCostNotEnough(r.value()));
@@ -482,8 +460,8 @@ bool CoreImpl::dispatchReply(const Reply& r) {
         return true;
     }
     case kRoomUsersOk: {
-        std::vector<UserItem> items = copyRecords<UserItem>(r, kRoomUsersOffset, r.count(kRoomUsersOffset,
-                                                                                        sizeof(UserItem)));
+        std::vector<UserItem> items =
+            copyRecords<UserItem>(r, kRoomUsersOffset, r.count(kRoomUsersOffset, sizeof(UserItem)));
         d->onGetRoomUsersOk(items);
         return false;
     }
@@ -502,9 +480,7 @@ bool CoreImpl::dispatchReply(const Reply& r) {
         d->onPayResult(&result);
         return true;
     }
-    default:
-        eng::logDebug("hall: reply %d not handled", r.id);
-        return true;
+    default: eng::logDebug("hall: reply %d not handled", r.id); return true;
     }
 }
 

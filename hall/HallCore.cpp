@@ -65,9 +65,7 @@ void HallCore::init(GameDelegate* delegate) {
 
 // ---- areas and rooms
 
-void HallCore::setAreas(eng::Array* areas) {
-    areas_ = areas;
-}
+void HallCore::setAreas(eng::Array* areas) { areas_ = areas; }
 
 eng::Array* HallCore::getRooms() {
     std::map<int, IRoom*> byOrder;
@@ -161,8 +159,7 @@ void HallCore::box(const char* id, OnPositiveClickListener* positive, OnNegative
     showDialog(StringUtils::getStringById(id), positive, negative);
 }
 
-void HallCore::boxText(const std::string& text, OnPositiveClickListener* positive,
-                       OnNegativeClickListener* negative) {
+void HallCore::boxText(const std::string& text, OnPositiveClickListener* positive, OnNegativeClickListener* negative) {
     showDialog(text.c_str(), positive, negative);
 }
 
@@ -170,8 +167,8 @@ void HallCore::timeBox(const char* id, int time) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm local{};
     if (!localtime_r(&t, &local)) return;
-    boxText(formatTextId(id, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                              local.tm_sec}));
+    boxText(formatTextId(
+        id, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec}));
 }
 
 void HallCore::login(const char* gbName, const char* password) {
@@ -357,10 +354,10 @@ void HallCore::getHallUniqueID(char* out) { JniUtils_getHallUniqueID(out); }
 HALLCORE_BOX_CALLBACKS(HALLCORE_DEFINE_BOX)
 #undef HALLCORE_DEFINE_BOX
 
-#define HALLCORE_DEFINE_SCENE(name, sceneOperation)    \
-    int HallCore::name() {                             \
+#define HALLCORE_DEFINE_SCENE(name, sceneOperation)         \
+    int HallCore::name() {                                  \
         if (currentScene_) currentScene_->sceneOperation(); \
-        return 0;                                      \
+        return 0;                                           \
     }
 HALLCORE_SCENE_CALLBACKS(HALLCORE_DEFINE_SCENE)
 #undef HALLCORE_DEFINE_SCENE

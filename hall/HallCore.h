@@ -13,8 +13,8 @@
 #include "engine/Ref.h"
 #include "engine/RefPtr.h"
 #include "hall/ICoreDelegate.h"
-#include "hall_ui/SafeBoxListener.h"
 #include "hall_ui/CheckIn.h"
+#include "hall_ui/SafeBoxListener.h"
 
 namespace eng {
 class Array;
@@ -30,80 +30,80 @@ class OnPositiveClickListener;
 class PayWrapResultListener;
 
 // Results the controller answers with a message box of a fixed text id.
-#define HALLCORE_BOX_CALLBACKS(X)                                           \
-    X(onServiceBusy, "HLS_ROOMSERVER_BUSY")                                 \
-    X(onMoveBackDepositNotEnough, "HLS_MOVESAFEDEPOSIT_NOTENOUGH")          \
-    X(onTransferSafeDepositNotEnough, "HLS_DEPOSIT_NOTENOUGH")              \
-    X(onTransferBackDepositNotEnough, "HLS_DEPOSIT_NOTENOUGH")              \
-    X(onMoveSafeDepositInvalidParam, "HLS_SECUREPWD_KEY_ERROR")             \
-    X(onMoveBackDepositInvalidParam, "HLS_SECUREPWD_KEY_ERROR")             \
-    X(onPlayingGame, "HLS_PLAYING_GAME_NOTTRANS")                           \
+#define HALLCORE_BOX_CALLBACKS(X)                                                   \
+    X(onServiceBusy, "HLS_ROOMSERVER_BUSY")                                         \
+    X(onMoveBackDepositNotEnough, "HLS_MOVESAFEDEPOSIT_NOTENOUGH")                  \
+    X(onTransferSafeDepositNotEnough, "HLS_DEPOSIT_NOTENOUGH")                      \
+    X(onTransferBackDepositNotEnough, "HLS_DEPOSIT_NOTENOUGH")                      \
+    X(onMoveSafeDepositInvalidParam, "HLS_SECUREPWD_KEY_ERROR")                     \
+    X(onMoveBackDepositInvalidParam, "HLS_SECUREPWD_KEY_ERROR")                     \
+    X(onPlayingGame, "HLS_PLAYING_GAME_NOTTRANS")                                   \
     X(onMoveSafeDepositContinuePwdWrong, "HLS_CONTINUE_SECUREPWDERROR_TAKEDEPOSIT") \
-    X(onLogonContinuePwdWrong, "HLS_CONTINUE_PWDWRONG")                     \
-    X(onEnterRoomObjectExist, "HLS_ENTERROOM_AGAIN")                        \
-    X(onForbidWord, "HLS_USERNAME_RESERVED")                                \
-    X(onInvalidWord, "HLS_REG_INVALID_WORD")                                \
-    X(onRoomFull, "HLS_ROOM_FULL")                                          \
-    X(onRoomNotExist, "HLS_ROOM_NOT_EXIST")                                 \
-    X(onNoRightsToEnter, "HLS_NORIGHTS_TO_ENTER")                           \
-    X(onNoChairs, "HLS_NO_CHAIRS")                                          \
-    X(onForbidSameHardId, "HLS_FORBID_SAMEHARDID")                          \
-    X(onForbidSameIpInRoom, "HLS_FORBID_SAMEIP_ROOM")                       \
-    X(onIpForbidden, "HLS_FORBID_SAMEIP_DXXW")                              \
-    X(onScreenNotEnough, "HLS_SCREEN_NOTENOUGH")                            \
-    X(onWinSystemNotEnough, "HLS_WINSYSTEM_NOTENOUGH")                      \
-    X(onWinSystemNotSupport, "HLS_WINSYSTEM_NOTSUPPORT")                    \
-    X(onForbidNoDianXinIp, "HLS_FORBID_NODIANXINIP")                        \
-    X(onRoomDianXin, "HLS_NO_PERMISSION_ROOM")                              \
-    X(onForbidProxy, "HLS_ROOM_FORBID_PROXY")                               \
-    X(onForbidVirtual, "HLS_ROOM_FORBID_VIRTUAL")                           \
-    X(onMatchScoreNotEnough, "HLS_NO_PROMOTION")                            \
-    X(onRoomNeedSignup, "HLS_ROOM_NEEDSIGNUP")                              \
-    X(onMatchFinished, "HLS_MATCH_FINISHED")                                \
-    X(onNotMobileUser, "HLS_NOT_MOBILE_USER")                               \
-    X(onGetRndKeyObjectNotExsit, "HLS_OBJECT_NOT_EXIST")                    \
-    X(onMoveSafeDepositObjectNotExsit, "HLS_CHECK_USER_NAME")               \
-    X(onMoveBackDepositObjectNotExsit, "HLS_CHECK_USER_NAME")               \
-    X(onMoveResetPasswordObjectNotExsit, "HLS_USERNAME_NOT_EXIST")          \
-    X(onSignUpObjectNotExsit, "HLS_OBJECT_NOT_EXIST")                       \
-    X(onPlayScoreNotEnough, "HLS_ROOMSCORE_NOTENOUGH2")                     \
-    X(onUserLocked, "HLS_USER_LOCKED")                                      \
-    X(onUserForbidden, "HLS_USER_FORBIDDEN")                                \
-    X(onSystemLocked, "HLS_LOGON_LOCKED")                                   \
-    X(onForbidExpiration, "HLS_FORBID_EXPIRATION")                          \
+    X(onLogonContinuePwdWrong, "HLS_CONTINUE_PWDWRONG")                             \
+    X(onEnterRoomObjectExist, "HLS_ENTERROOM_AGAIN")                                \
+    X(onForbidWord, "HLS_USERNAME_RESERVED")                                        \
+    X(onInvalidWord, "HLS_REG_INVALID_WORD")                                        \
+    X(onRoomFull, "HLS_ROOM_FULL")                                                  \
+    X(onRoomNotExist, "HLS_ROOM_NOT_EXIST")                                         \
+    X(onNoRightsToEnter, "HLS_NORIGHTS_TO_ENTER")                                   \
+    X(onNoChairs, "HLS_NO_CHAIRS")                                                  \
+    X(onForbidSameHardId, "HLS_FORBID_SAMEHARDID")                                  \
+    X(onForbidSameIpInRoom, "HLS_FORBID_SAMEIP_ROOM")                               \
+    X(onIpForbidden, "HLS_FORBID_SAMEIP_DXXW")                                      \
+    X(onScreenNotEnough, "HLS_SCREEN_NOTENOUGH")                                    \
+    X(onWinSystemNotEnough, "HLS_WINSYSTEM_NOTENOUGH")                              \
+    X(onWinSystemNotSupport, "HLS_WINSYSTEM_NOTSUPPORT")                            \
+    X(onForbidNoDianXinIp, "HLS_FORBID_NODIANXINIP")                                \
+    X(onRoomDianXin, "HLS_NO_PERMISSION_ROOM")                                      \
+    X(onForbidProxy, "HLS_ROOM_FORBID_PROXY")                                       \
+    X(onForbidVirtual, "HLS_ROOM_FORBID_VIRTUAL")                                   \
+    X(onMatchScoreNotEnough, "HLS_NO_PROMOTION")                                    \
+    X(onRoomNeedSignup, "HLS_ROOM_NEEDSIGNUP")                                      \
+    X(onMatchFinished, "HLS_MATCH_FINISHED")                                        \
+    X(onNotMobileUser, "HLS_NOT_MOBILE_USER")                                       \
+    X(onGetRndKeyObjectNotExsit, "HLS_OBJECT_NOT_EXIST")                            \
+    X(onMoveSafeDepositObjectNotExsit, "HLS_CHECK_USER_NAME")                       \
+    X(onMoveBackDepositObjectNotExsit, "HLS_CHECK_USER_NAME")                       \
+    X(onMoveResetPasswordObjectNotExsit, "HLS_USERNAME_NOT_EXIST")                  \
+    X(onSignUpObjectNotExsit, "HLS_OBJECT_NOT_EXIST")                               \
+    X(onPlayScoreNotEnough, "HLS_ROOMSCORE_NOTENOUGH2")                             \
+    X(onUserLocked, "HLS_USER_LOCKED")                                              \
+    X(onUserForbidden, "HLS_USER_FORBIDDEN")                                        \
+    X(onSystemLocked, "HLS_LOGON_LOCKED")                                           \
+    X(onForbidExpiration, "HLS_FORBID_EXPIRATION")                                  \
     X(onEnterRoomNoThisFunction, "HLS_ROOM_NOT_SUPPORT_MOBILE_USER")
 
 // Results passed on to the current scene's operation (the second name)
 // without arguments.
-#define HALLCORE_SCENE_CALLBACKS(X)                                         \
-    X(onRoomSocketError, processConnectError)                               \
-    X(onHideWaitingProcess, hideWaitingProcess)                             \
-    X(onMoveBackDepositSucceed, onMoveBackDepositSucceed)                   \
-    X(onTransferSafeDepositSucceed, onTransferSafeDepositSucceed)           \
-    X(onTransferBackDepositSucceed, onTransferBackDepositSucceed)           \
-    X(onQueryUserNameSucceed, onQueryUserNameSucceed)                       \
-    X(onModifyUserNameSucceed, onModifyUserNameSucceed)                     \
-    X(onResetPasswordSucceed, onResetPasswordSucceed)                       \
-    X(onRegNickInfoSucceed, onRegNickInfoSucceed)                           \
-    X(onEnterRoomOk, onEnterRoomOk)                                         \
-    X(onEnterCloakingRoomOk, onEnterCloakingRoomOk)                         \
-    X(onSignUpObjectExist, onSignUpObjectExist)                             \
-    X(onQuickSignUpObjectExist, onSignUpObjectExist)                        \
-    X(onModifyUserNameObjectExist, onModifyUserNameObjectExist)             \
-    X(onQueryUserNameObjectNotExsit, onQueryUserNameObjectNotExsit)         \
-    X(onLoginObjectNotExsit, onLoginObjectNotExsit)                         \
-    X(onUpdateSpecifyUserInfoDataError, onUpdateSpecifyUserInfoDataError)   \
+#define HALLCORE_SCENE_CALLBACKS(X)                                       \
+    X(onRoomSocketError, processConnectError)                             \
+    X(onHideWaitingProcess, hideWaitingProcess)                           \
+    X(onMoveBackDepositSucceed, onMoveBackDepositSucceed)                 \
+    X(onTransferSafeDepositSucceed, onTransferSafeDepositSucceed)         \
+    X(onTransferBackDepositSucceed, onTransferBackDepositSucceed)         \
+    X(onQueryUserNameSucceed, onQueryUserNameSucceed)                     \
+    X(onModifyUserNameSucceed, onModifyUserNameSucceed)                   \
+    X(onResetPasswordSucceed, onResetPasswordSucceed)                     \
+    X(onRegNickInfoSucceed, onRegNickInfoSucceed)                         \
+    X(onEnterRoomOk, onEnterRoomOk)                                       \
+    X(onEnterCloakingRoomOk, onEnterCloakingRoomOk)                       \
+    X(onSignUpObjectExist, onSignUpObjectExist)                           \
+    X(onQuickSignUpObjectExist, onSignUpObjectExist)                      \
+    X(onModifyUserNameObjectExist, onModifyUserNameObjectExist)           \
+    X(onQueryUserNameObjectNotExsit, onQueryUserNameObjectNotExsit)       \
+    X(onLoginObjectNotExsit, onLoginObjectNotExsit)                       \
+    X(onUpdateSpecifyUserInfoDataError, onUpdateSpecifyUserInfoDataError) \
     X(onLoginPasswordWrong, onLoginPasswordWrong)
 
 // Results that change nothing here.
-#define HALLCORE_SILENT_CALLBACKS(X) \
-    X(onHallSocketConnected)         \
-    X(onNeedEnterGame)               \
+#define HALLCORE_SILENT_CALLBACKS(X)     \
+    X(onHallSocketConnected)             \
+    X(onNeedEnterGame)                   \
     X(onQueryGameUserInfoObjectNotExsit) \
-    X(onOldHallBuildNo)              \
-    X(onOldExeMinorVer)              \
-    X(onOldExeMajorVer)              \
-    X(onOldExeBuildNo)               \
+    X(onOldHallBuildNo)                  \
+    X(onOldExeMinorVer)                  \
+    X(onOldExeMajorVer)                  \
+    X(onOldExeBuildNo)                   \
     X(onGetDXXWRoomOk)
 
 class HallCore : public eng::Ref, public ICoreDelegate, public SafeBoxListener {
@@ -262,7 +262,8 @@ public:
     HALLCORE_BOX_CALLBACKS(HALLCORE_DECLARE)
     HALLCORE_SCENE_CALLBACKS(HALLCORE_DECLARE)
 #undef HALLCORE_DECLARE
-#define HALLCORE_DECLARE(name) int name() override { return 0; }
+#define HALLCORE_DECLARE(name) \
+    int name() override { return 0; }
     HALLCORE_SILENT_CALLBACKS(HALLCORE_DECLARE)
 #undef HALLCORE_DECLARE
     int onRoomSocketConnected() override;

@@ -12,8 +12,7 @@
 #error "the hall records are laid out for a little-endian host"
 #endif
 
-#define HALL_FIELD_AT(T, field, offset) \
-    static_assert(offsetof(T, field) == (offset), #T "." #field " offset")
+#define HALL_FIELD_AT(T, field, offset) static_assert(offsetof(T, field) == (offset), #T "." #field " offset")
 #define HALL_RECORD_SIZE(T, size) static_assert(sizeof(T) == (size), #T " size")
 
 namespace hallmsg {
@@ -181,7 +180,7 @@ enum Operation : int {
 };
 
 // Values the bodies carry.
-constexpr int kFlagMobile = 2048;          // 0x800
+constexpr int kFlagMobile = 2048;  // 0x800
 constexpr int kFlagSimulator = 0x20;
 constexpr int kFlagRemindUpdate = 0x4000;
 constexpr int kServerKindHall = 1;
@@ -809,11 +808,11 @@ namespace hallmsg {
 
 // Update status of a version record (_tagHALL_VERSION, _tagINTERNAL_VERSION).
 enum UpdateStatus : int32_t {
-    kUpdateMajor = 1,       // forced: an old major version
-    kUpdateMinor = 2,       // forced: an old minor version
-    kUpdatePreparing = 3,   // an update is being prepared
+    kUpdateMajor = 1,      // forced: an old major version
+    kUpdateMinor = 2,      // forced: an old minor version
+    kUpdatePreparing = 3,  // an update is being prepared
     kUpdatePreparing2 = 4,
-    kUpdateBuild = 5,       // optional: an old build
+    kUpdateBuild = 5,  // optional: an old build
 };
 inline bool isForcedUpdate(int status) { return status == kUpdateMajor || status == kUpdateMinor; }
 inline bool isPreparingUpdate(int status) { return status == kUpdatePreparing || status == kUpdatePreparing2; }

@@ -41,9 +41,7 @@ void ICore::updateUserGameInfo(IUserGameInfo* info) {
     kept.nScore = info->getScore();
 }
 
-IPlayer* ICore::getCurPlayer() const {
-    return IPlayer::createWithData(&impl_->curPlayer(), sizeof(_tagPLAYER));
-}
+IPlayer* ICore::getCurPlayer() const { return IPlayer::createWithData(&impl_->curPlayer(), sizeof(_tagPLAYER)); }
 
 IUserGameInfo* ICore::getUserGameInfo() const {
     return IUserGameInfo::createWithData(&impl_->userGameInfo(), sizeof(_tagUSER_GAMEINFO));
@@ -82,8 +80,8 @@ static_assert(sizeof kStrictSet - 1 == 32, "strict set");
 
 // Guessable passwords, each held in a 32-byte slot.
 const char kWeakPasswords[][32] = {
-    "123456",    "1234567",    "12345678",  "123456789", "1234567890", "654321",   "7654321",  "87654321",
-    "987654321", "0123456789", "121212",    "112233",    "123123",     "332211",   "abcdef",   "abcdefg",
+    "123456",    "1234567",    "12345678",  "123456789", "1234567890", "654321",   "7654321", "87654321",
+    "987654321", "0123456789", "121212",    "112233",    "123123",     "332211",   "abcdef",  "abcdefg",
     "aabbcc",    "aaabbbccc",  "111222333", "123321",    "12341234",   "abcdabcd",
 };
 static_assert(sizeof kWeakPasswords / sizeof kWeakPasswords[0] == 22, "weak passwords");

@@ -72,8 +72,8 @@ std::string ActivityScene::genWebUrl(long t) {
     const std::string device = std::string(hard) + "," + imei + "," + system;
     const int uid = core->getUserId();
     const std::string stamp = std::to_string(t) + "000";
-    const std::string key =
-        QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|" + device + "|" + std::to_string(uid) + "|" + stamp);
+    const std::string key = QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|" + device + "|" +
+                                      std::to_string(uid) + "|" + stamp);
     const char* colour = HallInterface::getActivityBGColor();
     return getPayActivityUrl() + "MobileGameActivity/Activities?UID=" + std::to_string(uid) +
            "&UserName=" + eng::urlEscape(core->getLastUtf8Name()) + "&MobileGameAbbr=" + config->getAppName() +
@@ -122,10 +122,9 @@ bool ActivityScene::init() {
         const int h = static_cast<int>(CTopBar::GetTopBarHeight() * view->getScaleY());
         m_pWebView->setWebViewRect(0, h, static_cast<int>(frame.width), static_cast<int>(frame.height) - h);
         addChild(m_pWebView);
-        m_pWebView->setOnDidFinishLoading(
-            [](eng::WebView* web, const std::string& address) {
-                if (s_current) s_current->onLodingFinished(web, address);
-            });
+        m_pWebView->setOnDidFinishLoading([](eng::WebView* web, const std::string& address) {
+            if (s_current) s_current->onLodingFinished(web, address);
+        });
         m_pWebView->loadURL(url);
     }
     s_current = this;
@@ -135,7 +134,8 @@ bool ActivityScene::init() {
 
 void ActivityScene::onEnter() {
     BaseScene::onEnter();
-    eng::NotificationCenter::getInstance()->addObserver(this, [this](void*) { goPayLayer(); }, kGoPayNotification);
+    eng::NotificationCenter::getInstance()->addObserver(
+        this, [this](void*) { goPayLayer(); }, kGoPayNotification);
 }
 
 void ActivityScene::onExit() {
@@ -173,8 +173,9 @@ void ActivityScene::goPayLayer() {
     IUserGameInfo* info = core->getUserGameInfo();
     GameConfig* config = GameData::sharedGameData()->getGameConfig();
     // The tabs the lobby offers, not an empty set.
-    eng::Layer* pay = OqaMobilePay::sharedOqaMobilePay()->payLayer(
-        core->getUserId(), info ? info->getBout() : 0, config->getAppClientId(), this, OqaMobilePay::configuredTabs(), -1);
+    eng::Layer* pay = OqaMobilePay::sharedOqaMobilePay()->payLayer(core->getUserId(), info ? info->getBout() : 0,
+                                                                   config->getAppClientId(), this,
+                                                                   OqaMobilePay::configuredTabs(), -1);
     if (!pay) return;
     if (eng::Node* old = getChildByTag(kTagPayCentre)) old->removeFromParent();
     pay->setPosition(0, 0);

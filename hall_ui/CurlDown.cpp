@@ -54,7 +54,7 @@ bool CurlDown::createDirectory(const char* path) {
     const int rc = mkdir(path, 0777);
     umask(old);
     if (rc == 0) return true;
-    struct stat st{};
+    struct stat st {};
     return errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -121,7 +121,8 @@ int progress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
     CurlDown* down = ctx ? ctx->down : nullptr;
     if (!down || CurlDown::m_dCurrentDownloadFileLenth == 0 || now == 0 || down->isStopped()) return 0;
     std::fflush(ctx->file);
-    const double percent = static_cast<double>(down->getLocalFileLength()) / CurlDown::m_dCurrentDownloadFileLenth * 100;
+    const double percent =
+        static_cast<double>(down->getLocalFileLength()) / CurlDown::m_dCurrentDownloadFileLenth * 100;
     down->reportProgress(percent);
     return 0;
 }

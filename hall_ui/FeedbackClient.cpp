@@ -153,8 +153,7 @@ void FeedbackClient::onObtainFeedbackStateOk(eng::HttpClient*, eng::HttpResponse
     if (readObject(response, &reply)) {
         const bool ok = jsonf::boolAt(reply, "is_success");
         if (FeedbackUIDesign* ui = getFeedbackUI())
-            ui->onObtainFeedbackStateOk(ok, ok ? jsonf::intAt(reply, "data") : -1,
-                                        jsonf::textAt(reply, "message"));
+            ui->onObtainFeedbackStateOk(ok, ok ? jsonf::intAt(reply, "data") : -1, jsonf::textAt(reply, "message"));
     }
     onRequestCallback();
 }

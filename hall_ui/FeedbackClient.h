@@ -77,7 +77,10 @@ public:
     void onObtainFeedbackStateOk(eng::HttpClient* client, eng::HttpResponse* response) override;
 
     virtual std::string getBaseUrl();
-    virtual std::string getUrl(int type) { (void)type; return getBaseUrl(); }
+    virtual std::string getUrl(int type) {
+        (void)type;
+        return getBaseUrl();
+    }
     virtual std::string getOpType(int type);
     virtual std::string getTag(int type);
     virtual std::string getFeedbackPostData(int type);

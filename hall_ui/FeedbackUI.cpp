@@ -135,7 +135,8 @@ bool FeedbackMsgComDelegate::init(const std::string& message) {
     }
     const float bubbleX = bubble_->getPosition().x;
     const float realHeight = y + height / 2 + picture.height / 2;
-    real_ = player_ ? eng::Size(picture.width / 2 - bubbleX, realHeight) : eng::Size(bubbleX + picture.width / 2, realHeight);
+    real_ = player_ ? eng::Size(picture.width / 2 - bubbleX, realHeight)
+                    : eng::Size(bubbleX + picture.width / 2, realHeight);
     return true;
 }
 
@@ -144,8 +145,8 @@ void FeedbackMsgComDelegate::addTimeLabel(long seconds) {
     std::tm local{};
     localtime_r(&t, &local);
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%d-%d-%d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(stamp, sizeof stamp, "%d-%d-%d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
     eng::Label* time = eng::Label::create(stamp, "Arail", 15 / kUnit);
     time->setColor(kTimeText);
     time->setAnchorPoint(eng::Point(player_ ? 1.f : 0.f, 0.5f));
@@ -319,8 +320,8 @@ bool FeedbackUI::init(int touchPriority) {
         if (clear) {
             const eng::Size box = edit_->getContentSize();
             // The strip under the clear button, clipped to its rectangle.
-            eng::LayerColor* stencil = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255), box.height - 3,
-                                                               box.height - 10);
+            eng::LayerColor* stencil =
+                eng::LayerColor::create(eng::Color4B(255, 255, 255, 255), box.height - 3, box.height - 10);
             eng::ClippingNode* strip = eng::ClippingNode::create(stencil);
             if (strip) {
                 if (eng::Sprite* under = eng::Sprite::createWithSpriteFrameName("feedback_input_text.png")) {
@@ -335,9 +336,9 @@ bool FeedbackUI::init(int touchPriority) {
         }
     }
 
-    if (eng::MenuItemImage* send = eng::MenuItemImage::createWithFrames(
-            "feedback_btn_send_up.png", "feedback_btn_send_down.png", "", this,
-            menu_selector(FeedbackUI::onSendButtonClicked))) {
+    if (eng::MenuItemImage* send =
+            eng::MenuItemImage::createWithFrames("feedback_btn_send_up.png", "feedback_btn_send_down.png", "", this,
+                                                 menu_selector(FeedbackUI::onSendButtonClicked))) {
         send->setScale(0.7f);
         const float y = edit_ ? edit_->getPosition().y : o.y + inputHeight / 2 + 20;
         send->setPosition(o.x + vs.width + 5 - send->getContentSize().width / 2, y);

@@ -9,7 +9,7 @@
 namespace eng {
 class HttpClient;
 class HttpResponse;
-}
+}  // namespace eng
 
 class LoadingScene : public eng::Layer {
 public:

@@ -36,9 +36,7 @@ eng::Label* boxLabel(const char* id, eng::EditBox* box, float y) {
 }
 
 // The saved password of a record, or "" when it was not saved.
-const char* savedPassword(const _tagUSERLIST_USER20& record) {
-    return record.nSavePassword ? record.szPassword : "";
-}
+const char* savedPassword(const _tagUSERLIST_USER20& record) { return record.nSavePassword ? record.szPassword : ""; }
 
 }  // namespace
 
@@ -75,10 +73,9 @@ bool LoginLayer::init() {
     addChild(title, 1);
 
     const auto upInside = eng::kControlEventTouchUpInside;
-    if (eng::ControlButton* login =
-            standardButtonWithTitle("h_login_loginbutton_normal.png", "h_login_loginbutton_press.png",
-                                    text("HLS_BUTTONTITLE_LOGIN"), this,
-                                    control_selector(LoginLayer::onLoginClicked), upInside, kBuildPriority)) {
+    if (eng::ControlButton* login = standardButtonWithTitle(
+            "h_login_loginbutton_normal.png", "h_login_loginbutton_press.png", text("HLS_BUTTONTITLE_LOGIN"), this,
+            control_selector(LoginLayer::onLoginClicked), upInside, kBuildPriority)) {
         login->setAnchorPoint(eng::Point(0.5f, 0.5f));
         login->setPosition(center.x, bottom + 200);
         addChild(login, 1, kTagLogin);
@@ -93,9 +90,9 @@ bool LoginLayer::init() {
         eng::SEL_ControlHandler action;
         float dx;
         int tag;
-    } lower[] = {{"HLS_BUTTONTITLE_REGISTER", control_selector(LoginLayer::onSignUpClicked), -220, kTagSignup},
-                 {"HLS_BUTTONTITLE_QUICKREGISTER", control_selector(LoginLayer::onQuickSignUpClicked), 220,
-                  kTagQuickSignup}};
+    } lower[] = {
+        {"HLS_BUTTONTITLE_REGISTER", control_selector(LoginLayer::onSignUpClicked), -220, kTagSignup},
+        {"HLS_BUTTONTITLE_QUICKREGISTER", control_selector(LoginLayer::onQuickSignUpClicked), 220, kTagQuickSignup}};
     for (const auto& b : lower) {
         eng::ControlButton* button = standardButtonWithTitle("all_button_normal.png", "all_button_press.png",
                                                              text(b.title), this, b.action, upInside, kBuildPriority);
@@ -136,12 +133,11 @@ bool LoginLayer::init() {
     lostMenu->setTouchPriority(kBuildPriority);
     addChild(lostMenu, 1, kTagLostPassword);
 
-    m_pArrowDown = standardButtonWithTitle("h_login_arrow_down_normal.png", "h_login_arrow_down_press.png", nullptr,
-                                           this, control_selector(LoginLayer::onArrowDownClicked), upInside,
-                                           kBuildPriority);
-    m_pArrowUp = standardButtonWithTitle("h_login_arrow_down_normal.png", "h_login_arrow_down_press.png", nullptr,
-                                         this, control_selector(LoginLayer::onArrowUpClicked), upInside,
-                                         kBuildPriority - 1);
+    m_pArrowDown =
+        standardButtonWithTitle("h_login_arrow_down_normal.png", "h_login_arrow_down_press.png", nullptr, this,
+                                control_selector(LoginLayer::onArrowDownClicked), upInside, kBuildPriority);
+    m_pArrowUp = standardButtonWithTitle("h_login_arrow_down_normal.png", "h_login_arrow_down_press.png", nullptr, this,
+                                         control_selector(LoginLayer::onArrowUpClicked), upInside, kBuildPriority - 1);
     for (eng::ControlButton* arrow : {m_pArrowDown, m_pArrowUp}) {
         if (!arrow) continue;
         arrow->setAnchorPoint(eng::Point(0.5f, 0.5f));
@@ -153,9 +149,9 @@ bool LoginLayer::init() {
         m_pArrowUp->setVisible(false);
     }
 
-    if (eng::MenuItemImage* close = eng::MenuItemImage::createWithFrames(
-            "h_dialog_close_normal.png", "h_dialog_close_press.png", "", this,
-            menu_selector(LoginLayer::onCloseClicked))) {
+    if (eng::MenuItemImage* close =
+            eng::MenuItemImage::createWithFrames("h_dialog_close_normal.png", "h_dialog_close_press.png", "", this,
+                                                 menu_selector(LoginLayer::onCloseClicked))) {
         close->setAnchorPoint(eng::Point(1, 1));
         close->setPosition(right - 10, top - 5);
         eng::Menu* closeMenu = eng::Menu::create(close, nullptr);
@@ -322,13 +318,9 @@ LoginInfoDialog* LoginInfoDialog::create(const char* text, OnPositiveClickListen
     return createInited<LoginInfoDialog>(text, positive, negative, positiveTitle, negativeTitle);
 }
 
-void LoginInfoDialog::setPositiveListener(OnPositiveClickListener* listener) {
-    m_pPositiveListener = listener;
-}
+void LoginInfoDialog::setPositiveListener(OnPositiveClickListener* listener) { m_pPositiveListener = listener; }
 
-void LoginInfoDialog::setNegativeListener(OnNegativeClickListener* listener) {
-    m_pNegativeListener = listener;
-}
+void LoginInfoDialog::setNegativeListener(OnNegativeClickListener* listener) { m_pNegativeListener = listener; }
 
 namespace {
 
@@ -379,12 +371,12 @@ bool LoginInfoDialog::init(const char* message, OnPositiveClickListener* positiv
     icon->setPosition(center.x - 280, center.y + 36);
     addChild(icon, 1);
 
-    m_pPositiveButton = dialogButton("all_btn_positive.png", "all_btn_positivepress.png", positiveTitle,
-                                     eng::Color3B(255, 195, 178), this,
-                                     control_selector(LoginInfoDialog::onPositiveClicked));
-    m_pNegativeButton = dialogButton("all_btn_negative.png", "all_btn_negativepress.png", negativeTitle,
-                                     eng::Color3B(189, 250, 181), this,
-                                     control_selector(LoginInfoDialog::onNegativeClicked));
+    m_pPositiveButton =
+        dialogButton("all_btn_positive.png", "all_btn_positivepress.png", positiveTitle, eng::Color3B(255, 195, 178),
+                     this, control_selector(LoginInfoDialog::onPositiveClicked));
+    m_pNegativeButton =
+        dialogButton("all_btn_negative.png", "all_btn_negativepress.png", negativeTitle, eng::Color3B(189, 250, 181),
+                     this, control_selector(LoginInfoDialog::onNegativeClicked));
     if (!m_pPositiveButton || !m_pNegativeButton) return false;
     if (m_pPositiveListener && m_pNegativeListener) {
         m_pPositiveButton->setAnchorPoint(eng::Point(1, 0.5f));

@@ -141,15 +141,15 @@ bool MoneyBoxPlane::init(int safeBoxDeposit, int gameDeposit, int takeAmount, in
     eng::Menu* menu = eng::Menu::create();
     menu->setPosition(0, 0);
     menu->setTouchPriority(kTouchPriority - 1);
-    if (eng::MenuItemSprite* save = titledItem("suresave.png", "suresavelight.png", "HLS_SAFEBOX_BUTTON_SAVE_TITLE",
-                                               40, this, menu_selector(MoneyBoxPlane::sureSave))) {
+    if (eng::MenuItemSprite* save = titledItem("suresave.png", "suresavelight.png", "HLS_SAFEBOX_BUTTON_SAVE_TITLE", 40,
+                                               this, menu_selector(MoneyBoxPlane::sureSave))) {
         save->setAnchorPoint(eng::Point(0, 1));
         save->setPosition(sw.x - 190, sw.y - 70);
         menu->addChild(save, 0, kTagSaveItem);
     }
-    if (eng::MenuItemSprite* take = titledItem("suredeposit.png", "suredepositlight.png",
-                                               "HLS_SAFEBOX_BUTTON_TAKE_TITLE", 40, this,
-                                               menu_selector(MoneyBoxPlane::sureDeposit))) {
+    if (eng::MenuItemSprite* take =
+            titledItem("suredeposit.png", "suredepositlight.png", "HLS_SAFEBOX_BUTTON_TAKE_TITLE", 40, this,
+                       menu_selector(MoneyBoxPlane::sureDeposit))) {
         take->setAnchorPoint(eng::Point(1, 1));
         take->setPosition(sw.x + 540, sw.y - 70);
         menu->addChild(take, 0, kTagTakeItem);
@@ -242,7 +242,8 @@ void MoneyBoxPlane::finishMove(int itemTag, int safeBoxChange, int amount, int d
     m_nGameSum -= safeBoxChange;
     showSums(m_pListener ? m_pListener->onUpdateDeposit(amount, direction) : m_nGameSum);
     removeChildByTag(kTagPasswordPrompt);
-    if (eng::Node* owner = getParent()) Toast::show(StringUtils::getStringById("HLS_OPERATE_SUCCEED"), Toast::kShort, owner);
+    if (eng::Node* owner = getParent())
+        Toast::show(StringUtils::getStringById("HLS_OPERATE_SUCCEED"), Toast::kShort, owner);
     removeFromParent();
 }
 
@@ -382,9 +383,8 @@ bool PasswordPlane::init(PasswordListener* listener) {
         sure->setPosition(center.x - 36, center.y - 83);
         menu->addChild(sure);
     }
-    if (eng::MenuItemSprite* cancel = titledItem("button_submit_up.png", "button_submit_sel.png",
-                                                 "HLS_SAFEBOX_CANCEL", 32, this,
-                                                 menu_selector(PasswordPlane::onCancel))) {
+    if (eng::MenuItemSprite* cancel = titledItem("button_submit_up.png", "button_submit_sel.png", "HLS_SAFEBOX_CANCEL",
+                                                 32, this, menu_selector(PasswordPlane::onCancel))) {
         cancel->setAnchorPoint(eng::Point(0, 1));
         cancel->setPosition(center.x + 36, center.y - 83);
         menu->addChild(cancel);

@@ -9,8 +9,7 @@ public:
     // Autoreleased, with the data source set and the cell positions and
     // content size computed; the owner sets delegate, direction, fill order,
     // position and priority. Null when the view cannot be made.
-    static MyTableView* create(eng::TableViewDataSource* source, const eng::Size& size,
-                               eng::Node* container = nullptr);
+    static MyTableView* create(eng::TableViewDataSource* source, const eng::Size& size, eng::Node* container = nullptr);
 
     void registerWithTouchDispatcher() override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;

@@ -18,13 +18,9 @@ QuickSignupResultDialog* QuickSignupResultDialog::create(OnPositiveClickListener
     return createInited<QuickSignupResultDialog>(positive, negative);
 }
 
-void QuickSignupResultDialog::setPositiveListener(OnPositiveClickListener* listener) {
-    m_pPositiveListener = listener;
-}
+void QuickSignupResultDialog::setPositiveListener(OnPositiveClickListener* listener) { m_pPositiveListener = listener; }
 
-void QuickSignupResultDialog::setNegativeListener(OnNegativeClickListener* listener) {
-    m_pNegativeListener = listener;
-}
+void QuickSignupResultDialog::setNegativeListener(OnNegativeClickListener* listener) { m_pNegativeListener = listener; }
 
 bool QuickSignupResultDialog::init(OnPositiveClickListener* positive, OnNegativeClickListener* negative) {
     if (!initWithColor(eng::Color4B(0, 0, 0, 77))) return false;

@@ -82,9 +82,9 @@ bool ResetPwdScene::init(const char* name) {
     picture("reset_explain.png", center.x - 189, center.y);
 
     std::vector<eng::MenuItem*> items;
-    if (eng::MenuItemImage* submit = eng::MenuItemImage::createWithFrames(
-            "signup_submit_normal.png", "signup_submit_select.png", "", this,
-            menu_selector(ResetPwdScene::menuSubmitCallback))) {
+    if (eng::MenuItemImage* submit =
+            eng::MenuItemImage::createWithFrames("signup_submit_normal.png", "signup_submit_select.png", "", this,
+                                                 menu_selector(ResetPwdScene::menuSubmitCallback))) {
         submit->setAnchorPoint(eng::Point(0.5f, 1));
         submit->setPosition(center.x, center.y - 144 * k);
         eng::Label* label = eng::Label::create(text("HLS_SIGNUP_SUBMIT"), "Arial", 32);
@@ -93,9 +93,9 @@ bool ResetPwdScene::init(const char* name) {
         submit->addChild(label, 1);
         items.push_back(submit);
     }
-    if (eng::MenuItemImage* support = eng::MenuItemImage::createWithFrames(
-            "reset_support_normal.png", "reset_support_select.png", "", this,
-            menu_selector(ResetPwdScene::menuSupportCallback))) {
+    if (eng::MenuItemImage* support =
+            eng::MenuItemImage::createWithFrames("reset_support_normal.png", "reset_support_select.png", "", this,
+                                                 menu_selector(ResetPwdScene::menuSupportCallback))) {
         support->setAnchorPoint(eng::Point(0, 1));
         support->setPosition(center.x + 83, center.y - 279 * k);
         m_fSupportWidth = support->getContentSize().width;

@@ -163,10 +163,9 @@ bool RoomScene::init(bool) {
         batch->addChild(line, 0);
     }
 
-    if (eng::ControlButton* back =
-            standardButtonWithTitle("room_back.png", "room_backdark.png", nullptr, this,
-                                    control_selector(RoomScene::QuitButtonCallback), eng::kControlEventTouchUpInside,
-                                    -129)) {
+    if (eng::ControlButton* back = standardButtonWithTitle("room_back.png", "room_backdark.png", nullptr, this,
+                                                           control_selector(RoomScene::QuitButtonCallback),
+                                                           eng::kControlEventTouchUpInside, -129)) {
         back->setAnchorPoint(eng::Point(0, 1));
         back->setPosition(origin.x + 40, center.y + 260);
         back->setVisible(false);
@@ -176,9 +175,9 @@ bool RoomScene::init(bool) {
     initLocalConfig();
 
     const std::string headFrame = headFrameName();
-    m_pHeadButton = standardButtonWithTitle(headFrame.c_str(), headFrame.c_str(), nullptr, this,
-                                            control_selector(RoomScene::onHeaderClicked),
-                                            eng::kControlEventTouchUpInside, -129);
+    m_pHeadButton =
+        standardButtonWithTitle(headFrame.c_str(), headFrame.c_str(), nullptr, this,
+                                control_selector(RoomScene::onHeaderClicked), eng::kControlEventTouchUpInside, -129);
     eng::Point headPos(origin.x + 100, origin.y + 69);
     eng::Size headSize(120, 120);
     if (m_pHeadButton) {
@@ -303,9 +302,9 @@ void RoomScene::layoutPlayerBlock(const eng::Point& head, const eng::Size& headS
         }
     }
     if (config->isDepositSupport()) {
-        eng::ControlButton* pay = standardButtonWithTitle("room_pay_btn.png", "room_pay_btn_sel.png", nullptr, this,
-                                                          control_selector(RoomScene::onPayClicked),
-                                                          eng::kControlEventTouchUpInside, -129);
+        eng::ControlButton* pay =
+            standardButtonWithTitle("room_pay_btn.png", "room_pay_btn_sel.png", nullptr, this,
+                                    control_selector(RoomScene::onPayClicked), eng::kControlEventTouchUpInside, -129);
         if (pay) {
             pay->setZoomOnTouchDown(false);
             pay->setAnchorPoint(eng::Point(0, 0.5f));
@@ -382,8 +381,10 @@ void RoomScene::EnterRoomScene() {
         m_pCore->getAreas();
     }
     eng::NotificationCenter* centre = eng::NotificationCenter::getInstance();
-    centre->addObserver(this, [this](void*) { m_bEnterAfterMove = false; }, kSafeBoxClick);
-    centre->addObserver(this, [this](void*) { syncSilenceToggle(); }, kQuiteClick);
+    centre->addObserver(
+        this, [this](void*) { m_bEnterAfterMove = false; }, kSafeBoxClick);
+    centre->addObserver(
+        this, [this](void*) { syncSilenceToggle(); }, kQuiteClick);
     m_pHallCore->CheckVolumeEnable();
 }
 
@@ -486,9 +487,8 @@ void RoomScene::OnExitDialogShow() {
 
 void RoomScene::OnErrorDialogShow(const char* message) {
     if (getChildByTag(kTagUpdateErrorDialog)) return;
-    if (LoginInfoDialog* error =
-            LoginInfoDialog::create(message, GameExitListener::create(this), nullptr,
-                                    text("HLS_UPDATE_ERRORDIALOG_EXITBTN_TITLE"), ""))
+    if (LoginInfoDialog* error = LoginInfoDialog::create(message, GameExitListener::create(this), nullptr,
+                                                         text("HLS_UPDATE_ERRORDIALOG_EXITBTN_TITLE"), ""))
         addChild(error, 5, kTagUpdateErrorDialog);
 }
 

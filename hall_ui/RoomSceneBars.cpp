@@ -87,7 +87,7 @@ void RoomScene::bottomMenuTactics(float w, float) {
     const eng::Size visible = visible_area::size();
 
     // ---- the bottom bar
-    const bool switches[] = {c->isSalarySupport(), c->isSafeBoxSupport(), c->isActivitySupport(),
+    const bool switches[] = {c->isSalarySupport(), c->isSafeBoxSupport(),  c->isActivitySupport(),
                              c->isTaskSupport(),   c->isRanklistSupport(), c->isGameCenterSupport()};
     int n = 1;
     for (bool on : switches) n += on ? 1 : 0;
@@ -106,8 +106,8 @@ void RoomScene::bottomMenuTactics(float w, float) {
 
     float panelLeft = 0;
     if (more) {
-        if (eng::ControlButton* moreButton = rowButton("room_more_normal.png", nullptr,
-                                                       control_selector(RoomScene::onMoreButtonClicked))) {
+        if (eng::ControlButton* moreButton =
+                rowButton("room_more_normal.png", nullptr, control_selector(RoomScene::onMoreButtonClicked))) {
             moreButton->setTouchPriority(-130);
             moreButton->setAnchorPoint(eng::Point(0.5f, 0));
             moreButton->setPosition(slot[3], origin.y + 5);
@@ -155,7 +155,8 @@ void RoomScene::bottomMenuTactics(float w, float) {
         eng::ControlButton* button = rowButton(b.frame, nullptr, b.action);
         if (!button) continue;
         if (b.tag != -1) button->setTag(b.tag);
-        const bool toPanel = more && m_pMorePanel && index >= 3 && (b.panelRule == 0 || (b.panelRule == 1 && index == 3));
+        const bool toPanel =
+            more && m_pMorePanel && index >= 3 && (b.panelRule == 0 || (b.panelRule == 1 && index == 3));
         if (toPanel) {
             button->setPosition(panelLeft + slot[index - 3], 80);
             m_pMorePanel->addButton(button, 2);
@@ -178,7 +179,8 @@ void RoomScene::bottomMenuTactics(float w, float) {
     // ---- the top corners
     eng::MenuItemImage* unsilent =
         eng::MenuItemImage::createWithFrames("room_unsilence_normal.png", "room_unsilence_press.png");
-    eng::MenuItemImage* silent = eng::MenuItemImage::createWithFrames("room_silence_normal.png", "room_silence_press.png");
+    eng::MenuItemImage* silent =
+        eng::MenuItemImage::createWithFrames("room_silence_normal.png", "room_silence_press.png");
     float step = 72 + 60;
     const float top = origin.y + visible.height - 18;
     const eng::Point leftBase(origin.x + 60, top);
@@ -201,7 +203,8 @@ void RoomScene::bottomMenuTactics(float w, float) {
             placed = 1;
         }
     }
-    const int m = 3 + (c->isQrcodeSupport() ? 1 : 0) + (c->isCheckinSupport() ? 1 : 0) + (c->isWelfareSupport() ? 1 : 0);
+    const int m =
+        3 + (c->isQrcodeSupport() ? 1 : 0) + (c->isCheckinSupport() ? 1 : 0) + (c->isWelfareSupport() ? 1 : 0);
     auto corner = [&](const char* normal, const char* pressed, eng::SEL_ControlHandler action,
                       const eng::Point& at) -> eng::ControlButton* {
         eng::ControlButton* button = rowButton(normal, pressed, action);
@@ -243,8 +246,8 @@ void RoomScene::bottomMenuTactics(float w, float) {
         }
     }
     if (c->isDituiSupport()) {
-        m_pPresentButton = corner("present_nomal.png", "present_press.png", control_selector(RoomScene::onPresent),
-                                  rightAt(2));
+        m_pPresentButton =
+            corner("present_nomal.png", "present_press.png", control_selector(RoomScene::onPresent), rightAt(2));
         if (m_pPresentButton) {
             m_pPresentButton->setVisible(false);
             if (eng::UserDefault::getInstance()->getIntegerForKey(kAwardTaken, 0) == 0) {
@@ -317,7 +320,8 @@ bool RoomScene::versionCanGoHead() {
 
 bool RoomScene::networkCanGoHead() {
     if (m_pHallCore->areRoomsFetched()) {
-        if (m_pHallCore->hasFlag(HallCore::kFlagHallConnectionFailed) || !m_pHallCore->hasFlag(HallCore::kFlagLoggedOn)) {
+        if (m_pHallCore->hasFlag(HallCore::kFlagHallConnectionFailed) ||
+            !m_pHallCore->hasFlag(HallCore::kFlagLoggedOn)) {
             startLogin(false);
             return false;
         }

@@ -179,8 +179,7 @@ void RoomScene::onLogonSucceed() {
     m_pHallCore->setObtainedFeedbackMsgListOnce(false);
     const int userId = m_pCore->getUserId();
     loginSucess(userId);
-    if (GameData::sharedGameData()->getGameConfig()->isXingeSupport())
-        xg_registerPush(std::to_string(userId).c_str());
+    if (GameData::sharedGameData()->getGameConfig()->isXingeSupport()) xg_registerPush(std::to_string(userId).c_str());
 }
 
 void RoomScene::loginSucess(int userId) {
@@ -227,8 +226,8 @@ void RoomScene::onSignupResult() {
             removeChildByTag(kTagMessageBox);
             if (!GameData::sharedGameData()->getGameConfig()->isNolauncherSupport()) {
                 removeChildByTag(kTagQuickSignupResult);
-                if (QuickSignupResultDialog* result =
-                        QuickSignupResultDialog::create(NextTimeListener::create(this), ModifyNowListener::create(this))) {
+                if (QuickSignupResultDialog* result = QuickSignupResultDialog::create(
+                        NextTimeListener::create(this), ModifyNowListener::create(this))) {
                     result->setPosition(0, 0);
                     addChild(result, 1000, kTagQuickSignupResult);
                     result->setAccountAndPwd(m_pCore->getLastUtf8Name().c_str(), m_pCore->getLastPwd().c_str());
@@ -268,8 +267,8 @@ void RoomScene::onLogonHardidMismatchPositiveClick() {
     const int t = static_cast<int>(std::time(nullptr));
     const std::string name = m_pCore->getLastLoginUtf8Name();
 
-    const std::string signed_ = zq::keys::getKeyText(zq::keys::kPhoneBindingPrefix) + name + imei + imsi + sim + systemId +
-                                hardId + std::to_string(t);
+    const std::string signed_ = zq::keys::getKeyText(zq::keys::kPhoneBindingPrefix) + name + imei + imsi + sim +
+                                systemId + hardId + std::to_string(t);
     QemMD5Context md5;
     QemMD5Init(&md5, nullptr);
     QemMD5Update(&md5, reinterpret_cast<const unsigned char*>(signed_.data()), signed_.size());
@@ -278,11 +277,11 @@ void RoomScene::onLogonHardidMismatchPositiveClick() {
 
     // Every value is escaped: the device texts come from the host and must
     // not add fields of their own to the query.
-    const std::string url = zq::keys::getSetting(zq::keys::kUserServer) + "mobile/UserBindAuthMobile.aspx?UserName=" +
-                            eng::urlEscape(name) + "&ImeiID=" + eng::urlEscape(imei) +
-                            "&ImsiID=" + eng::urlEscape(imsi) + "&SimSerialNO=" + eng::urlEscape(sim) +
-                            "&SystemID=" + eng::urlEscape(systemId) + "&WifiID=" + eng::urlEscape(hardId) +
-                            "&Time=" + std::to_string(t) + "&Sign=" + sign;
+    const std::string url = zq::keys::getSetting(zq::keys::kUserServer) +
+                            "mobile/UserBindAuthMobile.aspx?UserName=" + eng::urlEscape(name) +
+                            "&ImeiID=" + eng::urlEscape(imei) + "&ImsiID=" + eng::urlEscape(imsi) +
+                            "&SimSerialNO=" + eng::urlEscape(sim) + "&SystemID=" + eng::urlEscape(systemId) +
+                            "&WifiID=" + eng::urlEscape(hardId) + "&Time=" + std::to_string(t) + "&Sign=" + sign;
     JniUtils_openBrowser(url.c_str());
 }
 

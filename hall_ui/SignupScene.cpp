@@ -73,7 +73,9 @@ eng::Scene* SignupScene::scene() {
     return scene;
 }
 
-std::string SignupScene::agreementUrl() { return zq::keys::getSetting(zq::keys::kUserServer) + "agreement.html?mode=1"; }
+std::string SignupScene::agreementUrl() {
+    return zq::keys::getSetting(zq::keys::kUserServer) + "agreement.html?mode=1";
+}
 
 bool SignupScene::init() {
     if (!BaseScene::init()) return false;
@@ -115,7 +117,8 @@ bool SignupScene::init() {
 
     // The sex row.
     const float sexY = top - 395 * k;
-    for (const auto& pic : {std::make_pair("signup_man.png", center.x - 172), std::make_pair("signup_woman.png", center.x + 42)})
+    for (const auto& pic :
+         {std::make_pair("signup_man.png", center.x - 172), std::make_pair("signup_woman.png", center.x + 42)})
         if (eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(pic.first)) {
             s->setAnchorPoint(eng::Point(0, 0.5f));
             s->setPosition(pic.second, sexY);
@@ -129,12 +132,12 @@ bool SignupScene::init() {
     woman->setColor(eng::Color3B(225, 59, 55));
     woman->setPosition(center.x + 88, sexY);
     addChild(woman, 1);
-    m_pManItem = frameItem("all_radio_unselect.png", "all_radio_select.png", this,
-                           menu_selector(SignupScene::radioCheck), eng::Point(0, 0.5f),
-                           eng::Point(center.x - 100, sexY));
-    m_pWomanItem = frameItem("all_radio_unselect.png", "all_radio_select.png", this,
-                             menu_selector(SignupScene::radioCheck), eng::Point(0, 0.5f),
-                             eng::Point(center.x + 114, sexY));
+    m_pManItem =
+        frameItem("all_radio_unselect.png", "all_radio_select.png", this, menu_selector(SignupScene::radioCheck),
+                  eng::Point(0, 0.5f), eng::Point(center.x - 100, sexY));
+    m_pWomanItem =
+        frameItem("all_radio_unselect.png", "all_radio_select.png", this, menu_selector(SignupScene::radioCheck),
+                  eng::Point(0, 0.5f), eng::Point(center.x + 114, sexY));
     if (m_pManItem && m_pWomanItem) {
         m_pSexMenu = CCRadioMenu::createWithItems({m_pManItem, m_pWomanItem});
         m_pSexMenu->setPosition(0, 0);
@@ -150,7 +153,8 @@ bool SignupScene::init() {
         addChild(read, 1);
     }
     std::vector<eng::MenuItem*> items;
-    eng::MenuItemImage* unchecked = eng::MenuItemImage::createWithFrames("all_check_unselect.png", "all_check_unselect.png");
+    eng::MenuItemImage* unchecked =
+        eng::MenuItemImage::createWithFrames("all_check_unselect.png", "all_check_unselect.png");
     eng::MenuItemImage* checked = eng::MenuItemImage::createWithFrames("all_check_select.png", "all_check_select.png");
     if (unchecked && checked) {
         m_pAgreement = eng::MenuItemToggle::create(this, menu_selector(SignupScene::menuPrivacyCheckCallback),
@@ -178,9 +182,9 @@ bool SignupScene::init() {
         link->setScale(0.7f);
         items.push_back(link);
     }
-    if (eng::MenuItemImage* back = frameItem("all_back_normal.png", "all_back_select.png", this,
-                                             menu_selector(SignupScene::menuBackCallBack), eng::Point(0, 1),
-                                             eng::Point(left + 30, top - 5)))
+    if (eng::MenuItemImage* back =
+            frameItem("all_back_normal.png", "all_back_select.png", this, menu_selector(SignupScene::menuBackCallBack),
+                      eng::Point(0, 1), eng::Point(left + 30, top - 5)))
         items.push_back(back);
     eng::Menu* menu = eng::Menu::createWithItems(items);
     menu->setPosition(0, 0);
@@ -285,7 +289,8 @@ void SignupScene::menuSubmitCallback(eng::Ref*) {
     HallInterface::logEvent("button_regist_submit", nullptr);
     press();
     if (m_pAgreement && m_pAgreement->getSelectedIndex() == 0) {
-        showDialog(text("HLS_SURE_PRIVACY"), MyOnPositiveClickListener::create(this), OnNegativeClickListener::create());
+        showDialog(text("HLS_SURE_PRIVACY"), MyOnPositiveClickListener::create(this),
+                   OnNegativeClickListener::create());
         return;
     }
     onSignupSubmit();

@@ -153,7 +153,7 @@ std::string CUpdateLayer::patchUrl() const {
     int major = 0, minor = 0, build = 0;
     JniUtils_getVersionInfo(major, minor, build);
     return formatText("%s%s/%s/%d_%d_%d/diff_%s_%d.apk", {m_strServerURL, appName(), m_strGameServerVersion, major,
-                                                         minor, build, appName(), JniUtils_getRecommenderID()});
+                                                          minor, build, appName(), JniUtils_getRecommenderID()});
 }
 
 std::string CUpdateLayer::recommenderUrl() const {

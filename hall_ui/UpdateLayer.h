@@ -18,7 +18,7 @@ namespace eng {
 class HttpClient;
 class HttpResponse;
 class ProgressTimer;
-}
+}  // namespace eng
 class NumberLabel;
 
 class UpdateLayerListener {

@@ -72,9 +72,15 @@ bool parseType(const std::string& sig, std::size_t& pos, HostValue::Kind& kind, 
     isVoid = false;
     const char c = sig[pos++];
     switch (c) {
-    case 'V': isVoid = true; kind = HostValue::Kind::Null; return true;
+    case 'V':
+        isVoid = true;
+        kind = HostValue::Kind::Null;
+        return true;
     case 'Z': kind = HostValue::Kind::Bool; return true;
-    case 'B': case 'C': case 'S': case 'I': kind = HostValue::Kind::Int; return true;
+    case 'B':
+    case 'C':
+    case 'S':
+    case 'I': kind = HostValue::Kind::Int; return true;
     case 'J': kind = HostValue::Kind::Long; return true;
     case 'F': kind = HostValue::Kind::Float; return true;
     case 'D': kind = HostValue::Kind::Double; return true;
@@ -162,8 +168,7 @@ HostBridge::Key HostBridge::keyOf(const std::string& cls, const std::string& met
     return k;
 }
 
-bool HostBridge::setMethod(const std::string& cls, const std::string& method, const std::string& sig,
-                           Handler handler) {
+bool HostBridge::setMethod(const std::string& cls, const std::string& method, const std::string& sig, Handler handler) {
     HostSignature parsed = HostSignature::parse(sig);
     if (!parsed.valid || !handler) return false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -195,8 +200,8 @@ void HostBridge::reset() {
     mismatches_ = 0;
 }
 
-bool HostBridge::call(const std::string& cls, const std::string& method, const std::string& sig,
-                      const HostArgs& args, HostValue* result) {
+bool HostBridge::call(const std::string& cls, const std::string& method, const std::string& sig, const HostArgs& args,
+                      HostValue* result) {
     Entry entry;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -21,9 +21,7 @@ unsigned char* CBuffer::GetBuffer(unsigned pos) const {
     return data_ + pos;
 }
 
-unsigned CBuffer::GetBufferLen() const {
-    return data_ ? static_cast<unsigned>(end_ - data_) : 0;
-}
+unsigned CBuffer::GetBufferLen() const { return data_ ? static_cast<unsigned>(end_ - data_) : 0; }
 
 bool CBuffer::grow(unsigned needed) {
     if (needed <= capacity_) return true;

@@ -69,9 +69,9 @@ constexpr const char* kKeysFileVariable = "HUZI_KEYS_FILE";
 
 enum Status {
     kOk = 0,
-    kUnknownKey = 1,   // no key of that name
-    kBadLength = 2,    // the value does not have the key's length
-    kBadFile = 3,      // the key file cannot be read or a line is malformed
+    kUnknownKey = 1,  // no key of that name
+    kBadLength = 2,   // the value does not have the key's length
+    kBadFile = 3,     // the key file cannot be read or a line is malformed
 };
 
 // Copies the current value of a key into out. Returns kOk, kUnknownKey, or

@@ -1,7 +1,7 @@
 #include "network/Flate.h"
 
-#include <cstring>
 #include <zlib.h>
+#include <cstring>
 
 CFlate::~CFlate() {
     if (deflater_) {
@@ -104,9 +104,7 @@ int CFlate::Deflate(CBuffer& out, const unsigned char* in, unsigned len) {
     return f.deflateBody(out, in, len);
 }
 
-int CFlate::Deflate(CBuffer& out, const CBuffer& in) {
-    return Deflate(out, in.GetBuffer(), in.GetBufferLen());
-}
+int CFlate::Deflate(CBuffer& out, const CBuffer& in) { return Deflate(out, in.GetBuffer(), in.GetBufferLen()); }
 
 int CFlate::Inflate(CBuffer& out, const unsigned char* in, unsigned len, unsigned maxOut) {
     CFlate f;
@@ -137,8 +135,7 @@ int QemCompressZip(const unsigned char* in, unsigned len, unsigned char** out, u
     return toArray(CFlate::Deflate(buf, in, len), buf, out, outLen);
 }
 
-int QemDecompressZip(const unsigned char* in, unsigned len, unsigned char** out, unsigned* outLen,
-                     unsigned maxOut) {
+int QemDecompressZip(const unsigned char* in, unsigned len, unsigned char** out, unsigned* outLen, unsigned maxOut) {
     CBuffer buf;
     return toArray(CFlate::Inflate(buf, in, len, maxOut), buf, out, outLen);
 }

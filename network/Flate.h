@@ -51,8 +51,7 @@ private:
 // the output is empty); the caller frees it with delete[]. Return 1 on
 // success, 0 on failure (with *out null and *outLen 0).
 int QemCompressZip(const unsigned char* in, unsigned len, unsigned char** out, unsigned* outLen);
-int QemDecompressZip(const unsigned char* in, unsigned len, unsigned char** out, unsigned* outLen,
-                     unsigned maxOut);
+int QemDecompressZip(const unsigned char* in, unsigned len, unsigned char** out, unsigned* outLen, unsigned maxOut);
 
 // Method-flag front end over one pair of streams: flags must hold
 // kMethodZlib; bit kForward compresses, bit kReverse decompresses.
@@ -65,8 +64,7 @@ public:
     virtual ~CCompresser() = default;
     // Returns 1 on success, 0 without the method bit, without a direction
     // or when zlib fails. maxOut limits decompression.
-    int Compress(const unsigned char* data, unsigned len, CBuffer& out, int flags,
-                 unsigned maxOut = 0xFFFFFFFFu);
+    int Compress(const unsigned char* data, unsigned len, CBuffer& out, int flags, unsigned maxOut = 0xFFFFFFFFu);
     // The FlateStatus of the last zlib run.
     int lastStatus() const { return status_; }
 

@@ -20,12 +20,12 @@ constexpr unsigned kBlock = 16;
 
 const char* frameDropName(FrameDrop reason) {
     switch (reason) {
-        case FrameDrop::kBadLength: return "bad length";
-        case FrameDrop::kBadCrc: return "bad CRC";
-        case FrameDrop::kBadEnvelope: return "unparsable envelope";
-        case FrameDrop::kInflate: return "inflate";
-        case FrameDrop::kSizeCap: return "size cap";
-        case FrameDrop::kFieldMismatch: return "field mismatch";
+    case FrameDrop::kBadLength: return "bad length";
+    case FrameDrop::kBadCrc: return "bad CRC";
+    case FrameDrop::kBadEnvelope: return "unparsable envelope";
+    case FrameDrop::kInflate: return "inflate";
+    case FrameDrop::kSizeCap: return "size cap";
+    case FrameDrop::kFieldMismatch: return "field mismatch";
     }
     return "?";
 }
@@ -51,8 +51,7 @@ int protobuf_codec::package(Request& request, const char* data, int len) {
     const auto n = static_cast<unsigned>(len);
     // Deflated straight from the caller's bytes, then encrypted straight into
     // the envelope.
-    if (!compresser_.Compress(reinterpret_cast<const unsigned char*>(data), n, packed_,
-                              compressMethod_ | kSending))
+    if (!compresser_.Compress(reinterpret_cast<const unsigned char*>(data), n, packed_, compressMethod_ | kSending))
         return 0;
     request.set_compress(compressMethod_);
     request.set_compress_origin_len(len);
@@ -207,8 +206,8 @@ int protobuf_codec::decode(const char* data, int len) {
             dropped(reason);
             continue;
         }
-        if (delegate_) delegate_->onProtobufDecodeSuccess(env.msg_type(), body, env.request(), env.session_id(),
-                                                          env.echo_wait());
+        if (delegate_)
+            delegate_->onProtobufDecodeSuccess(env.msg_type(), body, env.request(), env.session_id(), env.echo_wait());
         else delete body;
     }
     return 0;

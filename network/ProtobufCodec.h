@@ -20,20 +20,19 @@ public:
     virtual ~protobuf_codec_delegate() = default;
     // One decoded message; body is null when the envelope had none. The
     // delegate takes the body.
-    virtual int onProtobufDecodeSuccess(int msgType, CBuffer* body, int request, int sessionId,
-                                        bool echoWait) = 0;
+    virtual int onProtobufDecodeSuccess(int msgType, CBuffer* body, int request, int sessionId, bool echoWait) = 0;
     // One complete frame to send; the delegate takes it.
     virtual int onProtobufEncodeSuccess(CBuffer* frame) = 0;
 };
 
 // Why the decoder dropped a frame (or, for kBadLength, the whole stream).
 enum class FrameDrop {
-    kBadLength,     // a length field below the header or above the frame limit
-    kBadCrc,        // the frame's CRC-32 does not match
-    kBadEnvelope,   // the envelope does not parse with all its required fields
-    kInflate,       // the body does not decrypt or inflate
-    kSizeCap,       // the inflated body would pass the body limit
-    kFieldMismatch, // a method or length field disagrees with the body
+    kBadLength,      // a length field below the header or above the frame limit
+    kBadCrc,         // the frame's CRC-32 does not match
+    kBadEnvelope,    // the envelope does not parse with all its required fields
+    kInflate,        // the body does not decrypt or inflate
+    kSizeCap,        // the inflated body would pass the body limit
+    kFieldMismatch,  // a method or length field disagrees with the body
 };
 constexpr int kFrameDropKinds = 6;
 const char* frameDropName(FrameDrop reason);
@@ -57,8 +56,7 @@ public:
 
     // Builds the frame of one message and hands it to the delegate. A null
     // data pointer sends no body. Returns 1, or 0 when it cannot be built.
-    int encode(int sysType, int request, const char* data, int len, int msgType, int sessionId,
-               bool echoWait);
+    int encode(int sysType, int request, const char* data, int len, int msgType, int sessionId, bool echoWait);
     // Appends the bytes and delivers every complete frame. Frames with a bad
     // CRC, an envelope that does not parse or a body that does not decode are
     // dropped, counted and logged at debug level. A length field below 8 or

@@ -86,9 +86,7 @@ const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 
 
 inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline void step(uint32_t& a, uint32_t f, uint32_t x, uint32_t t, int s, uint32_t b) {
-    a = b + rotl(a + f + x + t, s);
-}
+inline void step(uint32_t& a, uint32_t f, uint32_t x, uint32_t t, int s, uint32_t b) { a = b + rotl(a + f + x + t, s); }
 
 void transform(uint32_t state[4], const unsigned char block[64]) {
     uint32_t x[16];
@@ -101,10 +99,22 @@ void transform(uint32_t state[4], const unsigned char block[64]) {
         uint32_t f;
         int g;
         switch (i / 16) {
-            case 0: f = (b & c) | (~b & d); g = i; break;
-            case 1: f = (b & d) | (c & ~d); g = (5 * i + 1) % 16; break;
-            case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-            default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            g = i;
+            break;
+        case 1:
+            f = (b & d) | (c & ~d);
+            g = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            g = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            g = (7 * i) % 16;
+            break;
         }
         step(a, f, x[g], kTable[i], kShift[i / 16][i % 4], b);
         uint32_t tmp = d;

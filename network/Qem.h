@@ -29,7 +29,7 @@ int QemCreateRandomBytes(char* out, int n);
 int QemCreateUniqueID(char* out);
 
 struct QemMD5Context {
-    uint32_t count[2];         // bit count, low word first
+    uint32_t count[2];  // bit count, low word first
     uint32_t state[4];
     unsigned char buffer[64];  // input block
     unsigned char digest[16];  // written by QemMD5Final

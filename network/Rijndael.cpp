@@ -1,7 +1,7 @@
 #include "network/Rijndael.h"
 
-#include <cstring>
 #include <openssl/evp.h>
+#include <cstring>
 
 #include "network/Qem.h"
 
@@ -17,10 +17,10 @@ bool CRijndael::set_key(const unsigned char* key, unsigned bits) {
     if (!key || !enc_ || !dec_) return false;
     const EVP_CIPHER* cipher = nullptr;
     switch ((bits + 31) / 32) {
-        case 4: cipher = EVP_aes_128_ecb(); break;
-        case 6: cipher = EVP_aes_192_ecb(); break;
-        case 8: cipher = EVP_aes_256_ecb(); break;
-        default: return false;
+    case 4: cipher = EVP_aes_128_ecb(); break;
+    case 6: cipher = EVP_aes_192_ecb(); break;
+    case 8: cipher = EVP_aes_256_ecb(); break;
+    default: return false;
     }
     if (EVP_EncryptInit_ex(enc_, cipher, nullptr, key, nullptr) != 1) return false;
     if (EVP_DecryptInit_ex(dec_, cipher, nullptr, key, nullptr) != 1) return false;
@@ -86,8 +86,8 @@ int CEncrypter::Encrypt(const unsigned char* key, unsigned bits, const unsigned 
         return 1;
     }
     if (!keyFor(key, bits)) return 0;
-    bool ok = (flags & kForward) ? cipher_.AesEncrypt(in, inLen, out, outLen)
-                                 : cipher_.AesDecrypt(in, inLen, out, outLen);
+    bool ok =
+        (flags & kForward) ? cipher_.AesEncrypt(in, inLen, out, outLen) : cipher_.AesDecrypt(in, inLen, out, outLen);
     return ok ? 1 : 0;
 }
 

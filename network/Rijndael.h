@@ -69,8 +69,8 @@ public:
 
     // Returns 1 on success, 0 without the method bit, without a direction,
     // with a bad key or when libcrypto fails. With out null only *outLen is set.
-    int Encrypt(const unsigned char* key, unsigned bits, const unsigned char* in, unsigned inLen,
-                unsigned char* out, unsigned* outLen, int flags);
+    int Encrypt(const unsigned char* key, unsigned bits, const unsigned char* in, unsigned inLen, unsigned char* out,
+                unsigned* outLen, int flags);
     // The MD5 of len bytes of text started from state (the standard initial
     // values when null), as lower-case hex; copies min(32, *outLen) digits to
     // out without a terminator, sets *outLen to that count and returns it.

@@ -1,9 +1,9 @@
 #include "network/ZQAsyncNobTask.h"
 
-#include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <cstring>
 #include <vector>
 
 #include "engine/Director.h"
@@ -66,9 +66,7 @@ void ZQAsyncNobTask::wake() {
     if (wakeFd_ >= 0) signalWakeFd(wakeFd_);
 }
 
-int ZQAsyncNobTask::post(int type, int arg1, void* obj) {
-    return sendMessage(new ZQMessage(type, arg1, 0, obj));
-}
+int ZQAsyncNobTask::post(int type, int arg1, void* obj) { return sendMessage(new ZQMessage(type, arg1, 0, obj)); }
 
 int ZQAsyncNobTask::addChannelAsync(const char* host, const char* port, ZQChannelDelegate* delegate,
                                     ZQDataSource* source) {
@@ -100,56 +98,42 @@ int ZQAsyncNobTask::retireAsync(ZQDataSource* source, eng::Ref* object) {
 
 int ZQAsyncNobTask::handleMessage(ZQMessage* msg) {
     switch (msg->type) {
-        case kMsgAddChannel: {
-            auto* c = static_cast<MZQcpChannel*>(msg->obj);
-            channels_[c->getChannelId()] = c;
-            if (c->connect() == 1) c->exception(kChannelError);
-            break;
+    case kMsgAddChannel: {
+        auto* c = static_cast<MZQcpChannel*>(msg->obj);
+        channels_[c->getChannelId()] = c;
+        if (c->connect() == 1) c->exception(kChannelError);
+        break;
+    }
+    case kMsgRemoveChannel: {
+        auto it = channels_.find(msg->arg1);
+        if (it == channels_.end()) break;
+        MZQcpChannel* c = it->second;
+        ZQChannelDelegate* d = c->getDelegate();
+        int id = it->first;
+        delete c;
+        channels_.erase(it);
+        if (d) d->onChannelRemoved(id);
+        break;
+    }
+    case kMsgPushData:
+        if (static_cast<ZQDataSource*>(msg->obj)->dataPushBack(static_cast<CBuffer*>(msg->buffer)) == 0)
+            msg->buffer = nullptr;  // the queue owns it now
+        break;
+    case kMsgClearData: static_cast<ZQDataSource*>(msg->obj)->clear(); break;
+    case kMsgHoldData: static_cast<ZQDataSource*>(msg->obj)->holdQueued(); break;
+    case kMsgReleaseData: static_cast<ZQDataSource*>(msg->obj)->releaseHeld(); break;
+    case kMsgStop: stop_ = true; break;
+    case kMsgPause: static_cast<ZQChannelDelegate*>(msg->obj)->onPause(); break;
+    case kMsgResume: static_cast<ZQChannelDelegate*>(msg->obj)->onResume(); break;
+    case kMsgRetire: {
+        delete static_cast<ZQDataSource*>(msg->obj);
+        if (auto* ref = static_cast<eng::Ref*>(msg->buffer)) {
+            msg->buffer = nullptr;
+            eng::Director::getInstance()->getScheduler()->performFunctionInMainThread([ref] { ref->release(); });
         }
-        case kMsgRemoveChannel: {
-            auto it = channels_.find(msg->arg1);
-            if (it == channels_.end()) break;
-            MZQcpChannel* c = it->second;
-            ZQChannelDelegate* d = c->getDelegate();
-            int id = it->first;
-            delete c;
-            channels_.erase(it);
-            if (d) d->onChannelRemoved(id);
-            break;
-        }
-        case kMsgPushData:
-            if (static_cast<ZQDataSource*>(msg->obj)->dataPushBack(static_cast<CBuffer*>(msg->buffer)) == 0)
-                msg->buffer = nullptr;  // the queue owns it now
-            break;
-        case kMsgClearData:
-            static_cast<ZQDataSource*>(msg->obj)->clear();
-            break;
-        case kMsgHoldData:
-            static_cast<ZQDataSource*>(msg->obj)->holdQueued();
-            break;
-        case kMsgReleaseData:
-            static_cast<ZQDataSource*>(msg->obj)->releaseHeld();
-            break;
-        case kMsgStop:
-            stop_ = true;
-            break;
-        case kMsgPause:
-            static_cast<ZQChannelDelegate*>(msg->obj)->onPause();
-            break;
-        case kMsgResume:
-            static_cast<ZQChannelDelegate*>(msg->obj)->onResume();
-            break;
-        case kMsgRetire: {
-            delete static_cast<ZQDataSource*>(msg->obj);
-            if (auto* ref = static_cast<eng::Ref*>(msg->buffer)) {
-                msg->buffer = nullptr;
-                eng::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-                    [ref] { ref->release(); });
-            }
-            break;
-        }
-        default:
-            break;
+        break;
+    }
+    default: break;
     }
     return 0;
 }
@@ -255,8 +239,7 @@ void ZQAsyncNobTask::pollChannels() {
             }
         }
         // Urgent data or an invalid descriptor (the old exception set).
-        if ((re & (POLLPRI | POLLNVAL | POLLERR)) && c->getState() != MZQcpChannel::kFailed &&
-            c->getFd() == pfd.fd)
+        if ((re & (POLLPRI | POLLNVAL | POLLERR)) && c->getState() != MZQcpChannel::kFailed && c->getFd() == pfd.fd)
             c->exception(kChannelError);
     }
 }

@@ -71,11 +71,11 @@ public:
         kMsgPushData = 4,       // obj: the send queue, buffer: the frame
         kMsgClearData = 6,      // obj: the send queue
         kMsgStop = 7,
-        kMsgPause = 8,          // obj: a ZQChannelDelegate
-        kMsgResume = 9,         // obj: a ZQChannelDelegate
-        kMsgRetire = 10,        // obj: a send queue to delete, buffer: an engine object to release
-        kMsgHoldData = 11,      // obj: the send queue
-        kMsgReleaseData = 12,   // obj: the send queue
+        kMsgPause = 8,         // obj: a ZQChannelDelegate
+        kMsgResume = 9,        // obj: a ZQChannelDelegate
+        kMsgRetire = 10,       // obj: a send queue to delete, buffer: an engine object to release
+        kMsgHoldData = 11,     // obj: the send queue
+        kMsgReleaseData = 12,  // obj: the send queue
     };
     // Loop timings: the longest wait of a turn with channels and without.
     static constexpr int kPollTimeoutMs = 10;

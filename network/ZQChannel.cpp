@@ -1,12 +1,12 @@
 #include "network/ZQChannel.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "network/Buffer.h"
 
@@ -110,9 +110,7 @@ int MZQcpChannel::pendingError() const { return socket_ ? socket_->pendingError(
 
 // ---- ZQNoBlockTcpChannel ----
 
-ZQNoBlockTcpChannel::ZQNoBlockTcpChannel() {
-    channelId_ = ZQAsyncNobTask::getSharedAsyncNobTask()->nextChannelId();
-}
+ZQNoBlockTcpChannel::ZQNoBlockTcpChannel() { channelId_ = ZQAsyncNobTask::getSharedAsyncNobTask()->nextChannelId(); }
 
 ZQNoBlockTcpChannel* ZQNoBlockTcpChannel::createWithHostPort(const char* host, const char* port) {
     auto* c = new ZQNoBlockTcpChannel();
@@ -169,17 +167,15 @@ int ZQNoBlockTcpChannel::connect() {
         return 1;
     }
     switch (tryAddresses(addresses_, false)) {
-        case 0:
-            state_ = kConnected;
-            if (delegate_) delegate_->onConnected(channelId_);
-            break;
-        case 1:
-            countdown_ = kConnectTurns;
-            state_ = kConnecting;
-            break;
-        default:
-            exception(kChannelError);
-            break;
+    case 0:
+        state_ = kConnected;
+        if (delegate_) delegate_->onConnected(channelId_);
+        break;
+    case 1:
+        countdown_ = kConnectTurns;
+        state_ = kConnecting;
+        break;
+    default: exception(kChannelError); break;
     }
     return 0;
 }
@@ -187,15 +183,12 @@ int ZQNoBlockTcpChannel::connect() {
 int ZQNoBlockTcpChannel::connectFailed() {
     if (!current_ || !current_->ai_next) return 1;
     switch (tryAddresses(current_->ai_next, true)) {
-        case 0:
-            state_ = kConnected;
-            if (delegate_) delegate_->onConnected(channelId_);
-            return 0;
-        case 1:
-            state_ = kConnecting;
-            return 0;
-        default:
-            return 1;
+    case 0:
+        state_ = kConnected;
+        if (delegate_) delegate_->onConnected(channelId_);
+        return 0;
+    case 1: state_ = kConnecting; return 0;
+    default: return 1;
     }
 }
 
@@ -203,9 +196,9 @@ int ZQNoBlockTcpChannel::reConnect() {
     state_ = kNew;
     if (!current_) return 1;
     switch (tryAddresses(current_, true)) {
-        case 0: state_ = kConnected; return 0;
-        case 1: state_ = kConnecting; return 0;
-        default: return 1;
+    case 0: state_ = kConnected; return 0;
+    case 1: state_ = kConnecting; return 0;
+    default: return 1;
     }
 }
 

@@ -10,9 +10,9 @@ namespace zq {
 
 // Connection events, delivered as the id of a REQUEST of kind 1.
 enum ConnectionEvent {
-    kEventFailed = 2,     // the connection failed or was lost
+    kEventFailed = 2,  // the connection failed or was lost
     kEventConnected = 3,
-    kEventClosed = 4,     // closed by the peer
+    kEventClosed = 4,  // closed by the peer
 };
 
 class ZQClient {

@@ -50,12 +50,12 @@ int ZQNetworkTask::handleMessage(ZQMessage* msg) {
     }
     if (!client_) return 0;
     switch (msg->type) {
-        case kEvData: client_->onDataRecived(static_cast<const char*>(msg->buffer), msg->arg1, msg->arg2); break;
-        case kEvSent: client_->onDataSent(msg->arg1); break;
-        case kEvException: client_->onException(msg->arg2, msg->arg1); break;
-        case kEvConnected: client_->onConnected(msg->arg1); break;
-        case kEvRemoved: client_->onChannelRemoved(msg->arg1); break;
-        default: break;
+    case kEvData: client_->onDataRecived(static_cast<const char*>(msg->buffer), msg->arg1, msg->arg2); break;
+    case kEvSent: client_->onDataSent(msg->arg1); break;
+    case kEvException: client_->onException(msg->arg2, msg->arg1); break;
+    case kEvConnected: client_->onConnected(msg->arg1); break;
+    case kEvRemoved: client_->onChannelRemoved(msg->arg1); break;
+    default: break;
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "network/ZQLooper.h"
 
-#include <cstdint>
 #include <unistd.h>
+#include <cstdint>
 
 void signalWakeFd(int fd) {
     const uint64_t one = 1;

@@ -2,8 +2,8 @@
 // handler that receives it, and a mutex-guarded first-in first-out list.
 #pragma once
 
-#include <deque>
 #include <pthread.h>
+#include <deque>
 
 class ZQHandler;
 

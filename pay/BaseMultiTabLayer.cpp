@@ -219,9 +219,7 @@ void BaseMultiTabLayer::onCreateTabsView() {
     m_pTabsView->reloadData();
 }
 
-eng::Size BaseMultiTabLayer::getTableCellSize() const {
-    return eng::Size(m_fTabWidth - kTabOverlap, m_fTabCellHeight);
-}
+eng::Size BaseMultiTabLayer::getTableCellSize() const { return eng::Size(m_fTabWidth - kTabOverlap, m_fTabCellHeight); }
 
 eng::Size BaseMultiTabLayer::cellSizeForTable(eng::TableView*) { return getTableCellSize(); }
 

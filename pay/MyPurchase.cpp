@@ -3,9 +3,9 @@
 #include <json/json.h>
 
 #include "core/Charset.h"
-#include "core/JsonFields.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
+#include "core/JsonFields.h"
 #include "engine/NotificationCenter.h"
 #include "engine/plugin/PluginRegistry.h"
 
@@ -69,7 +69,8 @@ void MyPurchase::loadIAPPlugin() {
         {kPayModeUppay, true, {}},
         {kPayModeSkypay, cfg->isSkyPaySupport(), {}},
         {kPayModeSShell, cfg->isSshellPaySupport(), {}},
-        {kPayModeMobileCarriers, cfg->isMobileCarriersPaySupport(),
+        {kPayModeMobileCarriers,
+         cfg->isMobileCarriersPaySupport(),
          {{"AppId", cfg->getMobileMMAppid()}, {"AppKey", cfg->getMobileMMAppkey()}}},
         {kPayModeWeChat, true, {}},
     };

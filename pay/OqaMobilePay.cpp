@@ -32,8 +32,8 @@ void OqaMobilePay::payRelease() {
     m_bInitialised = false;
 }
 
-eng::Layer* OqaMobilePay::payLayer(int userId, int bouts, const char* clientId, MobilePayListener* listener,
-                                   int tabs, int wantedTab) {
+eng::Layer* OqaMobilePay::payLayer(int userId, int bouts, const char* clientId, MobilePayListener* listener, int tabs,
+                                   int wantedTab) {
     PayConfig* config = PayConfig::sharedPayConfig();
     config->reopenForReading();
     PayMain* layer = PayMain::create(userId, bouts, clientId, listener, tabs, wantedTab);

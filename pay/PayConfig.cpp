@@ -322,7 +322,8 @@ public:
     bool next(int& value) {
         if (pos_ + 4 > bytes_.size()) return false;
         uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes_[pos_ + static_cast<std::size_t>(i)]);
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes_[pos_ + static_cast<std::size_t>(i)]);
         pos_ += 4;
         value = static_cast<int>(v);
         return true;

@@ -19,7 +19,7 @@
 namespace eng {
 class HttpClient;
 class HttpResponse;
-}
+}  // namespace eng
 class IGameData;
 
 // One pay channel.

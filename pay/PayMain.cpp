@@ -176,9 +176,8 @@ void Layer2Delegate::paint(eng::TableViewCell* cell, int row) {
         if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->spriteFrameByName(
                 selected ? mode.selectedFrame : mode.normalFrame))
             sprite->setDisplayFrame(frame);
-    if (auto* name = dynamic_cast<eng::Label*>(cell->getChildByTag(kTagFrame)
-                                                   ? cell->getChildByTag(kTagFrame)->getChildByTag(kTagName)
-                                                   : nullptr))
+    if (auto* name = dynamic_cast<eng::Label*>(
+            cell->getChildByTag(kTagFrame) ? cell->getChildByTag(kTagFrame)->getChildByTag(kTagName) : nullptr))
         name->setColor(selected ? eng::Color3B(255, 190, 120) : eng::Color3B(190, 120, 70));
 }
 
@@ -198,9 +197,9 @@ eng::TableViewCell* Layer2Delegate::tableCellAtIndex(eng::TableView* table, unsi
     sprite->setAnchorPoint(eng::Point(0, 0));
     cell->addChild(sprite, 0, kTagFrame);
     const bool alipay = mode.type == 0;
-    eng::Label* name = eng::Label::create(mode.name, "Arial", alipay ? 28 : 32,
-                                          alipay ? eng::Size(160, 80) : eng::Size(250, 45),
-                                          eng::TextHAlignment::Center, eng::TextVAlignment::Center);
+    eng::Label* name =
+        eng::Label::create(mode.name, "Arial", alipay ? 28 : 32, alipay ? eng::Size(160, 80) : eng::Size(250, 45),
+                           eng::TextHAlignment::Center, eng::TextVAlignment::Center);
     const eng::Size s = sprite->getContentSize();
     name->setPosition(s.width / 2, s.height / 2);
     sprite->addChild(name, 1, kTagName);
@@ -258,8 +257,7 @@ void PayMain::setTabOrder(int tabs, int wantedTab) {
     }
 }
 
-bool PayMain::init(int userId, int bouts, const char* clientId, MobilePayListener* listener, int tabs,
-                   int wantedTab) {
+bool PayMain::init(int userId, int bouts, const char* clientId, MobilePayListener* listener, int tabs, int wantedTab) {
     setTabOrder(tabs, wantedTab);
     if (!BaseMultiTabLayer::init(0)) return false;
     setTouchEnabled(true);
@@ -393,8 +391,8 @@ bool PayMain::dismissDialog() {
 void PayMain::onEnter() {
     BaseMultiTabLayer::onEnter();
     if (m_pPayWrap) m_pPayWrap->setResultListener(this);
-    eng::NotificationCenter::getInstance()->addObserver(
-        this, notification_selector(PayMain::onPayResultNotification), kPayResultNotification);
+    eng::NotificationCenter::getInstance()->addObserver(this, notification_selector(PayMain::onPayResultNotification),
+                                                        kPayResultNotification);
 }
 
 void PayMain::onExit() {
@@ -612,7 +610,8 @@ void PayMain::buildConfirmationPage(eng::Node* page, PayValue* value) {
     pair("HLS_PAY_DEPOSIT", formatTextId("HLS_PAY_DEPOSITNUM", {bought * 100}), 433, 523);
     note(page, "HLS_PAY_VANDEL_TIP", 120, cy - 110);
 
-    eng::MenuItemImage* off = eng::MenuItemImage::createWithFrames("all_check_unselect.png", "all_check_unselect.png", "");
+    eng::MenuItemImage* off =
+        eng::MenuItemImage::createWithFrames("all_check_unselect.png", "all_check_unselect.png", "");
     eng::MenuItemImage* on = eng::MenuItemImage::createWithFrames("all_check_select.png", "all_check_select.png", "");
     std::vector<eng::MenuItem*> items;
     if (eng::MenuItem* submit = submitButton("HLS_PAY_NOW", menu_selector(PayMain::onSubmitClicked)))
@@ -714,10 +713,10 @@ void PayMain::buildCardPage(eng::Node* page) {
     std::vector<eng::MenuItem*> items;
     if (eng::MenuItem* submit = submitButton("HLS_PAY_NOW", menu_selector(PayMain::onSubmitClicked)))
         items.push_back(submit);
-    eng::Scale9Sprite* normal =
-        eng::Scale9Sprite::createWithSpriteFrameName("all_button_normal.png", eng::Rect(29.985f, 29.985f, 190.405f, 10.495f));
-    eng::Scale9Sprite* pressed =
-        eng::Scale9Sprite::createWithSpriteFrameName("all_button_press.png", eng::Rect(29.985f, 29.985f, 190.405f, 10.495f));
+    eng::Scale9Sprite* normal = eng::Scale9Sprite::createWithSpriteFrameName(
+        "all_button_normal.png", eng::Rect(29.985f, 29.985f, 190.405f, 10.495f));
+    eng::Scale9Sprite* pressed = eng::Scale9Sprite::createWithSpriteFrameName(
+        "all_button_press.png", eng::Rect(29.985f, 29.985f, 190.405f, 10.495f));
     if (normal && pressed) {
         const eng::Size size(127 / 0.667f, 47 / 0.667f);
         normal->setPreferredSize(size);
@@ -958,7 +957,8 @@ void PayMain::onCreateBaiduPayTradeCompleted(bool ok, int code, const char* msg)
     if (!ok) return;
     if (code == 1) hideDialog();
     else if (code == PayTrades::kTokenTimeout1) showDialog(text("HLS_TOKEN_TIMEOUT"));
-    else if (code == PayTrades::kTokenTimeout2) showDialog(text("HLS_TOKEN_TIMEOUT"), LoginAgainPositiveListener::create());
+    else if (code == PayTrades::kTokenTimeout2)
+        showDialog(text("HLS_TOKEN_TIMEOUT"), LoginAgainPositiveListener::create());
     else showDialog(msg ? msg : "");
 }
 
@@ -973,7 +973,8 @@ void PayMain::onCreateSDKPayTradeCompleted(bool ok, int code, const char* msg) {
     if (!ok) return showDialog(text("HLS_PAY_ZFB_CREATE_TRADE_NETWORK_ERROR"));
     if (code == 1) hideDialog();
     else if (code == PayTrades::kTokenTimeout1) showDialog(text("HLS_TOKEN_TIMEOUT"));
-    else if (code == PayTrades::kTokenTimeout2) showDialog(text("HLS_TOKEN_TIMEOUT"), LoginAgainPositiveListener::create());
+    else if (code == PayTrades::kTokenTimeout2)
+        showDialog(text("HLS_TOKEN_TIMEOUT"), LoginAgainPositiveListener::create());
     else showDialog(msg ? msg : "");
 }
 
@@ -1096,8 +1097,10 @@ void PayMain::onPayResultNotification(void* object) {
     m_bTrading = false;
     const std::string& mode = result->getPayMode();
     const int code = result->getCode();
-    if (mode == "PAYMODE_ALIPAY" && code >= 0 && code <= 2) HallInterface::recordHallEvent(kHallEventAlipayResult + 2 - code);
-    if (mode == "PAYMODE_UPPAY" && code >= 0 && code <= 2) HallInterface::recordHallEvent(kHallEventUnionPayResult + 2 - code);
+    if (mode == "PAYMODE_ALIPAY" && code >= 0 && code <= 2)
+        HallInterface::recordHallEvent(kHallEventAlipayResult + 2 - code);
+    if (mode == "PAYMODE_UPPAY" && code >= 0 && code <= 2)
+        HallInterface::recordHallEvent(kHallEventUnionPayResult + 2 - code);
     int state = kPayResultTimeout;
     PayValue* value = m_pPayTrades->getPayValue();
     if (code == 0) {

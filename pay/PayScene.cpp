@@ -47,7 +47,7 @@ bool PayScene::init(int tab) {
     IUserGameInfo* info = m_pCore->getUserGameInfo();
     const int bouts = info ? info->getBout() : 0;
     eng::Layer* pay = OqaMobilePay::sharedOqaMobilePay()->payLayer(m_pCore->getUserId(), bouts, cfg->getAppClientId(),
-                                                                  this, m_nTabMask, tab);
+                                                                   this, m_nTabMask, tab);
     if (pay) {
         pay->setPosition(0, 0);
         addChild(pay, 10, kTagPayCentre);
@@ -93,8 +93,8 @@ void PayScene::onRequestFinish(int code) {
 }
 
 void PayScene::calcSafeDeposit(int price, int& amount) {
-    static const std::pair<int, int> kTable[] = {{2, 12000},     {6, 45000},     {10, 90000},    {20, 220000},
-                                                 {50, 555000},   {100, 1150000}, {300, 3450000}};
+    static const std::pair<int, int> kTable[] = {{2, 12000},   {6, 45000},     {10, 90000},   {20, 220000},
+                                                 {50, 555000}, {100, 1150000}, {300, 3450000}};
     for (const auto& entry : kTable)
         if (entry.first == price) amount = entry.second;
 }
@@ -156,8 +156,8 @@ void PayScene::SaveTaskData() {
     const std::string key = QemMD5Hex(formatText("%d|%d|%d", {user, 26, 1}));
     std::string base = zq::keys::getSetting(zq::keys::kTaskServer);
     while (!base.empty() && base.back() == '/') base.pop_back();
-    const std::string url = base + formatText("/baas/save?uid=%d&mgid=%d&%s=%d&issplit=1&key=%s",
-                                              {user, 26, "task_progress_pay", 1, key});
+    const std::string url =
+        base + formatText("/baas/save?uid=%d&mgid=%d&%s=%d&issplit=1&key=%s", {user, 26, "task_progress_pay", 1, key});
     eng::HttpRequest* request = new eng::HttpRequest();
     request->setUrl(url);
     request->setRequestType(eng::HttpRequest::Type::GET);

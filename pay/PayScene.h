@@ -10,7 +10,7 @@
 namespace eng {
 class HttpClient;
 class HttpResponse;
-}
+}  // namespace eng
 class ICore;
 class HallCore;
 class PayMain;

@@ -167,8 +167,8 @@ void PayTrades::createSkyPayTrade(int exchangeId) {
     IGameData* d = data();
     const SkyPayConfig* sky = PayConfig::sharedPayConfig()->getSkyPay();
     const std::string third = (sky ? sky->channelid : std::string()) + num(d->getRecommenderID());
-    std::string q = getPayBaseUrl() + kCreateTrade + "&way_op=way_wap_skysms_secure" + "&client_channel_id=" +
-                    copyOf(d->getClientChannelId()) + "&app_client_id=" + m_strClientId +
+    std::string q = getPayBaseUrl() + kCreateTrade + "&way_op=way_wap_skysms_secure" +
+                    "&client_channel_id=" + copyOf(d->getClientChannelId()) + "&app_client_id=" + m_strClientId +
                     "&price=" + num(m_pPayValue->price) + "&app_version_code=" + num(d->getVersionCode()) +
                     "&pay_point_num=" + num(payPointOf(m_pPayValue->price)) + "&third_channel_id=" + third +
                     "&user_id=" + num(m_nUserId) + "&exchange_id=" + num(exchangeId) +
@@ -242,25 +242,23 @@ void PayTrades::create360PayTrade(PayValue* value) {
     logEvent("np_create360paytrade");
     IGameData* d = data();
     // The login token is escaped so that no character of it can end the field.
-    const std::string q = getPayBaseUrl() + "/qihoo/wapsecure/createtrade.aspx" +
-                          "?op=oqa_wap_create_lpzn&input_charset=UTF-8" + "&client_channel_id=" +
-                          copyOf(d->getClientChannelId()) + "&app_client_id=" + m_strClientId +
-                          "&price=" + num(m_pPayValue->price) + "&user_id=" + num(m_nUserId) +
-                          "&user_key_token=" + eng::urlEscape(d->getLastOperatePwd()) +
-                          "&exchange_id=" + num(m_pOwner->getExchange());
+    const std::string q =
+        getPayBaseUrl() + "/qihoo/wapsecure/createtrade.aspx" + "?op=oqa_wap_create_lpzn&input_charset=UTF-8" +
+        "&client_channel_id=" + copyOf(d->getClientChannelId()) + "&app_client_id=" + m_strClientId +
+        "&price=" + num(m_pPayValue->price) + "&user_id=" + num(m_nUserId) +
+        "&user_key_token=" + eng::urlEscape(d->getLastOperatePwd()) + "&exchange_id=" + num(m_pOwner->getExchange());
     send(q, "GET create360PayTrade", httpresponse_selector(PayTrades::on360Reply), kReq360);
 }
 
-void PayTrades::createPartnerTokenTrade(PayValue* value, const char* path, int exchangeId,
-                                        const std::string& partner, const char* tag, const char* event,
-                                        eng::SEL_HttpResponse handler, int code) {
+void PayTrades::createPartnerTokenTrade(PayValue* value, const char* path, int exchangeId, const std::string& partner,
+                                        const char* tag, const char* event, eng::SEL_HttpResponse handler, int code) {
     if (!m_pOwner) return;
     setPayValue(value);
     m_strOrderNo.clear();
     logEvent(event);
-    const std::string q = getPayBaseUrl() + path + "?op=oqa_wap_create_lpzn&input_charset=UTF-8" +
-                          commonQuery(exchangeId, false) +
-                          "&user_key_token=" + eng::urlEscape(data()->getLastOperatePwd()) + "&partner_app_id=" + partner;
+    const std::string q =
+        getPayBaseUrl() + path + "?op=oqa_wap_create_lpzn&input_charset=UTF-8" + commonQuery(exchangeId, false) +
+        "&user_key_token=" + eng::urlEscape(data()->getLastOperatePwd()) + "&partner_app_id=" + partner;
     send(q, tag, handler, code);
 }
 
@@ -296,9 +294,8 @@ void PayTrades::createSDKPayTrade(PayValue* value) {
     }
     if (d->getSDKNameID() == 6) {
         const SkyPayConfig* sky = PayConfig::sharedPayConfig()->getSkyPay();
-        q += "&pay_point_num=" + num(payPointOf(m_pPayValue->price)) + "&app_version_code=" +
-             num(d->getVersionCode()) + "&third_channel_id=" + (sky ? sky->channelid : std::string()) +
-             num(d->getRecommenderID());
+        q += "&pay_point_num=" + num(payPointOf(m_pPayValue->price)) + "&app_version_code=" + num(d->getVersionCode()) +
+             "&third_channel_id=" + (sky ? sky->channelid : std::string()) + num(d->getRecommenderID());
     }
     q += signingTail(d);
     const std::string tag = nameForTrade("GET create%sPayTrade", proxy);
@@ -358,39 +355,42 @@ void PayTrades::startMode(MyPayMode mode) { m_pOwner->payByMode(m_payParams, mod
 
 void PayTrades::onAliPayReply(eng::HttpClient*, eng::HttpResponse* r) {
     const TradeChannel c{kReqAlipay, "np_alipaytradesucceed", "np_alipaytradefail", "np_alipaytradetimeout", true};
-    handleTrade(r, c, &ITradesBackDelegate::onCreateAliPayTradeCompleted, [this](const Json::Value&, const Json::Value& ext) {
-        m_payParams["PayModeInfo"] = "PAYMODE_ALIPAY";
-        m_payParams["return_url_folder_name"] = "way_wap_alipay_secure";
-        m_payParams["SDKOrderNo"] = m_strOrderNo;
-        m_payParams["AlipayServerTrade"] = eng::urlUnescape(textOf(ext, "res_client_content")) + "&sign=\"" +
-                                           textOf(ext, "res_client_sign") + "\"&sign_type=\"" +
-                                           textOf(ext, "res_client_sign_type") + "\"";
-        m_payParams["version_no"] = "1.1";
-        m_nPayWayId = 17;
-        startMode(kPayModeAlipay);
-    });
+    handleTrade(r, c, &ITradesBackDelegate::onCreateAliPayTradeCompleted,
+                [this](const Json::Value&, const Json::Value& ext) {
+                    m_payParams["PayModeInfo"] = "PAYMODE_ALIPAY";
+                    m_payParams["return_url_folder_name"] = "way_wap_alipay_secure";
+                    m_payParams["SDKOrderNo"] = m_strOrderNo;
+                    m_payParams["AlipayServerTrade"] = eng::urlUnescape(textOf(ext, "res_client_content")) +
+                                                       "&sign=\"" + textOf(ext, "res_client_sign") + "\"&sign_type=\"" +
+                                                       textOf(ext, "res_client_sign_type") + "\"";
+                    m_payParams["version_no"] = "1.1";
+                    m_nPayWayId = 17;
+                    startMode(kPayModeAlipay);
+                });
 }
 
 void PayTrades::onUnionPayReply(eng::HttpClient*, eng::HttpResponse* r) {
     const TradeChannel c{kReqUnionPay, "np_uppaytradesucceed", "np_uppaytradefail", "np_uppaytradetimeout", true};
-    handleTrade(r, c, &ITradesBackDelegate::onCreateUnionPayTradeCompleted, [this](const Json::Value&, const Json::Value& ext) {
-        m_payParams["PayModeInfo"] = "PAYMODE_UPPAY";
-        m_payParams["return_url_folder_name"] = "way_wap_unionbank_secure";
-        m_payParams["UppayServerTrade"] = textOf(ext, "res_client_trade_no");
-        m_nPayWayId = 20;
-        startMode(kPayModeUppay);
-    });
+    handleTrade(r, c, &ITradesBackDelegate::onCreateUnionPayTradeCompleted,
+                [this](const Json::Value&, const Json::Value& ext) {
+                    m_payParams["PayModeInfo"] = "PAYMODE_UPPAY";
+                    m_payParams["return_url_folder_name"] = "way_wap_unionbank_secure";
+                    m_payParams["UppayServerTrade"] = textOf(ext, "res_client_trade_no");
+                    m_nPayWayId = 20;
+                    startMode(kPayModeUppay);
+                });
 }
 
 void PayTrades::onSkyPayReply(eng::HttpClient*, eng::HttpResponse* r) {
     const TradeChannel c{kReqSkyPay, "np_skypaytradesucceed", "np_skypaytradefail", "np_skypaytradetimeout", true};
-    handleTrade(r, c, &ITradesBackDelegate::onCreateSkyPayTradeCompleted, [this](const Json::Value&, const Json::Value& ext) {
-        m_payParams["PayModeInfo"] = "PAYMODE_SKYPAY";
-        m_payParams["return_url_folder_name"] = "way_wap_skysms_secure";
-        m_payParams["SkypayServerTrade"] = eng::urlUnescape(textOf(ext, "res_client_trade_order_info"));
-        m_nPayWayId = 24;
-        startMode(kPayModeSkypay);
-    });
+    handleTrade(r, c, &ITradesBackDelegate::onCreateSkyPayTradeCompleted,
+                [this](const Json::Value&, const Json::Value& ext) {
+                    m_payParams["PayModeInfo"] = "PAYMODE_SKYPAY";
+                    m_payParams["return_url_folder_name"] = "way_wap_skysms_secure";
+                    m_payParams["SkypayServerTrade"] = eng::urlUnescape(textOf(ext, "res_client_trade_order_info"));
+                    m_nPayWayId = 24;
+                    startMode(kPayModeSkypay);
+                });
 }
 
 void PayTrades::onSilverShellReply(eng::HttpClient*, eng::HttpResponse* r) {
@@ -417,9 +417,9 @@ void PayTrades::onWeChatReply(eng::HttpClient*, eng::HttpResponse* r) {
                     m_payParams["PayModeInfo"] = "PAYMODE_WECHATPAY";
                     m_payParams["return_url_folder_name"] = "weixin";
                     m_payParams["SDKOrderNo"] = textOf(reply, "order_no");
-                    for (const char* key : {"res_client_timestamp", "res_client_nonce_str", "res_client_package",
-                                            "res_client_app_id", "res_client_partner_id", "res_client_prepay_id",
-                                            "res_client_sign"})
+                    for (const char* key :
+                         {"res_client_timestamp", "res_client_nonce_str", "res_client_package", "res_client_app_id",
+                          "res_client_partner_id", "res_client_prepay_id", "res_client_sign"})
                         m_payParams[key] = textOf(ext, key);
                     startMode(kPayModeWeChat);
                 });
@@ -448,47 +448,52 @@ std::string PayTrades::productName() {
 
 void PayTrades::on360Reply(eng::HttpClient*, eng::HttpResponse* r) {
     const TradeChannel c{kReq360, "np_360paytradesucceed", "np_360paytradefail", "np_360paytradetimeout", false, true};
-    handleTrade(r, c, &ITradesBackDelegate::onCreate360PayTradeCompleted, [this](const Json::Value&, const Json::Value& ext) {
-        m_payParams["PayModeInfo"] = "PAYMODE_360PAY";
-        const std::pair<const char*, const char*> keys[] = {
-            {"QHAccessToken", "res_client_access_token"}, {"QHUserId", "res_client_qihoo_user_id"},
-            {"productPrice", "res_client_amount"},        {"QHExchangeRate", "res_client_rate"},
-            {"QHProductID", "res_client_product_id"},     {"QHNotifyUri", "res_client_notify_uri"},
-            {"QHUserName", "res_client_app_user_name"},   {"QHAppUserID", "res_client_app_user_id"},
-            {"QHAppOrderID", "res_client_app_order_id"}};
-        for (const auto& k : keys) m_payParams[k.first] = textOf(ext, k.second);
-        m_payParams["productName"] = productName();
-        m_payParams["QHAppName"] = copyOf(data()->getAppName());
-        m_nPayWayId = 28;
-    });
+    handleTrade(r, c, &ITradesBackDelegate::onCreate360PayTradeCompleted,
+                [this](const Json::Value&, const Json::Value& ext) {
+                    m_payParams["PayModeInfo"] = "PAYMODE_360PAY";
+                    const std::pair<const char*, const char*> keys[] = {
+                        {"QHAccessToken", "res_client_access_token"}, {"QHUserId", "res_client_qihoo_user_id"},
+                        {"productPrice", "res_client_amount"},        {"QHExchangeRate", "res_client_rate"},
+                        {"QHProductID", "res_client_product_id"},     {"QHNotifyUri", "res_client_notify_uri"},
+                        {"QHUserName", "res_client_app_user_name"},   {"QHAppUserID", "res_client_app_user_id"},
+                        {"QHAppOrderID", "res_client_app_order_id"}};
+                    for (const auto& k : keys) m_payParams[k.first] = textOf(ext, k.second);
+                    m_payParams["productName"] = productName();
+                    m_payParams["QHAppName"] = copyOf(data()->getAppName());
+                    m_nPayWayId = 28;
+                });
 }
 
 void PayTrades::onBaiduReply(eng::HttpClient*, eng::HttpResponse* r) {
     const TradeChannel c{kReqBaidu, "np_bd1paytradesucceed", "np_baidupaytradefail", "np_baidupaytradetimeout", false,
                          true};
-    handleTrade(r, c, &ITradesBackDelegate::onCreateBaiduPayTradeCompleted, [this](const Json::Value&, const Json::Value& ext) {
-        m_payParams["PayModeInfo"] = "PAYMODE_BAIDUPAY";
-        const std::pair<const char*, const char*> keys[] = {
-            {"BD1OrderNo", "res_client_ex_order_no"},      {"BDWaresId", "res_client_wares_id"},
-            {"productPrice", "res_client_price"},          {"BDNotifyUrl", "res_client_notify_url"},
-            {"BDCpprivateinfo", "res_client_cp_private_info"}, {"BDAsyncFlag", "res_client_async_flag"}};
-        for (const auto& k : keys) m_payParams[k.first] = textOf(ext, k.second);
-        m_nPayWayId = 30;
-    });
+    handleTrade(
+        r, c, &ITradesBackDelegate::onCreateBaiduPayTradeCompleted, [this](const Json::Value&, const Json::Value& ext) {
+            m_payParams["PayModeInfo"] = "PAYMODE_BAIDUPAY";
+            const std::pair<const char*, const char*> keys[] = {{"BD1OrderNo", "res_client_ex_order_no"},
+                                                                {"BDWaresId", "res_client_wares_id"},
+                                                                {"productPrice", "res_client_price"},
+                                                                {"BDNotifyUrl", "res_client_notify_url"},
+                                                                {"BDCpprivateinfo", "res_client_cp_private_info"},
+                                                                {"BDAsyncFlag", "res_client_async_flag"}};
+            for (const auto& k : keys) m_payParams[k.first] = textOf(ext, k.second);
+            m_nPayWayId = 30;
+        });
 }
 
 void PayTrades::onNd91Reply(eng::HttpClient*, eng::HttpResponse* r) {
     const TradeChannel c{kReqNd91, "np_nd91paytradesucceed", "np_nd91paytradefail", "np_nd91paytradetimeout", false};
-    handleTrade(r, c, &ITradesBackDelegate::onCreateNd91PayTradeCompleted, [this](const Json::Value&, const Json::Value& ext) {
-        m_payParams["PayModeInfo"] = "PAYMODE_ND91PAY";
-        const std::pair<const char*, const char*> keys[] = {
-            {"productDesc", "res_client_desription"},       {"productPrice", "res_client_price"},
-            {"Nd91ProductId", "res_client_product_id"},     {"Nd91OriginalPrice", "res_client_orginal_price"},
-            {"Nd91ProductCount", "res_client_quantify"},    {"Nd91OrderNo", "res_client_order_no"}};
-        for (const auto& k : keys) m_payParams[k.first] = textOf(ext, k.second);
-        m_payParams["productName"] = productName();
-        m_nPayWayId = 30;
-    });
+    handleTrade(r, c, &ITradesBackDelegate::onCreateNd91PayTradeCompleted,
+                [this](const Json::Value&, const Json::Value& ext) {
+                    m_payParams["PayModeInfo"] = "PAYMODE_ND91PAY";
+                    const std::pair<const char*, const char*> keys[] = {
+                        {"productDesc", "res_client_desription"},    {"productPrice", "res_client_price"},
+                        {"Nd91ProductId", "res_client_product_id"},  {"Nd91OriginalPrice", "res_client_orginal_price"},
+                        {"Nd91ProductCount", "res_client_quantify"}, {"Nd91OrderNo", "res_client_order_no"}};
+                    for (const auto& k : keys) m_payParams[k.first] = textOf(ext, k.second);
+                    m_payParams["productName"] = productName();
+                    m_nPayWayId = 30;
+                });
 }
 
 void PayTrades::onSDKReply(eng::HttpClient*, eng::HttpResponse* r) {
@@ -554,7 +559,8 @@ void PayTrades::onVerifyCodeReply(eng::HttpClient*, eng::HttpResponse* r) {
                                      static_cast<unsigned>(encoded.size()), &bytes);
     std::unique_ptr<unsigned char[]> owned(bytes);
     eng::Image image;
-    if (count > 0 && bytes && image.decodePNG(std::string(reinterpret_cast<char*>(bytes), static_cast<std::size_t>(count)))) {
+    if (count > 0 && bytes &&
+        image.decodePNG(std::string(reinterpret_cast<char*>(bytes), static_cast<std::size_t>(count)))) {
         m_pOwner->onGetVerifyCodeCompleted(true, VerifyCodeImage::create(image));
         return;
     }
@@ -571,11 +577,11 @@ void PayTrades::payCard(int exchangeId, const char* cardNo, const char* cardPwd,
     const bool brellum = number.size() == 12 && number[0] == '3';
     const char* path = brellum ? "/brellumcard/wapweb/charge.aspx" : "/gamecard/wapweb/charge.aspx";
     m_nPayWayId = brellum ? 26 : 1;
-    const std::string url = getPayBaseUrl() + path + "?op=oqa_wap_charge_lpzn&input_charset=UTF-8" +
-                            "&card_no=" + eng::urlEscape(number) + "&card_pwd=" + eng::urlEscape(hash) +
-                            "&verify_code=" + eng::urlEscape(verifyCode) + "&verify_code_key=" + m_strVerifyKey +
-                            "&client_channel_id=" + copyOf(d->getClientChannelId()) + "&app_client_id=" +
-                            m_strClientId + "&user_id=" + num(m_nUserId) + "&exchange_id=" + num(exchangeId);
+    const std::string url =
+        getPayBaseUrl() + path + "?op=oqa_wap_charge_lpzn&input_charset=UTF-8" + "&card_no=" + eng::urlEscape(number) +
+        "&card_pwd=" + eng::urlEscape(hash) + "&verify_code=" + eng::urlEscape(verifyCode) +
+        "&verify_code_key=" + m_strVerifyKey + "&client_channel_id=" + copyOf(d->getClientChannelId()) +
+        "&app_client_id=" + m_strClientId + "&user_id=" + num(m_nUserId) + "&exchange_id=" + num(exchangeId);
     send(url, "GET payCard", httpresponse_selector(PayTrades::onPayCardReply), kReqPayCard);
 }
 

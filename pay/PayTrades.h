@@ -20,7 +20,7 @@
 namespace eng {
 class HttpClient;
 class HttpResponse;
-}
+}  // namespace eng
 namespace Json {
 class Value;
 }
@@ -43,37 +43,37 @@ enum MyPayResultState { kPayResultSucceed = 1, kPayResultFailed = 2, kPayResultC
 
 class ITradesBackDelegate {
 public:
-    virtual void onCreateSkyPayTradeCompleted(bool ok, int code, const char* msg) = 0;            // 0
-    virtual void onCreateAliPayTradeCompleted(bool ok, int code, const char* msg) = 0;            // 1
-    virtual void onCreateUnionPayTradeCompleted(bool ok, int code, const char* msg) = 0;          // 2
-    virtual void onGetVerifyCodeCompleted(bool ok, VerifyCodeImage* image) = 0;                   // 3
-    virtual void onCreate360PayTradeCompleted(bool ok, int code, const char* msg) = 0;            // 4
-    virtual void onCreateNd91PayTradeCompleted(bool ok, int code, const char* msg) = 0;           // 5
-    virtual void onCreateBaiduPayTradeCompleted(bool ok, int code, const char* msg) = 0;          // 6
-    virtual void onCreateSDKPayTradeCompleted(bool ok, int code, const char* msg) = 0;            // 7
-    virtual void onCreateSilverShellPayTradeCompleted(bool ok, int code, const char* msg) = 0;    // 8
-    virtual void onCreateWeChatPayTradeCompleted(bool ok, int code, const char* msg) = 0;         // 9
-    virtual void onCreateMobileCarriersPayTradeCompleted(bool ok, int code, const char* msg) = 0; // 10
-    virtual void onPayCardFailed() = 0;                                                           // 11
-    virtual void onPayCardSucceed(bool ok, int code, const char* msg) = 0;                        // 12
-    virtual void onPayResult(eng::Ref* result) = 0;                                               // 13
-    virtual void requestFinish(int code) = 0;                                                     // 14
-    virtual void requestStart(int code) = 0;                                                      // 15
+    virtual void onCreateSkyPayTradeCompleted(bool ok, int code, const char* msg) = 0;             // 0
+    virtual void onCreateAliPayTradeCompleted(bool ok, int code, const char* msg) = 0;             // 1
+    virtual void onCreateUnionPayTradeCompleted(bool ok, int code, const char* msg) = 0;           // 2
+    virtual void onGetVerifyCodeCompleted(bool ok, VerifyCodeImage* image) = 0;                    // 3
+    virtual void onCreate360PayTradeCompleted(bool ok, int code, const char* msg) = 0;             // 4
+    virtual void onCreateNd91PayTradeCompleted(bool ok, int code, const char* msg) = 0;            // 5
+    virtual void onCreateBaiduPayTradeCompleted(bool ok, int code, const char* msg) = 0;           // 6
+    virtual void onCreateSDKPayTradeCompleted(bool ok, int code, const char* msg) = 0;             // 7
+    virtual void onCreateSilverShellPayTradeCompleted(bool ok, int code, const char* msg) = 0;     // 8
+    virtual void onCreateWeChatPayTradeCompleted(bool ok, int code, const char* msg) = 0;          // 9
+    virtual void onCreateMobileCarriersPayTradeCompleted(bool ok, int code, const char* msg) = 0;  // 10
+    virtual void onPayCardFailed() = 0;                                                            // 11
+    virtual void onPayCardSucceed(bool ok, int code, const char* msg) = 0;                         // 12
+    virtual void onPayResult(eng::Ref* result) = 0;                                                // 13
+    virtual void requestFinish(int code) = 0;                                                      // 14
+    virtual void requestStart(int code) = 0;                                                       // 15
     // Whether the owner still wants verify-code and card replies.
-    virtual bool isOnTradingBack() { return true; }                                               // 16
+    virtual bool isOnTradingBack() { return true; }  // 16
     // The selected pay-mode entry (4: prepaid card).
-    virtual int getPayModeCard() const = 0;                                                       // 17
+    virtual int getPayModeCard() const = 0;  // 17
     // The pay-proxy base address, ending in "/".
-    virtual std::string getPayBaseUrl() = 0;                                                      // 18
-    virtual void logEvent(const char* name, std::map<std::string, std::string>* params) = 0;      // 19
-    virtual IGameData* getSharedGameDataForPay() = 0;                                             // 20
-    virtual void payByMode(std::map<std::string, std::string> params, MyPayMode mode) = 0;        // 21
-    virtual int getExchange() = 0;                                                                // 22
-    virtual int getUsingSDKNameID() = 0;                                                          // 23
-    virtual int getGameID() = 0;                                                                  // 24
-    virtual std::string getUsingSDKPayProxyName() = 0;                                            // 25
-    virtual std::map<std::string, std::string> getSDKParaPairs() = 0;                             // 26
-    virtual std::string getPayNotificationMethod() = 0;                                           // 27
+    virtual std::string getPayBaseUrl() = 0;                                                  // 18
+    virtual void logEvent(const char* name, std::map<std::string, std::string>* params) = 0;  // 19
+    virtual IGameData* getSharedGameDataForPay() = 0;                                         // 20
+    virtual void payByMode(std::map<std::string, std::string> params, MyPayMode mode) = 0;    // 21
+    virtual int getExchange() = 0;                                                            // 22
+    virtual int getUsingSDKNameID() = 0;                                                      // 23
+    virtual int getGameID() = 0;                                                              // 24
+    virtual std::string getUsingSDKPayProxyName() = 0;                                        // 25
+    virtual std::map<std::string, std::string> getSDKParaPairs() = 0;                         // 26
+    virtual std::string getPayNotificationMethod() = 0;                                       // 27
 
 protected:
     ~ITradesBackDelegate() = default;
@@ -171,16 +171,15 @@ private:
         int code = 0;
         Json::Value* data = nullptr;
     };
-    void replyOf(eng::HttpResponse* r, const char* failEvent, const char* timeoutEvent, Json::Value& doc,
-                 Outcome& out);
+    void replyOf(eng::HttpResponse* r, const char* failEvent, const char* timeoutEvent, Json::Value& doc, Outcome& out);
     std::string nameForTrade(const char* format, const std::string& name) const;
     // One channel's reply: request code and analytics events.
     struct TradeChannel {
         int code;
         const char* success;
-        const char* fail;      // no response (and refusal, unless refused is set)
-        const char* timeout;   // response without success
-        bool emptyFirst;       // the pay parameters are emptied before requestFinish
+        const char* fail;        // no response (and refusal, unless refused is set)
+        const char* timeout;     // response without success
+        bool emptyFirst;         // the pay parameters are emptied before requestFinish
         bool tokenText = false;  // 101023/101024 report the token time-out text
         const char* refused = nullptr;
     };

@@ -73,8 +73,8 @@ bool PayVipLayer::init(int touchPriority) {
         addChild(cards[i]);
     }
 
-    eng::Scale9Sprite* up =
-        eng::Scale9Sprite::createWithSpriteFrameName("button_submit_up.png", eng::Rect(34.48f, 34.48f, 166.42f, 16.49f));
+    eng::Scale9Sprite* up = eng::Scale9Sprite::createWithSpriteFrameName("button_submit_up.png",
+                                                                         eng::Rect(34.48f, 34.48f, 166.42f, 16.49f));
     eng::Scale9Sprite* sel = eng::Scale9Sprite::createWithSpriteFrameName("button_submit_sel.png",
                                                                           eng::Rect(34.48f, 34.48f, 166.42f, 16.49f));
     if (up && sel) {
@@ -83,8 +83,7 @@ bool PayVipLayer::init(int touchPriority) {
         sel->setPreferredSize(size);
         eng::MenuItemSprite* item =
             eng::MenuItemSprite::create(up, sel, this, menu_selector(PayVipLayer::onPrivilegeClicked));
-        eng::Label* caption =
-            label(text("HLS_PAY_VIP_KNOW_MORE_ABOUT_PRIVILEGE"), 40.48f, eng::Color3B(245, 225, 190));
+        eng::Label* caption = label(text("HLS_PAY_VIP_KNOW_MORE_ABOUT_PRIVILEGE"), 40.48f, eng::Color3B(245, 225, 190));
         caption->setPosition(size.width / 2, size.height / 2);
         item->addChild(caption, 1);
         eng::Menu* menu = eng::Menu::create(item, nullptr);
@@ -136,7 +135,9 @@ void PayVipLayer::onPrivilegeCompleted(eng::HttpClient*, eng::HttpResponse* resp
 
 // ---- an offer card ----
 
-VipPayCard* VipPayCard::create(int touchPriority, PayType type) { return createInited<VipPayCard>(touchPriority, type); }
+VipPayCard* VipPayCard::create(int touchPriority, PayType type) {
+    return createInited<VipPayCard>(touchPriority, type);
+}
 
 bool VipPayCard::init(int touchPriority, PayType type) {
     if (!Layer::init()) return false;
@@ -189,9 +190,8 @@ bool VipPayCard::init(int touchPriority, PayType type) {
                                   describeLabel->getPositionY() - describeLabel->getContentSize().height / 2);
         addChild(presentLabel, 1);
     }
-    if (eng::MenuItemSprite* buy =
-            captioned("vip_button_buy_up.png", "vip_button_buy_sel.png", m_strPriceText, 34.48f,
-                      eng::Color3B(110, 25, 0), this, menu_selector(VipPayCard::onBuyClicked))) {
+    if (eng::MenuItemSprite* buy = captioned("vip_button_buy_up.png", "vip_button_buy_sel.png", m_strPriceText, 34.48f,
+                                             eng::Color3B(110, 25, 0), this, menu_selector(VipPayCard::onBuyClicked))) {
         eng::Menu* menu = eng::Menu::create(buy, nullptr);
         menu->setPosition(w / 2, 52.47f);
         menu->setTouchPriority(touchPriority - 1);
@@ -248,9 +248,9 @@ bool PayForVipTradeLayer::init(int touchPriority, const char* title, const char*
     heading->setPosition(box.width / 2, box.height - 25);
     dialog->addChild(heading);
 
-    if (eng::MenuItemImage* close = eng::MenuItemImage::createWithFrames(
-            "h_dialog_close_normal.png", "h_dialog_close_press.png", "", this,
-            menu_selector(PayForVipTradeLayer::onGoBack))) {
+    if (eng::MenuItemImage* close =
+            eng::MenuItemImage::createWithFrames("h_dialog_close_normal.png", "h_dialog_close_press.png", "", this,
+                                                 menu_selector(PayForVipTradeLayer::onGoBack))) {
         close->setPosition(box.width * 0.95f + 6, box.height * 0.95f - 4);
         m_pCloseMenu = eng::Menu::create(close, nullptr);
         m_pCloseMenu->setPosition(0, 0);

@@ -12,7 +12,7 @@ struct PayValue;
 namespace eng {
 class HttpClient;
 class HttpResponse;
-}
+}  // namespace eng
 
 // What the VIP dialog asks of the pay centre.
 class OnPayForVipTradeDelegate {

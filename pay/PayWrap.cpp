@@ -1,8 +1,8 @@
 #include "pay/PayWrap.h"
 
-#include "core/GameData.h"
 #include "core/Charset.h"
 #include "core/GameConfig.h"
+#include "core/GameData.h"
 #include "core/JniUtils.h"
 #include "core/TextFormat.h"
 #include "engine/http/HttpClient.h"
@@ -45,10 +45,11 @@ void PayWrap::notifyPayActivity(const char* orderId, int payWayId) {
     const std::string name = eng::urlEscape(Charset::convertToString(Charset::kGbkToUtf8, core->getLastGbName()));
     const std::string url =
         zq::keys::getSetting(zq::keys::kActivityServer) +
-        formatText("MobileGameActivity/SubmitPayInfo?Key=%s&MobileDeviceID=%s&MobileGameAbbr=%s&UserName=%s"
-                   "&Time=%d000&UID=%d&OrderID=%s&PayWeayID=%d",
-                   {key, device, data->getGameConfig()->getAppName(), name, now, user,
-                    eng::urlEscape(orderId ? orderId : ""), payWayId});
+        formatText(
+            "MobileGameActivity/SubmitPayInfo?Key=%s&MobileDeviceID=%s&MobileGameAbbr=%s&UserName=%s"
+            "&Time=%d000&UID=%d&OrderID=%s&PayWeayID=%d",
+            {key, device, data->getGameConfig()->getAppName(), name, now, user, eng::urlEscape(orderId ? orderId : ""),
+             payWayId});
     eng::HttpRequest* request = new eng::HttpRequest();
     request->setUrl(url);
     request->setRequestType(eng::HttpRequest::Type::GET);

@@ -8,7 +8,7 @@
 namespace eng {
 class HttpClient;
 class HttpResponse;
-}
+}  // namespace eng
 
 class PayWrapResultListener {
 public:

@@ -11,14 +11,16 @@ std::string UrlGenerator::generatorUrlPara(const std::map<std::string, std::stri
                                            const std::string& prefix) {
     reset();
     if (!prefix.empty()) stream_ << prefix << "?";
-    for (const auto& entry : params) stream_ << "&" << eng::urlEscape(entry.first) << "=" << eng::urlEscape(entry.second);
+    for (const auto& entry : params)
+        stream_ << "&" << eng::urlEscape(entry.first) << "=" << eng::urlEscape(entry.second);
     return stream_.str();
 }
 
 std::string UrlGenerator::generatorUrlParaByParaList(std::map<std::string, std::string>& params,
                                                      const std::string& names) {
     reset();
-    for (const std::string& name : split(names, "&")) stream_ << "&" << eng::urlEscape(name) << "=" << eng::urlEscape(params[name]);
+    for (const std::string& name : split(names, "&"))
+        stream_ << "&" << eng::urlEscape(name) << "=" << eng::urlEscape(params[name]);
     return stream_.str();
 }
 

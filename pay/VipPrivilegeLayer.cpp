@@ -51,9 +51,9 @@ bool VipPrivilegeLayer::init(int p) {
     title->setPosition(box.width / 2, box.height - 25);
     dialog->addChild(title);
 
-    if (eng::MenuItemImage* close = eng::MenuItemImage::createWithFrames(
-            "h_dialog_close_normal.png", "h_dialog_close_press.png", "", this,
-            menu_selector(VipPrivilegeLayer::onClose))) {
+    if (eng::MenuItemImage* close =
+            eng::MenuItemImage::createWithFrames("h_dialog_close_normal.png", "h_dialog_close_press.png", "", this,
+                                                 menu_selector(VipPrivilegeLayer::onClose))) {
         close->setPosition(box.width * 0.95f + 6, box.height * 0.95f - 4);
         eng::Menu* menu = eng::Menu::create(close, nullptr);
         menu->setPosition(0, 0);

@@ -33,8 +33,7 @@ std::vector<unsigned char> run(iconv_t cd, const unsigned char* in, size_t n) {
     if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) {
         return {};
     }
-    return std::vector<unsigned char>(reinterpret_cast<unsigned char*>(outbuf),
-                                      reinterpret_cast<unsigned char*>(op));
+    return std::vector<unsigned char>(reinterpret_cast<unsigned char*>(outbuf), reinterpret_cast<unsigned char*>(op));
 }
 
 // One code point from a UTF-32LE result; 0 when the result is not exactly one
@@ -48,8 +47,7 @@ uint32_t singleBmp(const std::vector<unsigned char>& u) {
 iconv_t open(const char* to, const char* from) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fprintf(stderr, "charset_tablegen: iconv cannot convert %s to %s: %s\n", from, to,
-                     std::strerror(errno));
+        std::fprintf(stderr, "charset_tablegen: iconv cannot convert %s to %s: %s\n", from, to, std::strerror(errno));
     }
     return cd;
 }

@@ -18,11 +18,11 @@ TEST(CharsetTest, GbkAndUtf8RoundTrip) {
         std::string gbk;
         std::string utf8;
     } cases[] = {
-        {"\xD6\xD0", "\xE4\xB8\xAD"},                        // 中: 2 GBK bytes, 3 UTF-8 bytes
-        {"abc", "abc"},                                      // ASCII passes through
+        {"\xD6\xD0", "\xE4\xB8\xAD"},                            // 中: 2 GBK bytes, 3 UTF-8 bytes
+        {"abc", "abc"},                                          // ASCII passes through
         {"\xBA\xFA\xD7\xD3 42", "\xE8\x83\xA1\xE5\xAD\x90 42"},  // 胡子 42
-        {"\xA1\xA1", "\xE3\x80\x80"},                        // ideographic space
-        {"\x80", "\xE2\x82\xAC"},                            // the one single byte above ASCII
+        {"\xA1\xA1", "\xE3\x80\x80"},                            // ideographic space
+        {"\x80", "\xE2\x82\xAC"},                                // the one single byte above ASCII
     };
     for (const Case& c : cases) {
         EXPECT_EQ(toUtf8(c.gbk), c.utf8) << c.utf8;
@@ -48,12 +48,20 @@ TEST(CharsetTest, Utf8EncodingEdgeCases) {
     // follows is intact.
     EXPECT_EQ(toGbk("\xF0\x9F\x98\x80\xE4\xB8\xAD!"), "?\xD6\xD0!");
     // A basic-plane character without a GBK form.
-    EXPECT_EQ(toGbk("\xE0\xB8\x81" "a"), "?a");  // Thai KO KAI
+    EXPECT_EQ(toGbk("\xE0\xB8\x81"
+                    "a"),
+              "?a");  // Thai KO KAI
     // Malformed sequences: stray continuation byte, bad lead, interrupted
     // sequence; each is one "?" and the next character survives.
-    EXPECT_EQ(toGbk("\x80" "a"), "?a");
-    EXPECT_EQ(toGbk("\xFF" "a"), "?a");
-    EXPECT_EQ(toGbk("\xE4\xB8" "a"), "?a");
+    EXPECT_EQ(toGbk("\x80"
+                    "a"),
+              "?a");
+    EXPECT_EQ(toGbk("\xFF"
+                    "a"),
+              "?a");
+    EXPECT_EQ(toGbk("\xE4\xB8"
+                    "a"),
+              "?a");
     // Overlong and surrogate forms are rejected.
     EXPECT_EQ(toGbk("\xC0\xAF"), "??");
     EXPECT_EQ(toGbk("\xED\xA0\x80"), "???");
@@ -138,10 +146,14 @@ TEST_F(WeCscTest, TableConversions) {
         {WE_CSC_ISO_8859_1, WE_CSC_UTF_8, "\xE9", "\xC3\xA9"},
         {WE_CSC_UTF_8, WE_CSC_ISO_8859_1, "\xC3\xA9\xE4\xB8\xAD", "\xE9?"},
         {WE_CSC_UTF_8, WE_CSC_US_ASCII, "a\xC3\xA9", "a?"},
-        {WE_CSC_UTF_16BE, WE_CSC_UTF_8, std::string("\x4E\x2D\x00\x41", 4), "\xE4\xB8\xAD" "A"},
+        {WE_CSC_UTF_16BE, WE_CSC_UTF_8, std::string("\x4E\x2D\x00\x41", 4),
+         "\xE4\xB8\xAD"
+         "A"},
         {WE_CSC_UTF_16LE, WE_CSC_UTF_8, std::string("\x2D\x4E", 2), "\xE4\xB8\xAD"},
         {WE_CSC_UTF_16LE, WE_CSC_UTF_8, std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80"},  // surrogate pair
-        {WE_CSC_UTF_16LE, WE_CSC_UTF_8, std::string("\x00\xDE\x41\x00", 4), "\xEF\xBF\xBD" "A"},
+        {WE_CSC_UTF_16LE, WE_CSC_UTF_8, std::string("\x00\xDE\x41\x00", 4),
+         "\xEF\xBF\xBD"
+         "A"},
         {WE_CSC_UTF_16, WE_CSC_UTF_8, std::string("\xFF\xFE\x41\x00", 4), "A"},
         {WE_CSC_UTF_16, WE_CSC_UTF_8, std::string("\xFE\xFF\x00\x41", 4), "A"},
         {WE_CSC_UTF_16, WE_CSC_UTF_8, std::string("\x00\x41", 2), "A"},  // no mark: big-endian
@@ -153,7 +165,10 @@ TEST_F(WeCscTest, TableConversions) {
         {WE_CSC_ISO_8859_2, WE_CSC_UTF_8, "\xA1", "\xC4\x84"},  // A with ogonek
         {WE_CSC_UTF_8, WE_CSC_ISO_8859_2, "\xC4\x84", "\xA1"},
         {WE_CSC_ISO_8859_8, WE_CSC_UTF_8, "\xE0\xA1", "\xD7\x90\xEF\xBF\xBD"},  // alef, undefined byte
-        {WE_CSC_UTF_8, WE_CSC_UTF_8, "a\xFF" "b\xE4\xB8\xAD", "ab\xE4\xB8\xAD"},  // only valid sequences
+        {WE_CSC_UTF_8, WE_CSC_UTF_8,
+         "a\xFF"
+         "b\xE4\xB8\xAD",
+         "ab\xE4\xB8\xAD"},  // only valid sequences
         {WE_CSC_UNICODE, WE_CSC_UTF_8, std::string("\x2D\x4E", 2), "\xE4\xB8\xAD"},
         {WE_CSC_UTF_8, WE_CSC_UNICODE, "\xE4\xB8\xAD", std::string("\x2D\x4E", 2)},
     };
@@ -166,7 +181,9 @@ TEST_F(WeCscTest, TableConversions) {
 TEST_F(WeCscTest, OutputFullStopsBeforeACharacter) {
     WE_CSC_CONVERT_FUNC fn = WE_CSC_FindFunctionByVal(h_, WE_CSC_GBK, WE_CSC_UTF_8);
     ASSERT_NE(fn, nullptr);
-    const std::string in = "a\xD6\xD0" "b";
+    const std::string in =
+        "a\xD6\xD0"
+        "b";
     long inLen = static_cast<long>(in.size());
     char out[3];
     long cap = 3;  // room for "a" and two of the three bytes of 中
@@ -220,7 +237,9 @@ TEST_F(WeCscTest, SingleCharacterHelpers) {
 }
 
 TEST(MyCharsetTest, Lengths) {
-    const char* text = "\xE4\xB8\xAD\xE6\x96\x87" "a";  // 中文a
+    const char* text =
+        "\xE4\xB8\xAD\xE6\x96\x87"
+        "a";  // 中文a
     EXPECT_EQ(MyCharset::getUtf8StrLen(text), 3);
     EXPECT_EQ(MyCharset::getANSIPartLenFromUtf8Str(text), 1);
     EXPECT_EQ(MyCharset::getGBKStrlen(text), 7);
@@ -231,8 +250,13 @@ TEST(Base64Test, Rfc4648Vectors) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
     for (const Case& c : cases) {
         EXPECT_EQ(base64Encode(reinterpret_cast<const unsigned char*>(c.in), static_cast<long>(strlen(c.in))), c.out);
     }

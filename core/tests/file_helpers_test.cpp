@@ -46,8 +46,8 @@ TEST(SimpleFileOperatorTest, JsonFromText) {
     struct Case {
         const char* text;
         bool isNull;
-    } cases[] = {{"{\"a\": 1}", false}, {"[1, 2]", false}, {"42", true},  {"\"text\"", true},
-                 {"", true},            {"{broken", true},  {"null", true}};
+    } cases[] = {{"{\"a\": 1}", false}, {"[1, 2]", false}, {"42", true}, {"\"text\"", true}, {"", true},
+                 {"{broken", true},     {"null", true}};
     for (const Case& c : cases) {
         EXPECT_EQ(SimpleFileOperator::loadJsonFromString(c.text).isNull(), c.isNull) << c.text;
     }

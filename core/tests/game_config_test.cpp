@@ -37,10 +37,11 @@ TEST(GameConfigTest, MalformedFilesKeepTheDefaults) {
     }
     // Members of the wrong type read as 0 / false / "" and never throw.
     GameConfig c;
-    EXPECT_TRUE(c.loadFromText(wrap("\"utils\": {\"safebox\": {\"support\": \"yes\"}, \"sns\": [1],"
-                                    " \"salary\": {\"support\": 1e30}},"
-                                    "\"appversioninfo\": {\"gameid\": \"x\", \"appname\": 7, \"clientid\": [1]},"
-                                    "\"roomconfig\": {\"roomstates\": {\"roomstate\": 3}}")));
+    EXPECT_TRUE(
+        c.loadFromText(wrap("\"utils\": {\"safebox\": {\"support\": \"yes\"}, \"sns\": [1],"
+                            " \"salary\": {\"support\": 1e30}},"
+                            "\"appversioninfo\": {\"gameid\": \"x\", \"appname\": 7, \"clientid\": [1]},"
+                            "\"roomconfig\": {\"roomstates\": {\"roomstate\": 3}}")));
     EXPECT_FALSE(c.isSafeBoxSupport());
     EXPECT_FALSE(c.isSnsSupport());
     EXPECT_FALSE(c.isSalarySupport());
@@ -57,11 +58,13 @@ TEST(GameConfigTest, PayRules) {
         // Member on, no deposit block: pay stays on with deposit off.
         {"\"pay\": {\"support\": 1, \"vipmember\": {\"support\": 1}}", true, true, false},
         // Deposit needs the safe box; with neither switch left, pay goes off.
-        {"\"safebox\": {\"support\": 0}, \"pay\": {\"support\": 1, \"deposit\": {\"support\": 1}}", false, false, false},
+        {"\"safebox\": {\"support\": 0}, \"pay\": {\"support\": 1, \"deposit\": {\"support\": 1}}", false, false,
+         false},
         {"\"safebox\": {\"support\": 1}, \"pay\": {\"support\": 1, \"deposit\": {\"support\": 1}}", true, false, true},
         // Pay off switches both off whatever the block says.
         {"\"safebox\": {\"support\": 1}, \"pay\": {\"support\": 0, \"vipmember\": {\"support\": 1},"
-         " \"deposit\": {\"support\": 1}}", false, false, false},
+         " \"deposit\": {\"support\": 1}}",
+         false, false, false},
         {"\"pay\": {\"support\": 1}", false, false, false},
     };
     for (const Case& k : cases) {
@@ -72,8 +75,9 @@ TEST(GameConfigTest, PayRules) {
         EXPECT_EQ(c.isDepositSupport(), k.deposit) << k.utils;
     }
     GameConfig c;
-    c.loadFromText(wrap("\"utils\": {\"pay\": {\"support\": 1, \"skypay\": 1, \"mobilecarrierspay\": 1,"
-                        " \"wostoreappid\": \"wo\", \"vipmember\": {\"support\": 1}}}"));
+    c.loadFromText(
+        wrap("\"utils\": {\"pay\": {\"support\": 1, \"skypay\": 1, \"mobilecarrierspay\": 1,"
+             " \"wostoreappid\": \"wo\", \"vipmember\": {\"support\": 1}}}"));
     EXPECT_TRUE(c.isSkyPaySupport());
     EXPECT_TRUE(c.isMobileCarriersPaySupport());
     EXPECT_FALSE(c.isSshellPaySupport());
@@ -93,7 +97,7 @@ TEST(GameConfigTest, VersionParts) {
         const char* text;
         int major, minor, build;  // expected; -1 = left as it was
     } cases[] = {
-        {"2.1.3", 2, 1, 3}, {"5.2", 5, 2, -1}, {"7", 7, -1, -1}, {"1.x.4", 1, 0, 4},
+        {"2.1.3", 2, 1, 3},     {"5.2", 5, 2, -1},  {"7", 7, -1, -1}, {"1.x.4", 1, 0, 4},
         {"3a.02.9.8", 3, 2, 9}, {"1..2", 1, 2, -1}, {"", -1, -1, -1},
     };
     for (const Case& k : cases) {
@@ -114,14 +118,14 @@ TEST(GameConfigTest, VersionParts) {
 
 TEST(GameConfigTest, RoomConfigStatesAndRanks) {
     GameConfig c;
-    c.loadFromText(wrap(
-        "\"roomconfig\": {\"roomstates\": {\"roomstate\": ["
-        "{\"name\": \"idle\", \"image\": \"i.png\", \"min\": 0, \"max\": 99},"
-        "{\"name\": \"busy\", \"image\": \"b.png\", \"min\": 100, \"max\": 199}]},"
-        "\"roomranks\": {\"roomrank\": [{\"name\": \"r1\", \"rank\": \"a.png\", \"rankbg\": \"abg.png\"},"
-        "{\"name\": \"r1\", \"rank\": \"c.png\", \"rankbg\": \"cbg.png\"}],"
-        "\"defaultrank\": \"defaultrank\", \"defaultrankbg\": \"defaultrankbg\"},"
-        "\"roomPanelType\": {\"type\": 1}}"));
+    c.loadFromText(
+        wrap("\"roomconfig\": {\"roomstates\": {\"roomstate\": ["
+             "{\"name\": \"idle\", \"image\": \"i.png\", \"min\": 0, \"max\": 99},"
+             "{\"name\": \"busy\", \"image\": \"b.png\", \"min\": 100, \"max\": 199}]},"
+             "\"roomranks\": {\"roomrank\": [{\"name\": \"r1\", \"rank\": \"a.png\", \"rankbg\": \"abg.png\"},"
+             "{\"name\": \"r1\", \"rank\": \"c.png\", \"rankbg\": \"cbg.png\"}],"
+             "\"defaultrank\": \"defaultrank\", \"defaultrankbg\": \"defaultrankbg\"},"
+             "\"roomPanelType\": {\"type\": 1}}"));
     const GameConfig::RoomConfig& rc = c.getRoomConfig();
     EXPECT_STREQ(rc.getStateName(0), "idle");
     EXPECT_STREQ(rc.getStateName(100), "busy");
@@ -136,8 +140,9 @@ TEST(GameConfigTest, RoomConfigStatesAndRanks) {
 
 TEST(GameConfigTest, OverridesAreReadButNeverReported) {
     GameConfig c;
-    c.loadFromText(wrap("\"hallip\": {\"debug\": {\"use\": 1, \"value\": \"10.0.0.1\"}},"
-                        "\"hallport\": {\"debug\": {\"use\": 1, \"value\": 30626}}"));
+    c.loadFromText(
+        wrap("\"hallip\": {\"debug\": {\"use\": 1, \"value\": \"10.0.0.1\"}},"
+             "\"hallport\": {\"debug\": {\"use\": 1, \"value\": 30626}}"));
     EXPECT_EQ(c.customHallIp().use, 1);
     EXPECT_EQ(c.customHallIp().value, "10.0.0.1");
     EXPECT_EQ(c.customHallPort().value, "30626");

@@ -71,9 +71,9 @@ protected:
 
 TEST_F(GameDataTest, DepositLevelNamesAtTheirBounds) {
     const std::pair<int, const char*> cases[] = {
-        {-1, "liabilities"},       {0, "waitjob"},          {99, "waitjob"},          {100, "casualworker"},
-        {199, "casualworker"},     {200, "contractlabor"},  {25599, "vicegeneral"},   {25600, "generalmanager"},
-        {26214399, "supersuper"},  {26214400, "numberone"}, {2147483647, "numberone"}, {-2147483647 - 1, "liabilities"},
+        {-1, "liabilities"},      {0, "waitjob"},          {99, "waitjob"},           {100, "casualworker"},
+        {199, "casualworker"},    {200, "contractlabor"},  {25599, "vicegeneral"},    {25600, "generalmanager"},
+        {26214399, "supersuper"}, {26214400, "numberone"}, {2147483647, "numberone"}, {-2147483647 - 1, "liabilities"},
     };
     for (const auto& c : cases) {
         char out[15];

@@ -115,9 +115,9 @@ TEST_F(JniUtilsTest, NumberAndSwitchGettersFallBackToZero) {
         // Every method the bridge calls is one the host catalogue knows.
         EXPECT_NE(eng::findHostMethod(kMain, c.method, c.sig), nullptr) << c.method;
         set(c.method, c.sig, c.value);
-        const double expected = c.value.kind == HostValue::Kind::Bool ? (c.value.b ? 1 : 0)
+        const double expected = c.value.kind == HostValue::Kind::Bool  ? (c.value.b ? 1 : 0)
                                 : c.value.kind == HostValue::Kind::Int ? static_cast<double>(c.value.i)
-                                                                        : c.value.d;
+                                                                       : c.value.d;
         EXPECT_DOUBLE_EQ(c.call(), expected) << c.method;
     }
 }
@@ -126,9 +126,9 @@ TEST_F(JniUtilsTest, IdentifierGettersAlwaysTerminateAndLeaveTheBufferWhenMissin
     struct Case {
         const char* method;
         void (*call)(char*);
-    } cases[] = {{"getWifi", JniUtils_getWifiId},          {"getImei", JniUtils_getImei},
-                 {"getImsi", JniUtils_getImsi},            {"getSimSerialNumber", JniUtils_getSimSerialNumber},
-                 {"getSystemId", JniUtils_getSystemId},    {"getHallUniqueID", JniUtils_getHallUniqueID}};
+    } cases[] = {{"getWifi", JniUtils_getWifiId},       {"getImei", JniUtils_getImei},
+                 {"getImsi", JniUtils_getImsi},         {"getSimSerialNumber", JniUtils_getSimSerialNumber},
+                 {"getSystemId", JniUtils_getSystemId}, {"getHallUniqueID", JniUtils_getHallUniqueID}};
     for (const Case& c : cases) {
         char buf[kJniIdBufferSize];
         std::memset(buf, 'q', sizeof buf);
@@ -223,22 +223,31 @@ TEST_F(JniUtilsTest, HostEventsReachObserversOnTheMainThread) {
     std::string patchMessage;
     int patchCode = -1;
     eng::NotificationCenter* nc = eng::NotificationCenter::getInstance();
-    nc->addObserver(&observer, [&](void* o) {
-        auto* info = static_cast<BatteryChangedInfo*>(o);
-        battery[0] = info->first;
-        battery[1] = info->second;
-        ranOn = std::this_thread::get_id();
-    }, kHallUtilsBattery);
-    nc->addObserver(&observer, [&](void* o) {
-        auto* info = static_cast<WifiChangedInfo*>(o);
-        wifi[0] = info->first;
-        wifi[1] = info->second;
-    }, kHallUtilsWifi);
-    nc->addObserver(&observer, [&](void* o) {
-        auto* info = static_cast<PatchResultInfo*>(o);
-        patchCode = info->code;
-        patchMessage = info->message;
-    }, kHallUtilsPatch);
+    nc->addObserver(
+        &observer,
+        [&](void* o) {
+            auto* info = static_cast<BatteryChangedInfo*>(o);
+            battery[0] = info->first;
+            battery[1] = info->second;
+            ranOn = std::this_thread::get_id();
+        },
+        kHallUtilsBattery);
+    nc->addObserver(
+        &observer,
+        [&](void* o) {
+            auto* info = static_cast<WifiChangedInfo*>(o);
+            wifi[0] = info->first;
+            wifi[1] = info->second;
+        },
+        kHallUtilsWifi);
+    nc->addObserver(
+        &observer,
+        [&](void* o) {
+            auto* info = static_cast<PatchResultInfo*>(o);
+            patchCode = info->code;
+            patchMessage = info->message;
+        },
+        kHallUtilsPatch);
 
     std::thread host([] {
         Java_com_ruvex_mobile_common_CommonActivity_batteryChangeNotify(nullptr, nullptr, 80, 1);
@@ -307,7 +316,11 @@ TEST_F(JniUtilsTest, EveryFunctionReachesItsOwnHostMethod) {
         {kMain, "getPhoneBrand", "()Ljava/lang/String;", [] { JniUtils_getPhoneBrand(); }},
         {kMain, "getRecommenderID", "()I", [] { JniUtils_getRecommenderID(); }},
         {kMain, "getVersionCode", "()I", [] { JniUtils_getVersionCode(); }},
-        {kMain, "hideBrowser", "()V", [] { JniUtils_uppay("x"); JniUtils_hideBrowser(); }},
+        {kMain, "hideBrowser", "()V",
+         [] {
+             JniUtils_uppay("x");
+             JniUtils_hideBrowser();
+         }},
         {kMain, "exitTip", "()V", [] { JniUtils_exitTip(); }},
         {kMain, "waitingForExit", "()V", [] { JniUtils_waitingForExit(); }},
         {kMain, "notifySignup", "()V", [] { JniUtils_notifySignup(); }},

@@ -5,11 +5,11 @@
 #include "core/DialogListeners.h"
 #include "core/GameConfig.h"
 #include "core/InfoDialog.h"
-#include "tests/support/Gallery.h"
-#include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "hall_ui/ResetPwdScene.h"
 #include "host/HostBridge.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/ScreensTest.h"
 
 namespace screens {
 namespace {
@@ -285,9 +285,16 @@ TEST_F(DialogsTest, ActiveListenerOpensOnlyWebAddresses) {
         opened.push_back(a.empty() ? "" : a[0].s);
         return eng::HostValue::null();
     }));
-    const char* urls[] = {"http://example.org/page", "HTTPS://example.org/a?b=1", "javascript:alert(1)",
-                          "file:///data/data/app/secret", "intent://scan#Intent;end", "ftp://example.org",
-                          "http://", "", "https://example.org/\nx", "/relative/path"};
+    const char* urls[] = {"http://example.org/page",
+                          "HTTPS://example.org/a?b=1",
+                          "javascript:alert(1)",
+                          "file:///data/data/app/secret",
+                          "intent://scan#Intent;end",
+                          "ftp://example.org",
+                          "http://",
+                          "",
+                          "https://example.org/\nx",
+                          "/relative/path"};
     for (const char* url : urls) ActiveListener::create(url)->onPositiveClick();
     ActiveListener::create(nullptr)->onPositiveClick();
     EXPECT_EQ(opened, (std::vector<std::string>{"http://example.org/page", "HTTPS://example.org/a?b=1"}));

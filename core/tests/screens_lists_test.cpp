@@ -5,11 +5,11 @@
 #include "core/GameRulePlane.h"
 #include "core/RadioMenu.h"
 #include "core/UserData.h"
-#include "tests/support/Gallery.h"
-#include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/ui/ControlButton.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/ScreensTest.h"
 
 namespace screens {
 namespace {
@@ -62,10 +62,10 @@ TEST_P(RadioMenuTest, TouchSequence) {
     for (const Step& s : c.steps) {
         const eng::Point p(s.x, 200);
         switch (s.phase) {
-            case Phase::Began: touches->touchBegan(1, p); break;
-            case Phase::Moved: touches->touchMoved(1, p); break;
-            case Phase::Ended: touches->touchEnded(1, p); break;
-            case Phase::Cancelled: touches->touchCancelled(1, p); break;
+        case Phase::Began: touches->touchBegan(1, p); break;
+        case Phase::Moved: touches->touchMoved(1, p); break;
+        case Phase::Ended: touches->touchEnded(1, p); break;
+        case Phase::Cancelled: touches->touchCancelled(1, p); break;
         }
     }
     for (int i = 0; i < 3; ++i) {
@@ -79,25 +79,46 @@ TEST_P(RadioMenuTest, TouchSequence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, RadioMenuTest,
-    ::testing::Values(
-        RadioCase{"pressing the selected item activates it again",
-                  {{Phase::Began, A}, {Phase::Ended, A}}, {1, 0, 0}, 0, {true, false, false}},
-        RadioCase{"pressing another item moves the selection",
-                  {{Phase::Began, B}, {Phase::Ended, B}}, {0, 1, 0}, 1, {false, true, false}},
-        RadioCase{"sliding onto another item selects it",
-                  {{Phase::Began, A}, {Phase::Moved, B}, {Phase::Ended, B}}, {0, 1, 0}, 1, {false, true, false}},
-        RadioCase{"sliding off every item activates the last one slid over",
-                  {{Phase::Began, A}, {Phase::Moved, B}, {Phase::Moved, NONE}, {Phase::Ended, NONE}},
-                  {0, 1, 0}, 1, {false, true, false}},
-        RadioCase{"ending on another item than the pressed one chooses nothing",
-                  {{Phase::Began, B}, {Phase::Ended, C}}, {0, 0, 0}, 0, {true, false, false}},
-        RadioCase{"ending on another item after pressing the selection keeps its look",
-                  {{Phase::Began, A}, {Phase::Ended, C}}, {0, 0, 0}, 0, {true, false, false}},
-        RadioCase{"a cancelled touch gives the look back",
-                  {{Phase::Began, B}, {Phase::Moved, C}, {Phase::Cancelled, C}}, {0, 0, 0}, 0,
-                  {true, false, false}},
-        RadioCase{"a touch off every item is refused",
-                  {{Phase::Began, NONE}, {Phase::Ended, B}}, {0, 0, 0}, 0, {true, false, false}}));
+    ::testing::Values(RadioCase{"pressing the selected item activates it again",
+                                {{Phase::Began, A}, {Phase::Ended, A}},
+                                {1, 0, 0},
+                                0,
+                                {true, false, false}},
+                      RadioCase{"pressing another item moves the selection",
+                                {{Phase::Began, B}, {Phase::Ended, B}},
+                                {0, 1, 0},
+                                1,
+                                {false, true, false}},
+                      RadioCase{"sliding onto another item selects it",
+                                {{Phase::Began, A}, {Phase::Moved, B}, {Phase::Ended, B}},
+                                {0, 1, 0},
+                                1,
+                                {false, true, false}},
+                      RadioCase{"sliding off every item activates the last one slid over",
+                                {{Phase::Began, A}, {Phase::Moved, B}, {Phase::Moved, NONE}, {Phase::Ended, NONE}},
+                                {0, 1, 0},
+                                1,
+                                {false, true, false}},
+                      RadioCase{"ending on another item than the pressed one chooses nothing",
+                                {{Phase::Began, B}, {Phase::Ended, C}},
+                                {0, 0, 0},
+                                0,
+                                {true, false, false}},
+                      RadioCase{"ending on another item after pressing the selection keeps its look",
+                                {{Phase::Began, A}, {Phase::Ended, C}},
+                                {0, 0, 0},
+                                0,
+                                {true, false, false}},
+                      RadioCase{"a cancelled touch gives the look back",
+                                {{Phase::Began, B}, {Phase::Moved, C}, {Phase::Cancelled, C}},
+                                {0, 0, 0},
+                                0,
+                                {true, false, false}},
+                      RadioCase{"a touch off every item is refused",
+                                {{Phase::Began, NONE}, {Phase::Ended, B}},
+                                {0, 0, 0},
+                                0,
+                                {true, false, false}}));
 
 TEST_F(ScreensTest, RadioMenuTracksOneTouchAtATime) {
     RadioItem* a = RadioItem::make(A);
@@ -286,8 +307,8 @@ TEST_F(DropDownTest, PickingARowReportsThatAccountAndCloses) {
         ASSERT_NE(row, nullptr);
         const _tagUSERLIST_USER20& record = records_[index];
         savedSeen += record.nSavePassword == 1 ? 1 : 0;
-        const std::string expected = std::string(record.szUsername) + (record.nSavePassword == 1 ? "+" : "-") +
-                                     std::string(record.szPassword);
+        const std::string expected =
+            std::string(record.szUsername) + (record.nSavePassword == 1 ? "+" : "-") + std::string(record.szPassword);
         // Away from the delete button, so the table takes the touch.
         tap(row->convertToWorldSpace(eng::Point(300, 39)));
         EXPECT_EQ(listener_.picked, std::vector<std::string>{expected}) << "row " << index;
@@ -313,11 +334,11 @@ TEST_F(ScreensTest, RulePanelDragsItsPictureWithinBounds) {
         float pictureY;
     };
     touches->touchBegan(1, eng::Point(500, 300));
-    for (const Move& m : {Move{500, 800},    // dragged up by 200
-                          Move{100, 600},    // down by 400, but the top stays at the panel's top
-                          Move{500, 1000},   // up by 400
-                          Move{700, 1200},   // the bottom reaches 0
-                          Move{730, 1200},   // the bottom would rise to 30: refused
+    for (const Move& m : {Move{500, 800},      // dragged up by 200
+                          Move{100, 600},      // down by 400, but the top stays at the panel's top
+                          Move{500, 1000},     // up by 400
+                          Move{700, 1200},     // the bottom reaches 0
+                          Move{730, 1200},     // the bottom would rise to 30: refused
                           Move{752, 1222}}) {  // the bottom at 22 is allowed
         touches->touchMoved(1, eng::Point(500, m.touchY));
         EXPECT_EQ(picture->getPositionY(), m.pictureY) << "after the move to " << m.touchY;

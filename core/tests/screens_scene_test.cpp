@@ -3,11 +3,11 @@
 #include "core/DialogListeners.h"
 #include "core/InfoDialog.h"
 #include "core/UnexpectionLayer.h"
-#include "tests/support/Gallery.h"
-#include "tests/support/ScreensTest.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "hall_ui/RoomScene.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/ScreensTest.h"
 
 namespace screens {
 namespace {

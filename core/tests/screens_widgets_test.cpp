@@ -7,9 +7,9 @@
 #include "core/StandardButton.h"
 #include "core/Toast.h"
 #include "core/TopBar.h"
+#include "engine/Label.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/ScreensTest.h"
-#include "engine/Label.h"
 
 namespace screens {
 namespace {
@@ -107,11 +107,7 @@ TEST_F(WidgetsTest, NumberLabelShowsOnlyTheDigits) {
     };
     // Digit pictures: "1" is 12 wide, the others 20; "8" is 34 high, the others 30.
     const Case cases[] = {
-        {"-25", "25", 40, 30},
-        {"1,234 5", "12345", 92, 30},
-        {"x8y", "8", 20, 34},
-        {"", "", 0, 0},
-        {"--", "", 0, 0},
+        {"-25", "25", 40, 30}, {"1,234 5", "12345", 92, 30}, {"x8y", "8", 20, 34}, {"", "", 0, 0}, {"--", "", 0, 0},
     };
     for (const Case& c : cases) {
         NumberLabel* label = NumberLabel::createWithString(c.text, "digits.plist", "digits.png", "num_");
@@ -187,16 +183,15 @@ TEST_F(WidgetsTest, TopBarJoinsTheCornersToTheBar) {
 TEST_F(WidgetsTest, BackgroundsTakeTheirSize) {
     loadSheet("base_all.plist");
     const eng::Size size(300, 200);
-    for (StretchedBgLayer* layer : {static_cast<StretchedBgLayer*>(CDialogBG::Create(size)),
-                                    static_cast<StretchedBgLayer*>(RectBG::Create(size)),
-                                    static_cast<StretchedBgLayer*>(InRectBG::Create(size))}) {
+    for (StretchedBgLayer* layer :
+         {static_cast<StretchedBgLayer*>(CDialogBG::Create(size)), static_cast<StretchedBgLayer*>(RectBG::Create(size)),
+          static_cast<StretchedBgLayer*>(InRectBG::Create(size))}) {
         ASSERT_NE(layer, nullptr);
         ASSERT_EQ(layer->getChildrenCount(), 1u);
         ASSERT_NE(layer->getBackground(), nullptr);
         EXPECT_EQ(layer->getBackground()->getContentSize(), size);
     }
-    EXPECT_EQ(CDialogBG::Create(size)->getBackground()->getCapInsets(),
-              eng::Rect(29.985f, 29.985f, 44.978f, 44.978f));
+    EXPECT_EQ(CDialogBG::Create(size)->getBackground()->getCapInsets(), eng::Rect(29.985f, 29.985f, 44.978f, 44.978f));
 
     RoundRectBG* round = RoundRectBG::Create(size);
     ASSERT_NE(round, nullptr);

@@ -154,9 +154,9 @@ TEST(ServerListsTest, OnlyRecordsWithAReachableAddressAndPortAreUsable) {
         {ServerLists::kHallFile, "127.0.0.1", 30626, true},
         {ServerLists::kHallFile, "hall.example.test", 0, true},  // no port: the default
         {ServerLists::kHallFile, "a-1.B2.", 1, true},
-        {ServerLists::kHallFile, "127.0.0.1", 64535, true},      // TCP port 65535
+        {ServerLists::kHallFile, "127.0.0.1", 64535, true},  // TCP port 65535
         {ServerLists::kHallFile, "127.0.0.1", 64536, false},
-        {ServerLists::kHallFile, "127.0.0.1", -999, true},       // TCP port 1
+        {ServerLists::kHallFile, "127.0.0.1", -999, true},  // TCP port 1
         {ServerLists::kHallFile, "127.0.0.1", -1000, false},
         {ServerLists::kHallFile, "127.0.0.1", 784596487, false},
         {ServerLists::kHallFile, "", 1, false},
@@ -170,7 +170,7 @@ TEST(ServerListsTest, OnlyRecordsWithAReachableAddressAndPortAreUsable) {
         {ServerLists::kHallFile, "::1", 1, false},
         {ServerLists::kHallFile, "\x8f\x01\xfe", 1, false},
         {ServerLists::kHallFile, "hall\ttest", 1, false},
-        {ServerLists::kDownloadFile, "127.0.0.1", 0, true},     // no port: the web default
+        {ServerLists::kDownloadFile, "127.0.0.1", 0, true},  // no port: the web default
         {ServerLists::kDownloadFile, "127.0.0.1", 65535, true},
         {ServerLists::kDownloadFile, "127.0.0.1", 65536, false},
         {ServerLists::kDownloadFile, "down load", 80, false},
@@ -208,11 +208,13 @@ TEST(ServerListsTest, AWritableCopyOfGarbageFallsBackToThePackedList) {
     EXPECT_STREQ(address, "10.1.1.1");
     EXPECT_EQ(port, 100);
     bool toldFallback = false;
-    for (const std::string& l : lines) toldFallback = toldFallback || l.find("packed list is used") != std::string::npos;
+    for (const std::string& l : lines)
+        toldFallback = toldFallback || l.find("packed list is used") != std::string::npos;
     EXPECT_TRUE(toldFallback);
 
     // Good records among garbage are still used.
-    env.writableFile("GameHall.hsl", garbage + listOf({server(2, "127.0.0.2", 200, 8)}).substr(ServerLists::kHeaderSize));
+    env.writableFile("GameHall.hsl",
+                     garbage + listOf({server(2, "127.0.0.2", 200, 8)}).substr(ServerLists::kHeaderSize));
     ServerLists::getHallSvr(address, port, group);
     EXPECT_STREQ(address, "127.0.0.2");
 }

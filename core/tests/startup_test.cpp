@@ -155,8 +155,8 @@ TEST_F(StartupTest, LaunchSetsTheSameScreenOnEverySizeAndRunsTheLoadingScene) {
         SCOPED_TRACE(frame.height);
         closeHallClient();
         eng::Director::getInstance()->reset();
-        AppDelegate* app = static_cast<AppDelegate*>(appNativeInit(static_cast<int>(frame.width),
-                                                                  static_cast<int>(frame.height)));
+        AppDelegate* app =
+            static_cast<AppDelegate*>(appNativeInit(static_cast<int>(frame.width), static_cast<int>(frame.height)));
         ASSERT_NE(app, nullptr);
         EXPECT_TRUE(app->isLaunched());
         eng::GLView* view = eng::GLView::getInstance();
@@ -268,7 +268,8 @@ TEST_F(StartupTest, ResumeAndPause) {
     ASSERT_NE(HallInterface::g_pAnalytics, nullptr);
     int resumed = 0;
     eng::Ref observer;
-    eng::NotificationCenter::getInstance()->addObserver(&observer, [&](void*) { ++resumed; }, "HelpScene::resume");
+    eng::NotificationCenter::getInstance()->addObserver(
+        &observer, [&](void*) { ++resumed; }, "HelpScene::resume");
     eng::HostBridge* bridge = eng::HostBridge::getInstance();
     bridge->setResult(eng::kHostCommonActivity, "setScreenBrightness", "(I)V", eng::HostValue::null());
 

@@ -100,8 +100,8 @@ TEST(ShippedTextTablesTest, EveryIdNamedInTheCodeResolves) {
     std::set<std::string> named;
     std::set<std::string> missing;
     const std::set<std::string> skipDirs = {".git", "tests", "fuzz", "bench", "assets"};
-    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
-         ++it) {
+    for (auto it = std::filesystem::recursive_directory_iterator(root);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
         const std::string name = it->path().filename().string();
         if (it->is_directory()) {
             if (skipDirs.count(name) || name.rfind("build", 0) == 0) it.disable_recursion_pending();
@@ -132,9 +132,9 @@ TEST(ShippedTextTablesTest, EveryIdNamedInTheCodeResolves) {
 TEST(ShippedTextTablesTest, ResultCodeTextsAreShipped) {
     testsupport::FileEnv env((std::filesystem::path(HUZI_SOURCE_DIR) / "assets").string());
     StringUtils::purgeStringUtils();
-    for (unsigned code : {1000u, 1001u, 1010u, 1011u, 1020u, 10000u, 10100u, 60017u, 60019u, 60021u, 60023u, 60027u,
-                          60035u, 60038u, 60039u, 60040u, 60043u, 60050u, 60060u, 60061u, 60078u, 60087u, 60101u,
-                          80900u}) {
+    for (unsigned code :
+         {1000u,  1001u,  1010u,  1011u,  1020u,  10000u, 10100u, 60017u, 60019u, 60021u, 60023u, 60027u,
+          60035u, 60038u, 60039u, 60040u, 60043u, 60050u, 60060u, 60061u, 60078u, 60087u, 60101u, 80900u}) {
         const char* text = StringUtils::getReturnString(code);
         ASSERT_NE(text, nullptr);
         EXPECT_STRNE(text, "") << code;

@@ -43,9 +43,7 @@ protected:
     static void dropHost(const char* method) {
         HostBridge::getInstance()->removeMethod(eng::kHostCommonActivity, method, kText);
     }
-    static void setRunCount(int n) {
-        eng::UserDefault::getInstance()->setIntegerForKey(UserData::kRunCountKey, n);
-    }
+    static void setRunCount(int n) { eng::UserDefault::getInstance()->setIntegerForKey(UserData::kRunCountKey, n); }
 
     struct Listed {
         int count = 0;

@@ -15,8 +15,8 @@ struct SoundCall {
     std::string op;    // the operation's name, e.g. "playEffect"
     std::string path;  // file, when the operation takes one
     bool loop = false;
-    unsigned id = 0;   // effect id, when the operation takes or returns one
-    float value = 0;   // volume, when the operation takes one
+    unsigned id = 0;  // effect id, when the operation takes or returns one
+    float value = 0;  // volume, when the operation takes one
 };
 
 class SoundEngine {

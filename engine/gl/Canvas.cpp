@@ -216,7 +216,9 @@ void Canvas::drawFrame(const Image& picture, const FrameRegion& region, const Re
     };
     auto texelY = [&](float fx, float fy) { return region.rotated ? f.origin.y + fx : f.origin.y + fy; };
     auto frameX = [&](float u) { return part.origin.x + (flipX ? 1 - u : u) * part.size.width; };
-    auto frameY = [&](float v) { return part.origin.y + (flipY ? v : 1 - v) * part.size.height; };  // frames run top to bottom
+    auto frameY = [&](float v) {
+        return part.origin.y + (flipY ? v : 1 - v) * part.size.height;
+    };  // frames run top to bottom
     // Truncation stands for floor here: below 0 both clamp to 0.
     auto index = [&](float tx, float ty) {
         return static_cast<std::size_t>(clampIndex(static_cast<int>(ty), 0, maxY)) * stride +
@@ -321,8 +323,7 @@ void Canvas::drawMask(const TextMask& mask, const Point& topLeft, const AffineTr
     });
 }
 
-void Canvas::drawLine(const Point& from, const Point& to, float width, const AffineTransform& toWorld,
-                      Color4B color) {
+void Canvas::drawLine(const Point& from, const Point& to, float width, const AffineTransform& toWorld, Color4B color) {
     const Point d = to - from;
     const float len = d.length();
     if (!(len > 0) || color.a == 0) return;

@@ -103,10 +103,19 @@ std::vector<uint32_t> FontRaster::decodeUtf8(const std::string& s) {
         const auto c = static_cast<unsigned char>(s[i]);
         uint32_t cp = 0;
         std::size_t len = 0;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        }
         bool ok = len > 0 && i + len <= n;
         for (std::size_t k = 1; ok && k < len; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -186,14 +195,15 @@ std::vector<std::string> FontRaster::wrap(const std::string& fontName, float siz
                 std::size_t end = i + 1;
                 std::size_t lastSpace = std::string::npos;
                 while (end < cps.size()) {
-                    std::vector<uint32_t> trial(cps.begin() + static_cast<long>(i), cps.begin() + static_cast<long>(end) + 1);
+                    std::vector<uint32_t> trial(cps.begin() + static_cast<long>(i),
+                                                cps.begin() + static_cast<long>(end) + 1);
                     if (textWidth(fontName, size, encodeUtf8(trial)) > maxWidth) break;
                     if (cps[end] == ' ') lastSpace = end;
                     ++end;
                 }
                 if (end < cps.size() && lastSpace != std::string::npos && lastSpace > i) end = lastSpace;
-                lines.push_back(encodeUtf8(std::vector<uint32_t>(cps.begin() + static_cast<long>(i),
-                                                                 cps.begin() + static_cast<long>(end))));
+                lines.push_back(encodeUtf8(
+                    std::vector<uint32_t>(cps.begin() + static_cast<long>(i), cps.begin() + static_cast<long>(end))));
                 i = end;
                 while (i < cps.size() && cps[i] == ' ') ++i;  // spaces at a break are dropped
             }

@@ -105,7 +105,8 @@ bool Image::decodePVRCCZ(const std::string& data) {
     } else {
         return false;
     }
-    if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxSide) || height > static_cast<uint32_t>(kMaxSide))
+    if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxSide) ||
+        height > static_cast<uint32_t>(kMaxSide))
         return false;
     const std::size_t bytes = std::size_t(width) * height * 4;
     if (offset > pvr.size() || pvr.size() - offset < bytes) return false;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/Create.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/gl/NodeRenderer.h"
-#include "engine/Create.h"
 
 namespace eng {
 
@@ -43,8 +43,7 @@ RenderTexture::~RenderTexture() {
 }
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    return createInited<RenderTexture>(
-        [&](RenderTexture* rt) { return rt->initWithWidthAndHeight(width, height); });
+    return createInited<RenderTexture>([&](RenderTexture* rt) { return rt->initWithWidthAndHeight(width, height); });
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height) {
@@ -116,7 +115,8 @@ void RenderTexture::visitNode(Node* node) {
 
 bool RenderTexture::saveToFile(const std::string& path) const {
     if (path.empty()) return false;
-    const std::string full = FileUtils::isAbsolutePath(path) ? path : FileUtils::getInstance()->getWritablePath() + path;
+    const std::string full =
+        FileUtils::isAbsolutePath(path) ? path : FileUtils::getInstance()->getWritablePath() + path;
     return canvas_->image().savePNG(full);
 }
 

@@ -135,7 +135,7 @@ void HttpClient::send(HttpRequest* request) {
         deliver(response, std::move(r));
         return;
     }
-    Job job{response,   request->getUrl(), type,    request->getRequestData(), request->getHeaders(),
+    Job job{response,   request->getUrl(), type,        request->getRequestData(), request->getHeaders(),
             connectMs_, readMs_,           maxResponse_};
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -196,18 +196,10 @@ HttpClient::Result HttpClient::perform(const Job& job) {
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort);
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     switch (job.type) {
-    case HttpRequest::Type::POST:
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        break;
-    case HttpRequest::Type::PUT:
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
-        break;
-    case HttpRequest::Type::DELETE:
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
-        break;
-    default:
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        break;
+    case HttpRequest::Type::POST: curl_easy_setopt(curl, CURLOPT_POST, 1L); break;
+    case HttpRequest::Type::PUT: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"); break;
+    case HttpRequest::Type::DELETE: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+    default: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
     }
     if (job.type == HttpRequest::Type::POST || job.type == HttpRequest::Type::PUT) {
         // An empty body still needs a valid pointer.

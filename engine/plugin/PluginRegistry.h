@@ -47,7 +47,9 @@ private:
 };
 
 // The typed plug-in, or null when p is null or of another kind.
-inline PluginIAP* asIAP(Plugin* p) { return p && p->getKind() == Plugin::Kind::IAP ? static_cast<PluginIAP*>(p) : nullptr; }
+inline PluginIAP* asIAP(Plugin* p) {
+    return p && p->getKind() == Plugin::Kind::IAP ? static_cast<PluginIAP*>(p) : nullptr;
+}
 inline PluginAnalytics* asAnalytics(Plugin* p) {
     return p && p->getKind() == Plugin::Kind::Analytics ? static_cast<PluginAnalytics*>(p) : nullptr;
 }

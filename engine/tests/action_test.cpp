@@ -11,8 +11,8 @@
 
 namespace {
 
-using engtest::EngineTest;
 using eng::Point;
+using engtest::EngineTest;
 
 class Probe : public eng::Node {
 public:
@@ -86,7 +86,9 @@ TEST_F(ActionTest, ByActionsAddUpAndToActionsReachTheirTarget) {
         {"JumpTo lands", [] { return eng::JumpTo::create(1, Point(50, 10), 40, 3); },
          [](eng::Node* n) { return n->getPosition().fuzzyEquals(Point(50, 10)); }},
         {"BezierBy ends at its end point",
-         [] { return eng::BezierBy::create(1, eng::BezierConfig{Point(20, 0), Point(5, 30), Point(15, 30)}); },
+         [] {
+             return eng::BezierBy::create(1, eng::BezierConfig{Point(20, 0), Point(5, 30), Point(15, 30)});
+         },
          [](eng::Node* n) { return n->getPosition().fuzzyEquals(Point(30, 10)); }},
         {"ScaleBy", [] { return eng::ScaleBy::create(1, 2, 3); },
          [](eng::Node* n) { return std::fabs(n->getScaleX() - 2) < 1e-4 && std::fabs(n->getScaleY() - 3) < 1e-4; }},

@@ -67,19 +67,20 @@ TEST(Canvas, DrawsPartsOfPicturesStretchedFlippedAndTinted) {
     Image pic(4, 2);
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 2; ++y) {
-            pic.set(x, y, Pixel{static_cast<uint8_t>(x < 2 ? 255 : 0), static_cast<uint8_t>(x < 2 ? 0 : 255), 0,
-                                static_cast<uint8_t>(y == 0 ? 255 : 128)});
+            pic.set(x, y,
+                    Pixel{static_cast<uint8_t>(x < 2 ? 255 : 0), static_cast<uint8_t>(x < 2 ? 0 : 255), 0,
+                          static_cast<uint8_t>(y == 0 ? 255 : 128)});
         }
     }
     Canvas c(8, 4);
     c.drawImage(pic, Rect(0, 0, 4, 2), Rect(0, 0, 8, 4), AffineTransform::identity(), Color4B(255, 255, 255, 255));
-    EXPECT_EQ(worldAt(c, 0, 3), kRed);                        // top left
-    EXPECT_EQ(worldAt(c, 7, 3), (Pixel{0, 255, 0, 255}));     // top right
-    EXPECT_EQ(worldAt(c, 0, 0).a, 128);                       // bottom row
+    EXPECT_EQ(worldAt(c, 0, 3), kRed);                     // top left
+    EXPECT_EQ(worldAt(c, 7, 3), (Pixel{0, 255, 0, 255}));  // top right
+    EXPECT_EQ(worldAt(c, 0, 0).a, 128);                    // bottom row
 
     Canvas f(8, 4);
-    f.drawImage(pic, Rect(0, 0, 4, 1), Rect(0, 0, 8, 4), AffineTransform::identity(), Color4B(255, 255, 255, 255),
-                true, false);
+    f.drawImage(pic, Rect(0, 0, 4, 1), Rect(0, 0, 8, 4), AffineTransform::identity(), Color4B(255, 255, 255, 255), true,
+                false);
     EXPECT_EQ(worldAt(f, 0, 0), (Pixel{0, 255, 0, 255}));  // mirrored, top row only
     EXPECT_EQ(worldAt(f, 7, 0), kRed);
 

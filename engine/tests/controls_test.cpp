@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "engine/Director.h"
-#include "engine/tests/WidgetTest.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
+#include "engine/tests/WidgetTest.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/ControlSlider.h"
 #include "engine/ui/EditBox.h"
@@ -46,9 +46,9 @@ protected:
         ControlButton* b = ControlButton::create(background(200, 80));
         b->setPosition(Point(300, 300));
         b->setAdjustBackgroundImage(false);
-        b->addTargetWithActionForControlEvents(ev, control_selector(Events::onEvent),
-                                               kControlEventTouchUpInside | kControlEventTouchUpOutside |
-                                                   kControlEventTouchDown);
+        b->addTargetWithActionForControlEvents(
+            ev, control_selector(Events::onEvent),
+            kControlEventTouchUpInside | kControlEventTouchUpOutside | kControlEventTouchDown);
         scene_->addChild(b);
         frame();
         return b;
@@ -214,10 +214,12 @@ TEST_F(ControlsTest, NumericEditBoxOfSevenKeepsSevenDigits) {
     const Case cases[] = {
         {"12345678", "1234567"},  // an eighth digit does not go in
         {"1234567", "1234567"},
-        {"12ab34", "1234"},       // the numeric keyboard has no letters
+        {"12ab34", "1234"},  // the numeric keyboard has no letters
         {"abc", ""},
         {"0", "0"},
-        {"\xE5\xA5\xBD" "9", "9"},
+        {"\xE5\xA5\xBD"
+         "9",
+         "9"},
     };
     for (const Case& c : cases) {
         e->enterText(c.typed);

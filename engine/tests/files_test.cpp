@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -44,15 +44,18 @@ TEST_F(FileUtilsTest, ResolvesThroughSearchPathsInOrderThenRoot) {
     writeFile(res + "top.json", "{}");
     writeFile(res + "norle/sub/c.txt", "c");
 
-    struct Case { const char* name; std::string expected; };
+    struct Case {
+        const char* name;
+        std::string expected;
+    };
     const Case cases[] = {
-        {"a.png", res + "game/a.png"},              // earlier search path wins
+        {"a.png", res + "game/a.png"},  // earlier search path wins
         {"b.png", res + "norle/854x480/b.png"},
-        {"top.json", res + "top.json"},             // the root itself comes last
-        {"sub/c.txt", res + "norle/sub/c.txt"},     // names may hold folders
+        {"top.json", res + "top.json"},          // the root itself comes last
+        {"sub/c.txt", res + "norle/sub/c.txt"},  // names may hold folders
         {"missing.png", ""},
         {"", ""},
-        {"norle", ""},                              // folders are not files
+        {"norle", ""},  // folders are not files
     };
     for (const auto& c : cases) EXPECT_EQ(fu->fullPathForFilename(c.name), c.expected) << c.name;
 

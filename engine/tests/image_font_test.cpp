@@ -44,10 +44,8 @@ TEST(Image, MalformedDataIsRefusedAndLeavesThePictureAlone) {
     Image img(2, 2, Pixel{1, 2, 3, 4});
     const std::string good = Image(4, 4, Pixel{9, 9, 9, 255}).encodePNG();
     const std::string cases[] = {
-        "",
-        "not a png at all",
-        good.substr(0, 8),                 // the signature alone
-        good.substr(0, good.size() / 2),   // cut in the middle
+        "", "not a png at all", good.substr(0, 8),  // the signature alone
+        good.substr(0, good.size() / 2),            // cut in the middle
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(img.decodePNG(c));
@@ -101,9 +99,11 @@ TEST(FontRaster, DecodesUtf8AndReplacesInvalidBytes) {
         {"Ab", {'A', 'b'}},
         {"\xE5\xA5\xBD", {0x597D}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"a\xFF" "b", {'a', 0xFFFD, 'b'}},
-        {"\xE5\xA5", {0xFFFD, 0xFFFD}},   // cut sequence
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},   // overlong
+        {"a\xFF"
+         "b",
+         {'a', 0xFFFD, 'b'}},
+        {"\xE5\xA5", {0xFFFD, 0xFFFD}},              // cut sequence
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},              // overlong
         {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // surrogate
     };
     for (const auto& c : cases) {

@@ -35,7 +35,8 @@ public:
     void onEnter() override {
         eng::Node::onEnter();
         eng::NotificationCenter::getInstance()->addObserver(this, notification_selector(Everywhere::heard), "ping");
-        eng::NotificationCenter::getInstance()->addObserver(this, [this](void*) { ++*calls_; }, "pong");
+        eng::NotificationCenter::getInstance()->addObserver(
+            this, [this](void*) { ++*calls_; }, "pong");
         touches()->addTargetedDelegate(this, -5, true);
         keys()->addDelegate(this);
         schedule(schedule_selector(Everywhere::tick), 0.1f);
@@ -89,7 +90,8 @@ TEST_F(LifecycleTest, ANodeFreedWithoutCleanupStopsObserving) {
     {
         auto* n = eng::Node::create();
         n->retain();
-        eng::NotificationCenter::getInstance()->addObserver(n, [&](void*) { ++calls; }, "ping");
+        eng::NotificationCenter::getInstance()->addObserver(
+            n, [&](void*) { ++calls; }, "ping");
         n->release();
         frame();  // the pool lets go: the node is freed, never having entered
     }

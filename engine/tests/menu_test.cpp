@@ -44,8 +44,8 @@ protected:
 
 TEST_F(MenuTest, ItemsAreHitByTheirRectangleAtTheDefaultMenuPriority) {
     auto* a = eng::MenuItemSprite::create(box(100, 50), box(100, 50), nullptr, &target, menu_selector(Target::onPress));
-    auto* b = eng::MenuItemSprite::create(box(100, 50), box(100, 50), box(100, 50), &target,
-                                          menu_selector(Target::onPress));
+    auto* b =
+        eng::MenuItemSprite::create(box(100, 50), box(100, 50), box(100, 50), &target, menu_selector(Target::onPress));
     a->setTag(11);
     b->setTag(12);
     a->setAnchorPoint(Point(0, 0));

@@ -9,10 +9,10 @@
 
 namespace {
 
-using engtest::EngineTest;
 using eng::Point;
 using eng::Rect;
 using eng::Size;
+using engtest::EngineTest;
 
 class NodeTest : public EngineTest {};
 

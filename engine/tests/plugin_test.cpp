@@ -183,8 +183,8 @@ TEST_F(ShareKitTest, SharesAreRecordedAndFiredResultsReachTheHandlerOnTheMainThr
         EXPECT_EQ(info.at("type"), "1");
         on = std::this_thread::get_id();
     };
-    unsigned first = kit->shareContent(kShareWeChatMoments, {{"title", "t"}, {"image", "/x/screenshot.png"}, {"type", "1"}},
-                                       handler);
+    unsigned first = kit->shareContent(kShareWeChatMoments,
+                                       {{"title", "t"}, {"image", "/x/screenshot.png"}, {"type", "1"}}, handler);
     unsigned second = kit->shareContent(kShareWeChatSession, {{"type", "1"}}, handler);
     ASSERT_EQ(kit->shares().size(), 2u);
     EXPECT_EQ(kit->shares()[0].content.at("image"), "/x/screenshot.png");
@@ -196,7 +196,8 @@ TEST_F(ShareKitTest, SharesAreRecordedAndFiredResultsReachTheHandlerOnTheMainThr
     sdk.join();
     EXPECT_TRUE(got.empty());
     frame();
-    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{kShareFail, kShareWeChatMoments}, {kShareSuccess, kShareWeChatSession}}));
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{kShareFail, kShareWeChatMoments},
+                                                     {kShareSuccess, kShareWeChatSession}}));
     EXPECT_EQ(on, std::this_thread::get_id());
     // Answered shares are not answered again.
     EXPECT_FALSE(kit->fireShareResult(kShareSuccess));

@@ -175,8 +175,8 @@ TEST_F(SpriteTest, LabelSizeFollowsTheFontsGlyphMetrics) {
     EXPECT_GT(boxed->getLines().size(), 1u);
     EXPECT_EQ(boxed->getContentSize(), Size(540, 320));
     for (const auto& line : boxed->getLines()) EXPECT_LE(eng::Label::measureText(line, "Arial", 36), 540);
-    eng::Label* toast = eng::Label::create("", "Arial", 28, Size(0, 45), eng::TextHAlignment::Center,
-                                           eng::TextVAlignment::Center);
+    eng::Label* toast =
+        eng::Label::create("", "Arial", 28, Size(0, 45), eng::TextHAlignment::Center, eng::TextVAlignment::Center);
     EXPECT_EQ(toast->getContentSize(), Size(0, 45));
     toast->setString("ok");
     EXPECT_GT(toast->getContentSize().width, 0);
@@ -206,7 +206,8 @@ TEST_F(SpriteTest, DrawNodeAndClippingNodeKeepTheirShapes) {
         Point world;
         bool visible;
     };
-    const Case cases[] = {{{50, 30}, true}, {{200, 30}, false}, {{212, 35}, true}, {{60, 111}, true}, {{60, 95}, false}};
+    const Case cases[] = {
+        {{50, 30}, true}, {{200, 30}, false}, {{212, 35}, true}, {{60, 111}, true}, {{60, 95}, false}};
     for (const Case& c : cases) EXPECT_EQ(clip->isPointVisible(c.world), c.visible) << c.world.x << "," << c.world.y;
     clip->setInverted(true);
     EXPECT_FALSE(clip->isPointVisible(Point(50, 30)));

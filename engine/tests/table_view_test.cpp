@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/Director.h"
-#include "engine/tests/WidgetTest.h"
 #include "engine/GLView.h"
 #include "engine/Layer.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture.h"
 #include "engine/gl/GLState.h"
+#include "engine/tests/WidgetTest.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/TableView.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture.h"
 
 namespace {
 

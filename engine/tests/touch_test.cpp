@@ -62,11 +62,20 @@ TEST_F(TouchTest, PriorityOrderClaimingAndSwallowing) {
         Log expected;
     };
     const Case cases[] = {
-        {"nobody claims: every handler sees the began, lowest value first", false, true, false,
+        {"nobody claims: every handler sees the began, lowest value first",
+         false,
+         true,
+         false,
          {"m20001:began", "m20000:began", "m129:began", "m128:began"}},
-        {"the message box claims and swallows: the handlers after it see nothing", true, true, false,
+        {"the message box claims and swallows: the handlers after it see nothing",
+         true,
+         true,
+         false,
          {"m20001:began", "m20000:began", "m20000:moved", "m20000:ended"}},
-        {"a claim without swallowing lets later handlers claim too", true, false, true,
+        {"a claim without swallowing lets later handlers claim too",
+         true,
+         false,
+         true,
          {"m20001:began", "m20000:began", "m129:began", "m20000:moved", "m129:moved", "m20000:ended", "m129:ended"}},
     };
     for (const Case& c : cases) {

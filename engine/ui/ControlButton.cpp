@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/Action.h"
+#include "engine/Create.h"
 #include "engine/Label.h"
 #include "engine/SpriteFrame.h"
 #include "engine/ui/Scale9Sprite.h"
-#include "engine/Create.h"
 
 namespace eng {
 
@@ -15,8 +15,7 @@ ControlButton::~ControlButton() {
 }
 
 ControlButton* ControlButton::create(Scale9Sprite* background) {
-    return createInited<ControlButton>(
-        [&](ControlButton* b) { return b->initWithBackgroundSprite(background); });
+    return createInited<ControlButton>([&](ControlButton* b) { return b->initWithBackgroundSprite(background); });
 }
 
 ControlButton* ControlButton::create(Label* title, Scale9Sprite* background) {
@@ -35,8 +34,7 @@ bool ControlButton::initWithBackgroundSprite(Scale9Sprite* background) {
     return initWithLabelAndBackgroundSprite(nullptr, background);
 }
 
-bool ControlButton::initWithTitleAndFontNameAndFontSize(const std::string& title, const std::string& font,
-                                                        float size) {
+bool ControlButton::initWithTitleAndFontNameAndFontSize(const std::string& title, const std::string& font, float size) {
     Label* label = Label::create(title, font, size);
     if (!label) return false;
     return initWithLabelAndBackgroundSprite(label, Scale9Sprite::create());
@@ -190,8 +188,7 @@ void ControlButton::needsLayout() {
     if (currentBackground_) {
         currentBackground_->setVisible(true);
         if (adjustBackgroundImage_) {
-            currentBackground_->setContentSize(
-                Size(titleSize.width + marginH_ * 2, titleSize.height + marginV_ * 2));
+            currentBackground_->setContentSize(Size(titleSize.width + marginH_ * 2, titleSize.height + marginV_ * 2));
         } else {
             // The background's own preferred size; an empty side follows the title.
             Size pref = currentBackground_->getPreferredSize();

@@ -75,11 +75,11 @@ public:
     static constexpr int kZoomActionTag = 0xCCB0;
 
 protected:
-    Label* titleLabel_ = nullptr;                     // child
-    Scale9Sprite* currentBackground_ = nullptr;       // child
+    Label* titleLabel_ = nullptr;                // child
+    Scale9Sprite* currentBackground_ = nullptr;  // child
     std::map<unsigned, std::string> titles_;
     std::map<unsigned, Color3B> titleColors_;
-    std::map<unsigned, Scale9Sprite*> backgrounds_;   // retained, children
+    std::map<unsigned, Scale9Sprite*> backgrounds_;  // retained, children
     bool zoomOnTouchDown_ = true;
     bool adjustBackgroundImage_ = true;
     bool pushed_ = false;

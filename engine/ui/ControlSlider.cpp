@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Sprite.h"
 #include "engine/Create.h"
+#include "engine/Sprite.h"
 
 namespace eng {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Create.h"
 #include "engine/Sprite.h"
 #include "engine/gl/NodeRenderer.h"
-#include "engine/Create.h"
 
 namespace eng {
 

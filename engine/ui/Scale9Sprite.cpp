@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/Create.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "engine/gl/NodeRenderer.h"
-#include "engine/Create.h"
 
 namespace eng {
 
@@ -13,14 +13,10 @@ Scale9Sprite::~Scale9Sprite() {
     if (frame_) frame_->release();
 }
 
-Scale9Sprite* Scale9Sprite::create() {
-    return createInited<Scale9Sprite>();
-}
+Scale9Sprite* Scale9Sprite::create() { return createInited<Scale9Sprite>(); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    return createInited<Scale9Sprite>([&](Scale9Sprite* s) {
-        return s->initWithFile(file, rect, capInsets);
-    });
+    return createInited<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect) { return create(file, rect, Rect()); }
@@ -32,15 +28,11 @@ Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& fil
 Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect(), Rect()); }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return createInited<Scale9Sprite>([&](Scale9Sprite* s) {
-        return s->initWithSpriteFrame(frame, capInsets);
-    });
+    return createInited<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return createInited<Scale9Sprite>([&](Scale9Sprite* s) {
-        return s->initWithSpriteFrameName(name, capInsets);
-    });
+    return createInited<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
 }
 
 bool Scale9Sprite::init() {
@@ -142,7 +134,7 @@ std::vector<Scale9Sprite::Piece> Scale9Sprite::pieces() const {
     const float lw[3] = {dl, dcw, dr};
     const float py[3] = {0, top, top + c.size.height};  // from the top
     const float ph[3] = {top, c.size.height, bottom};
-    const float ly[3] = {s.height - dt, db, 0};         // from the bottom
+    const float ly[3] = {s.height - dt, db, 0};  // from the bottom
     const float lh[3] = {dt, dch, db};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/Action.h"
+#include "engine/Create.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/gl/GLState.h"
-#include "engine/Create.h"
 
 namespace eng {
 
@@ -17,9 +17,7 @@ ScrollView::~ScrollView() {
     for (Touch* t : touches_) t->release();
 }
 
-ScrollView* ScrollView::create() {
-    return createInited<ScrollView>();
-}
+ScrollView* ScrollView::create() { return createInited<ScrollView>(); }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     return createInited<ScrollView>([&](ScrollView* v) { return v->initWithViewSize(viewSize, container); });
@@ -255,8 +253,8 @@ bool ScrollView::onTouchBegan(Touch* touch, Event*) {
         const Point a = convertTouchToNodeSpace(touches_[0]);
         const Point b = convertTouchToNodeSpace(touches_[1]);
         touchPoint_ = (a + b) * 0.5f;
-        touchLength_ = container_->convertTouchToNodeSpace(touches_[0]).distance(
-            container_->convertTouchToNodeSpace(touches_[1]));
+        touchLength_ =
+            container_->convertTouchToNodeSpace(touches_[0]).distance(container_->convertTouchToNodeSpace(touches_[1]));
         dragging_ = false;
     }
     return true;
@@ -290,8 +288,8 @@ void ScrollView::onTouchMoved(Touch* touch, Event*) {
             setContentOffset(Point(pos.x + moveDistance.x, pos.y + moveDistance.y));
         }
     } else if (touches_.size() == 2 && !dragging_) {
-        const float len = container_->convertTouchToNodeSpace(touches_[0]).distance(
-            container_->convertTouchToNodeSpace(touches_[1]));
+        const float len =
+            container_->convertTouchToNodeSpace(touches_[0]).distance(container_->convertTouchToNodeSpace(touches_[1]));
         if (touchLength_ > 0) setZoomScale(getZoomScale() * len / touchLength_);
     }
 }
@@ -352,7 +350,8 @@ void ScrollView::deaccelerateScrolling(float) {
     const float x = std::max(mn.x, std::min(mx.x, pos.x));
     const float y = std::max(mn.y, std::min(mx.y, pos.y));
     setContentOffset(Point(x, y));
-    if ((std::fabs(scrollDistance_.x) <= kDecelerationDistance && std::fabs(scrollDistance_.y) <= kDecelerationDistance) ||
+    if ((std::fabs(scrollDistance_.x) <= kDecelerationDistance &&
+         std::fabs(scrollDistance_.y) <= kDecelerationDistance) ||
         y >= mx.y || y <= mn.y || x >= mx.x || x <= mn.x) {
         unschedule(schedule_selector(ScrollView::deaccelerateScrolling));
         relocateContainer(true);

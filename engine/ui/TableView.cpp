@@ -224,8 +224,9 @@ void TableView::addCellIfNecessary(TableViewCell* cell) {
         return;
     }
     if (cell->getParent() != container_) container_->addChild(cell);
-    auto pos = std::upper_bound(cellsUsed_.begin(), cellsUsed_.end(), cell,
-                                [](const TableViewCell* a, const TableViewCell* b) { return a->getIdx() < b->getIdx(); });
+    auto pos =
+        std::upper_bound(cellsUsed_.begin(), cellsUsed_.end(), cell,
+                         [](const TableViewCell* a, const TableViewCell* b) { return a->getIdx() < b->getIdx(); });
     cellsUsed_.insert(pos, cell);
     indices_.insert(cell->getIdx());
 }

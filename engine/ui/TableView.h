@@ -106,8 +106,8 @@ protected:
     TableViewDelegate* tableDelegate_ = nullptr;
     TableViewVerticalFillOrder vordering_ = TableViewVerticalFillOrder::TopDown;
     ScrollViewDirection oldDirection_ = ScrollViewDirection::None;
-    TableViewCell* touchedCell_ = nullptr;   // one of the used cells
-    std::vector<TableViewCell*> cellsUsed_;  // retained, sorted by index
+    TableViewCell* touchedCell_ = nullptr;    // one of the used cells
+    std::vector<TableViewCell*> cellsUsed_;   // retained, sorted by index
     std::vector<TableViewCell*> cellsFreed_;  // retained
     std::set<unsigned> indices_;
     std::vector<float> cellsPositions_;

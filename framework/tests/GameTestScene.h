@@ -79,9 +79,18 @@ public:
         return false;
     }
 
-    void onEnterGameOk() override { rec("onEnterGameOk"); BaseGame::onEnterGameOk(); }
-    void OnEnterGameDXXW() override { rec("OnEnterGameDXXW"); BaseGame::OnEnterGameDXXW(); }
-    void OnEnterGameIDLE() override { rec("OnEnterGameIDLE"); BaseGame::OnEnterGameIDLE(); }
+    void onEnterGameOk() override {
+        rec("onEnterGameOk");
+        BaseGame::onEnterGameOk();
+    }
+    void OnEnterGameDXXW() override {
+        rec("OnEnterGameDXXW");
+        BaseGame::OnEnterGameDXXW();
+    }
+    void OnEnterGameIDLE() override {
+        rec("OnEnterGameIDLE");
+        BaseGame::OnEnterGameIDLE();
+    }
     void enterGameFailed() override { rec("enterGameFailed"); }
     void OnStartSoloTable() override { rec("OnStartSoloTable"); }
     void onUserPosition(_tagUser_Position* p) override { rec("onUserPosition(" + std::to_string(p->nTableNO) + ")"); }
@@ -97,13 +106,19 @@ public:
     void leaveGameOk() override { rec("leaveGameOk"); }
     void leaveGameTooFast(int n) override { rec("leaveGameTooFast(" + std::to_string(n) + ")"); }
     void leaveGameFailed() override { rec("leaveGameFailed"); }
-    void socketConnect() override { rec("socketConnect"); BaseGame::socketConnect(); }
+    void socketConnect() override {
+        rec("socketConnect");
+        BaseGame::socketConnect();
+    }
     void socketError() override { rec("socketError"); }
     void reconnectionFailed() override { rec("reconnectionFailed"); }
     void backToRoom() override { rec("backToRoom"); }
     void backToLoginScene() override { rec("backToLoginScene"); }
     void getTableInfoFailed() override { rec("getTableInfoFailed"); }
-    void stopUnexpectionAni() override { rec("stopUnexpectionAni"); BaseGame::stopUnexpectionAni(); }
+    void stopUnexpectionAni() override {
+        rec("stopUnexpectionAni");
+        BaseGame::stopUnexpectionAni();
+    }
     // The fixed fields a safe-box handler reads (+4, +8 and the 64-bit +8).
     static int fieldsOf(const void* body) {
         int a, b;

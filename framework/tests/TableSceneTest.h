@@ -27,8 +27,33 @@ namespace fwtest {
 class TestTable : public SkGame {
 public:
     TestWinApp* app = nullptr;
-    CSkTable table{-1, -1, 1, 3, 0, 0, 3, 54, 1, 64, 0, 0, 0, 0, nullptr, 30, 4, 2, 400, 0, 100, SK_GetCardIndex,
-                   SK_GetCardShape, SK_GetCardValue, SK_GetCardScore, SK_GetCardPRI, SK_GetIndexPRI};
+    CSkTable table{-1,
+                   -1,
+                   1,
+                   3,
+                   0,
+                   0,
+                   3,
+                   54,
+                   1,
+                   64,
+                   0,
+                   0,
+                   0,
+                   0,
+                   nullptr,
+                   30,
+                   4,
+                   2,
+                   400,
+                   0,
+                   100,
+                   SK_GetCardIndex,
+                   SK_GetCardShape,
+                   SK_GetCardValue,
+                   SK_GetCardScore,
+                   SK_GetCardPRI,
+                   SK_GetIndexPRI};
     Strings calls;
     unsigned char publicInfo[sizeof(int) + sizeof(_tagUNITE_TYPE)] = {};
 
@@ -95,8 +120,9 @@ protected:
         ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kEnterGame) >= 1; }));
         ASSERT_TRUE(testsupport::pumpUntil([&] { return entered(); }));
     }
-    bool entered() { return eng::Director::getInstance()->getScheduler()->isScheduled(
-        schedule_selector(BaseGame::sendPluse), scene); }
+    bool entered() {
+        return eng::Director::getInstance()->getScheduler()->isScheduled(schedule_selector(BaseGame::sendPluse), scene);
+    }
     bool waitRequests(int id, int n) {
         return testsupport::pumpUntil([&] { return server.countOf(id) >= n; });
     }

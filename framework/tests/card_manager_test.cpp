@@ -138,7 +138,8 @@ protected:
 
 TEST_F(CardManagerTest, DealOfEightyWithTwentyLeftPostsDealDoneOnceAfterTheLastMove) {
     int posted = 0;
-    eng::NotificationCenter::getInstance()->addObserver(scene, [&](void*) { ++posted; }, "DealDone");
+    eng::NotificationCenter::getInstance()->addObserver(
+        scene, [&](void*) { ++posted; }, "DealDone");
     std::vector<int> mine(20);
     for (int i = 0; i < 20; ++i) mine[i] = i;
     manager->setUserCards(mine.data(), 20);

@@ -13,8 +13,12 @@ class CardSpritesTest : public fwtest::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        frames({{"game_handbase.png", 120, 160}, {"game_cardback.png", 120, 160}, {"game_mask.png", 120, 160},
-                {"game_throwbase.png", 80, 110}, {"game_throwcardback.png", 80, 110}, {"game_bmbase.png", 40, 56}});
+        frames({{"game_handbase.png", 120, 160},
+                {"game_cardback.png", 120, 160},
+                {"game_mask.png", 120, 160},
+                {"game_throwbase.png", 80, 110},
+                {"game_throwcardback.png", 80, 110},
+                {"game_bmbase.png", 40, 56}});
         for (const char* family : {"red_", "black_", "game_throwred", "game_throwblack", "game_bmred", "game_bmblack"})
             for (int v = 1; v <= 13; ++v) testsupport::addStubFrame(family + std::to_string(v) + ".png", 20, 24);
         for (const char* suit : {"diamond", "club", "heart", "spade", "bjoker", "rjoker"})

@@ -21,8 +21,12 @@ class ChatPlaneTest : public fwtest::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        frames({{"chat_board.png", 660, 520}, {"chat_editbk.png", 60, 60}, {"chat_send.png", 110, 60},
-                {"chat_sendlight.png", 110, 60}, {"chat_line.png", 555, 2}, {"chat_light.png", 60, 60},
+        frames({{"chat_board.png", 660, 520},
+                {"chat_editbk.png", 60, 60},
+                {"chat_send.png", 110, 60},
+                {"chat_sendlight.png", 110, 60},
+                {"chat_line.png", 555, 2},
+                {"chat_light.png", 60, 60},
                 {"game_chatTip.png", 310, 120}});
     }
     ChatPlane* open(bool admin, bool member) {

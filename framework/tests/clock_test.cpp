@@ -35,7 +35,9 @@ protected:
         target->release();
         WidgetTest::TearDown();
     }
-    static eng::SpriteFrame* face() { return eng::SpriteFrameCache::getInstance()->spriteFrameByName("game_clock.png"); }
+    static eng::SpriteFrame* face() {
+        return eng::SpriteFrameCache::getInstance()->spriteFrameByName("game_clock.png");
+    }
     Clock* running(Clock* clock) {
         runWith(clock);
         return clock;
@@ -67,8 +69,8 @@ TEST_F(ClockTest, TicksEverySecondSwitchesToWarningDigitsAtFiveAndStopsAtZero) {
     EXPECT_TRUE(testsupport::saveGalleryShot("clock_warning"));
 
     advance(5.0);
-    EXPECT_EQ(target->calls, (std::vector<std::string>{"tick 6", "tick 5", "tick 4", "tick 3", "tick 2", "tick 1",
-                                                        "zero 0", "stop"}));
+    EXPECT_EQ(target->calls,
+              (std::vector<std::string>{"tick 6", "tick 5", "tick 4", "tick 3", "tick 2", "tick 1", "zero 0", "stop"}));
     EXPECT_FALSE(clock->isRunning());
     advance(3.0);
     EXPECT_EQ(target->calls.size(), 8u);

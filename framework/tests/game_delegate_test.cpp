@@ -12,6 +12,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Objects.h"
+#include "engine/UserDefault.h"
 #include "framework/BaseGame.h"
 #include "framework/MyGameDelegate.h"
 #include "game/panels/GameAudio.h"
@@ -22,7 +23,6 @@
 #include "hall/CoreImpl.h"
 #include "hall/HallObjects.h"
 #include "hall_ui/HallTaskScene.h"
-#include "engine/UserDefault.h"
 #include "tests/support/FileEnv.h"
 #include "tests/support/StubFrames.h"
 
@@ -98,14 +98,14 @@ TEST_F(GameDelegateTest, GamePortChoosesTheTable) {
 }
 
 TEST_F(GameDelegateTest, LevelTitlesAtTheirBounds) {
-    const std::pair<int, int> points[] = {{-5, 0}, {39, 0}, {40, 1}, {119, 1}, {120, 2}, {8559, 9},
-                                          {8560, 10}, {346559, 18}, {346560, 19}, {2147483647, 19}};
+    const std::pair<int, int> points[] = {{-5, 0},   {39, 0},    {40, 1},      {119, 1},     {120, 2},
+                                          {8559, 9}, {8560, 10}, {346559, 18}, {346560, 19}, {2147483647, 19}};
     for (const auto& p : points) {
         EXPECT_EQ(CMyGameDelegate::pointLevelIndex(p.first), p.second) << p.first;
         EXPECT_EQ(games_->getPointLevel(p.first), text(("G_POINT_LEVEL_" + std::to_string(p.second)).c_str()));
     }
-    const std::pair<int, int> silver[] = {{1999, 0}, {2000, 1}, {4499, 1}, {4500, 2}, {99999, 7},
-                                          {100000, 8}, {9999999, 18}, {10000000, 19}};
+    const std::pair<int, int> silver[] = {{1999, 0},  {2000, 1},   {4499, 1},     {4500, 2},
+                                          {99999, 7}, {100000, 8}, {9999999, 18}, {10000000, 19}};
     for (const auto& s : silver) {
         EXPECT_EQ(CMyGameDelegate::depositLevelIndex(s.first), s.second) << s.first;
         EXPECT_EQ(games_->getDepositLevel(s.first), text(("G_DEPOSIT_LEVEL_" + std::to_string(s.second)).c_str()));

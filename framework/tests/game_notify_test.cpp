@@ -77,8 +77,8 @@ TEST_F(NotifyTest, VersionCheckEntersOnAMatchAndHandsEveryMismatchToTheHall) {
         int verdict;  // 0: enter game
     };
     const Case cases[] = {
-        {1, 2, 3, true, 0},  {1, 2, 2, true, 0}, {1, 2, 4, false, 0}, {1, 2, 4, true, 5}, {2, 0, 0, true, 1},
-        {0, 9, 9, true, 3},  {1, 3, 0, true, 2}, {1, 1, 9, true, 4},
+        {1, 2, 3, true, 0}, {1, 2, 2, true, 0}, {1, 2, 4, false, 0}, {1, 2, 4, true, 5},
+        {2, 0, 0, true, 1}, {0, 9, 9, true, 3}, {1, 3, 0, true, 2},  {1, 1, 9, true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + "." + std::to_string(c.build));
@@ -315,11 +315,11 @@ TEST_F(NotifyTest, LotteryResults) {
     deliver(kLotteryDraw, BodyWriter().i32(4, 0).i32(8, 0).text(32, "none"));
     EXPECT_EQ(scene->calls, Strings{"dialogInfo(none)"});
     scene->calls.clear();
-    deliver(kLotteryDraw, BodyWriter().i32(4, 1).i32(8, 50).i32(12, 2).i32(16, 1).i32(20, 9).i32(24, 3).i32(28, 4)
-                              .text(32, "gold"));
-    const std::string drawn = formatText(
-        GbText("抽中%s%d\r\n剩余：%d, 已玩：%d,\r\n%d局一抽, \r\n最大：%d, 已用：%d").c_str(),
-        {"gold", 50, 2, 9, 3, 4, 1});
+    deliver(kLotteryDraw,
+            BodyWriter().i32(4, 1).i32(8, 50).i32(12, 2).i32(16, 1).i32(20, 9).i32(24, 3).i32(28, 4).text(32, "gold"));
+    const std::string drawn =
+        formatText(GbText("抽中%s%d\r\n剩余：%d, 已玩：%d,\r\n%d局一抽, \r\n最大：%d, 已用：%d").c_str(),
+                   {"gold", 50, 2, 9, 3, 4, 1});
     EXPECT_EQ(scene->calls, Strings{"dialogInfo(" + drawn + ")"});
     scene->calls.clear();
     deliver(kLotteryRead, BodyWriter().i32(4, 2).i32(8, 9).i32(12, 3).i32(16, 4).i32(20, 1));
@@ -330,14 +330,15 @@ TEST_F(NotifyTest, LotteryResults) {
 
 TEST_F(NotifyTest, StartRefusalsAndLimits) {
     deliver(kDepositNotEnough, BodyWriter().i32(0, GameSession::kUserId));
-    EXPECT_EQ(scene->calls, Strings{"showDialog(" + formatTextId("G_DEPOSIT_NOTENOUGH", {GameSession::kName}) + "|p-)"});
+    EXPECT_EQ(scene->calls,
+              Strings{"showDialog(" + formatTextId("G_DEPOSIT_NOTENOUGH", {GameSession::kName}) + "|p-)"});
     scene->calls.clear();
     deliver(kTableBoutTooHigh, BodyWriter().i32(8, 12));
     EXPECT_EQ(scene->calls, Strings{"showDialog(" + formatTextId("G_TABLEBOUT_TOOHIGH", {12}) + "|p-)"});
     scene->calls.clear();
     deliver(kInputLimitDaily, BodyWriter().i32(0, 300).i32(4, 1000));
-    EXPECT_EQ(scene->calls, (Strings{"showDialog(" + formatTextId("G_INPUTLIMIT_DAILY", {1000, 700}) + "|p-)",
-                                     "limit(700)"}));
+    EXPECT_EQ(scene->calls,
+              (Strings{"showDialog(" + formatTextId("G_INPUTLIMIT_DAILY", {1000, 700}) + "|p-)", "limit(700)"}));
     scene->calls.clear();
     deliver(kInputLimitDaily, BodyWriter().i32(0, 1000).i32(4, 1000));
     EXPECT_EQ(scene->calls, Strings{"showDialog(" + formatTextId("G_INPUTLIMIT_TOMORROW", {1000}) + "|--)"});
@@ -356,7 +357,7 @@ TEST_F(NotifyTest, CardNoticesOfTheOwnChairEndTheOperation) {
     ASSERT_EQ(app.GetPendingOp(), kOpThrowCards);
     answer(kOperateSucceeded);
     EXPECT_TRUE(scene->called("RSP_CardsThrow"));
-    EXPECT_EQ(app.GetPendingOp(), kOpThrowCards);  // until the throw notice
+    EXPECT_EQ(app.GetPendingOp(), kOpThrowCards);   // until the throw notice
     deliver(kCardsThrow, BodyWriter().i32(12, 0));  // another chair's
     EXPECT_EQ(app.GetPendingOp(), kOpThrowCards);
     deliver(kCardsThrow, BodyWriter().i32(12, GameSession::kChair).i32(60, 1000));

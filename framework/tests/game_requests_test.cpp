@@ -56,7 +56,8 @@ TEST_F(RequestTest, AnswerExpectingRequestsHaveTheirBodiesAndOperations) {
          [](const std::string& b) {
              EXPECT_EQ(bodyInt(b, 0), GameSession::kUserId);
              // The own record's user type, as the session data keeps it.
-             EXPECT_EQ(bodyInt(b, 4), GameData::sharedGameData()->getGamePlayerByUserID(GameSession::kUserId)->nUserType);
+             EXPECT_EQ(bodyInt(b, 4),
+                       GameData::sharedGameData()->getGamePlayerByUserID(GameSession::kUserId)->nUserType);
              EXPECT_NE(bodyInt(b, 4) & GameSession::kUserType, 0);
              EXPECT_EQ(bodyInt(b, 8), kGameId);
              EXPECT_EQ(bodyInt(b, 12), GameSession::kRoomId);
@@ -81,15 +82,13 @@ TEST_F(RequestTest, AnswerExpectingRequestsHaveTheirBodiesAndOperations) {
         {"start", [&] { return connect->GC_StartGameEx(t); }, kStartGameEx, 32, kOpStartGame, expectHead},
         {"new table", [&] { return connect->GC_AskNewTableChair(t); }, kAskNewTableChair, 32, kOpNewTableChair,
          expectHead},
-        {"welfare config", [&] { return connect->GC_GetWelfareConfig(t, 6); }, kGetWelfareConfig, 320,
-         kOpWelfareConfig,
+        {"welfare config", [&] { return connect->GC_GetWelfareConfig(t, 6); }, kGetWelfareConfig, 320, kOpWelfareConfig,
          [](const std::string& b) {
              expectHead(b);
              EXPECT_EQ(bodyInt(b, 20), 6);
              EXPECT_EQ(bodyInt(b, 284), 1);
          }},
-        {"apply welfare", [&] { return connect->GC_ApplyWelfareEx(t, 8, 1); }, kApplyWelfareEx, 136,
-         kOpApplyWelfare,
+        {"apply welfare", [&] { return connect->GC_ApplyWelfareEx(t, 8, 1); }, kApplyWelfareEx, 136, kOpApplyWelfare,
          [](const std::string& b) {
              expectHead(b);
              EXPECT_EQ(bodyText(b, 16, 32), GameSession::kName);
@@ -104,8 +103,7 @@ TEST_F(RequestTest, AnswerExpectingRequestsHaveTheirBodiesAndOperations) {
              EXPECT_EQ(bodyInt(b, 4), kGameId);
              EXPECT_EQ(bodyText(b, 12, 32), hardId());
          }},
-        {"look back", [&] { return connect->GC_LookBackDeposit(); }, kLookBackDeposit, 76, kOpLookBackDeposit,
-         nullptr},
+        {"look back", [&] { return connect->GC_LookBackDeposit(); }, kLookBackDeposit, 76, kOpLookBackDeposit, nullptr},
         {"random key", [&] { return connect->GC_TakeRndKey(); }, kTakeRndKey, 76, kOpTakeRndKey, nullptr},
         {"table info", [&] { return connect->GC_GetTableInfo(); }, kGetTableInfo, 32, kOpTableInfo, expectHead},
         {"re-random", [&] { return connect->GC_AskReRandomTable(t); }, kAskReRandomTable, 32, kOpReRandomTable,
@@ -149,11 +147,13 @@ TEST_F(RequestTest, ASecondRequestIsRefusedWhileOneIsPendingExceptThoseLetThroug
         {"key", [&] { return connect->GC_TakeRndKey(); }},
         {"lottery", [&] { return connect->GC_DrawLottery(); }},
         {"plain leave", [&] { return connect->GC_LeaveGame(1, 1) - 1; }},  // answers 1 but sends nothing
-        {"throw", [&] {
+        {"throw",
+         [&] {
              _tagCARDS_THROW th{};
              return connect->ThrowCard(t, &th);
          }},
-        {"pass", [&] {
+        {"pass",
+         [&] {
              _tagCARDS_PASS p{};
              return connect->PassCard(t, &p);
          }},

@@ -43,7 +43,8 @@ std::string title(void (CGameWinApp::*get)(int, char*), CGameWinApp& app, int va
 
 TEST_F(SessionModelTest, ScoreAndDepositTitlesAtTheirBounds) {
     const std::pair<int, const char*> scores[] = {
-        {-5, "短工"}, {49, "短工"}, {50, "长工"}, {2000, "小地主"}, {433199, "超级富豪"}, {433200, "首富"}, {2147483647, "首富"},
+        {-5, "短工"},         {49, "短工"},     {50, "长工"},         {2000, "小地主"},
+        {433199, "超级富豪"}, {433200, "首富"}, {2147483647, "首富"},
     };
     for (const auto& c : scores)
         EXPECT_EQ(title(&CGameWinApp::getScoreLevel, app, c.first), GbText(c.second)) << c.first;
@@ -91,7 +92,7 @@ TEST_F(SessionModelTest, GameResultsUpdateTheCountedChairs) {
     }
     win.nDepositDiffs[0] = 0;  // a stand-off
     win.nDepositDiffs[1] = 40;
-    win.nScoreDiffs[1] = -3;   // not read in a deposit room
+    win.nScoreDiffs[1] = -3;  // not read in a deposit room
     app.NotifyGameWin(&win);
     GameData* data = session.data();
     _tagGAMEPLAYER* p0 = data->getGamePlayerByUserID(1000);
@@ -162,10 +163,14 @@ TEST_F(SessionModelTest, RoomKindsAndTheWaitingThrow) {
         int (CGameWinApp::*test)();
     };
     const Case cases[] = {
-        {0, 0x4, &CGameWinApp::IsPlayDeposit},        {0, 0x4000, &CGameWinApp::IsForbidDesert},
-        {0x2, 0, &CGameWinApp::IsRandomRoom},         {0x8, 0, &CGameWinApp::IsCloakingRoom},
-        {0x40, 0, &CGameWinApp::IsSoloRoom},          {0x80, 0, &CGameWinApp::IsLeaveAlone},
-        {0x8000000, 0, &CGameWinApp::IsBonusToGameRoom}, {0x1000000, 0x4, &CGameWinApp::IsTakeDepositInGame},
+        {0, 0x4, &CGameWinApp::IsPlayDeposit},
+        {0, 0x4000, &CGameWinApp::IsForbidDesert},
+        {0x2, 0, &CGameWinApp::IsRandomRoom},
+        {0x8, 0, &CGameWinApp::IsCloakingRoom},
+        {0x40, 0, &CGameWinApp::IsSoloRoom},
+        {0x80, 0, &CGameWinApp::IsLeaveAlone},
+        {0x8000000, 0, &CGameWinApp::IsBonusToGameRoom},
+        {0x1000000, 0x4, &CGameWinApp::IsTakeDepositInGame},
     };
     for (const Case& c : cases) {
         session.setRoom(c.configs, c.options);

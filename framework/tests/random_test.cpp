@@ -61,7 +61,7 @@ TEST_F(RandomTest, DiceReseedWithTheOffsetInThousands) {
 
 TEST_F(RandomTest, RangesWithoutNumbersAnswerTheirStart) {
     FixClock(1);
-    EXPECT_EQ(ZorbGetRandomBetween(0), 0);   // would divide by zero
+    EXPECT_EQ(ZorbGetRandomBetween(0), 0);  // would divide by zero
     EXPECT_EQ(ZorbGetRandomBetween(-4), 0);
     EXPECT_EQ(ZorbGetRandomBetweenEx(5, 5), 5);
     EXPECT_EQ(ZorbGetRandomBetweenEx(7, 3), 7);
@@ -103,4 +103,4 @@ TEST_F(RandomTest, ShuffleOrdersByDescendingKeyAndRepeatsForASeed) {
     EXPECT_NE(deck, other);
 }
 
-} // namespace
+}  // namespace

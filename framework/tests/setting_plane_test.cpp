@@ -29,12 +29,19 @@ protected:
         testsupport::addSettingDialogStubFrames();
         frames({{"setting_close.png", 60, 60}, {"setting_closelight.png", 60, 60}});
         for (const char* name : {"silence", "unsilence", "closeeff", "soundeff"})
-            frames({{(std::string(name) + ".png").c_str(), 80, 60}, {(std::string(name) + "light.png").c_str(), 80, 60},
+            frames({{(std::string(name) + ".png").c_str(), 80, 60},
+                    {(std::string(name) + "light.png").c_str(), 80, 60},
                     {(std::string(name) + "3.png").c_str(), 80, 60}});
-        frames({{"voldark1.png", 80, 60}, {"voldark2.png", 80, 60}, {"voldark3.png", 80, 60}, {"light.png", 80, 60},
-                {"light2.png", 80, 60}, {"light3.png", 80, 60}});
-        frames({{"setting_unselected.png", 50, 40}, {"setting_unselected2.png", 50, 40},
-                {"setting_selected.png", 50, 40}, {"setting_selected2.png", 50, 40}});
+        frames({{"voldark1.png", 80, 60},
+                {"voldark2.png", 80, 60},
+                {"voldark3.png", 80, 60},
+                {"light.png", 80, 60},
+                {"light2.png", 80, 60},
+                {"light3.png", 80, 60}});
+        frames({{"setting_unselected.png", 50, 40},
+                {"setting_unselected2.png", 50, 40},
+                {"setting_selected.png", 50, 40},
+                {"setting_selected2.png", 50, 40}});
     }
     void TearDown() override {
         WidgetTest::TearDown();
@@ -89,7 +96,8 @@ TEST_F(SettingPlaneTest, StoredEnergySavingSilencesDimsAndLocksTheControls) {
     // The sliders keep the stored values.
     EXPECT_FLOAT_EQ(plane->getSlider(SettingUpPlane::kTagMusicSlider)->getValue(), 0.8f);
     EXPECT_FLOAT_EQ(plane->getSlider(SettingUpPlane::kTagBrightSlider)->getValue(), 200);
-    for (int tag : {SettingUpPlane::kTagMusicSlider, SettingUpPlane::kTagEffectSlider, SettingUpPlane::kTagBrightSlider})
+    for (int tag :
+         {SettingUpPlane::kTagMusicSlider, SettingUpPlane::kTagEffectSlider, SettingUpPlane::kTagBrightSlider})
         EXPECT_FALSE(plane->getSlider(tag)->isEnabled()) << tag;
     for (int tag : {8, 9, 10, 11, 12, 13, SettingUpPlane::kTagSilence})
         EXPECT_FALSE(plane->getItem(tag)->isEnabled()) << tag;

@@ -13,9 +13,8 @@ namespace {
 
 // The table the shedding scenes build for their hints: 216 cards (four decks).
 CSkTable* NewDeckTable() {
-    return new CSkTable(-1, -1, 1, 8, 0, 0, 3, 216, 4, 64, 0, 0, 0, 0, nullptr, 30, 4, 2, 400, 0, 100,
-                        SK_GetCardIndex, SK_GetCardShape, SK_GetCardValue, SK_GetCardScore, SK_GetCardPRI,
-                        SK_GetIndexPRI);
+    return new CSkTable(-1, -1, 1, 8, 0, 0, 3, 216, 4, 64, 0, 0, 0, 0, nullptr, 30, 4, 2, 400, 0, 100, SK_GetCardIndex,
+                        SK_GetCardShape, SK_GetCardValue, SK_GetCardScore, SK_GetCardPRI, SK_GetIndexPRI);
 }
 
 int FaceTwenty(int, unsigned int) { return 20; }
@@ -46,13 +45,13 @@ TEST(SkCardTest, DefaultSchemeDecodesTheFiftyFourCards) {
     struct Case {
         int id, face, shape, value, score;
     } cases[] = {
-        {53, 15, 5, 2, 0},  // big joker
-        {52, 14, 5, 1, 0},  // small joker
-        {13, 1, 1, 1, 0},   // first card of the second suit
-        {54, 1, 0, 1, 0},   // a second deck decodes like the first
-        {3, 4, 0, 4, 5},    // face 4 scores 5
-        {21, 9, 1, 9, 10},  // face 9 scores 10
-        {11, 12, 0, 12, 10} // face 12 scores 10
+        {53, 15, 5, 2, 0},   // big joker
+        {52, 14, 5, 1, 0},   // small joker
+        {13, 1, 1, 1, 0},    // first card of the second suit
+        {54, 1, 0, 1, 0},    // a second deck decodes like the first
+        {3, 4, 0, 4, 5},     // face 4 scores 5
+        {21, 9, 1, 9, 10},   // face 9 scores 10
+        {11, 12, 0, 12, 10}  // face 12 scores 10
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SK_GetCardIndex(c.id, 0), c.face) << c.id;
@@ -71,11 +70,11 @@ TEST(SkCardTest, DefaultSchemeDecodesTheFiftyFourCards) {
 TEST_F(SkTableTest, EveryTableInstallsItsFunctionsAndKeepsItsOwn) {
     SK_CARD_FUNCTIONS odd = SK_DefaultCardFunctions();
     odd.pfnGetCardIndex = FaceTwenty;
-    CSkTable other(-1, -1, 1, 8, 0, 0, 3, 54, 1, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, odd.pfnGetCardIndex,
-                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    CSkTable other(-1, -1, 1, 8, 0, 0, 3, 54, 1, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, odd.pfnGetCardIndex, nullptr,
+                   nullptr, nullptr, nullptr, nullptr);
     // The last one built decides for the process...
     EXPECT_EQ(SK_GetCardIndexEx(5), 20);
-    EXPECT_EQ(FP_SK_GetCardShape, &SK_GetCardShape); // null arguments: the defaults
+    EXPECT_EQ(FP_SK_GetCardShape, &SK_GetCardShape);  // null arguments: the defaults
     // ...while each table still decodes with its own functions.
     EXPECT_EQ(table->GetCardFunctions().pfnGetCardIndex, &SK_GetCardIndex);
     table->InstallCardFunctions();
@@ -85,7 +84,7 @@ TEST_F(SkTableTest, EveryTableInstallsItsFunctionsAndKeepsItsOwn) {
 TEST_F(SkTableTest, LayCardsCountsOnlyFacesThatFit) {
     int counts[SK_FACE_SLOTS] = {};
     const int ids[5] = {0, 13, 52, -1, 4};
-    EXPECT_EQ(SK_LayCards(ids, 5, counts), 3); // stops at the first id below 0
+    EXPECT_EQ(SK_LayCards(ids, 5, counts), 3);  // stops at the first id below 0
     EXPECT_EQ(counts[1], 2);
     EXPECT_EQ(counts[14], 1);
     EXPECT_EQ(counts[5], 0);
@@ -94,7 +93,7 @@ TEST_F(SkTableTest, LayCardsCountsOnlyFacesThatFit) {
     none.pfnGetCardIndex = NoFace;
     SK_InstallCardFunctions(none);
     int guard[SK_FACE_SLOTS + 1] = {};
-    EXPECT_EQ(SK_LayCards(ids, 3, guard + 1), 0); // face -1 would write before the array
+    EXPECT_EQ(SK_LayCards(ids, 3, guard + 1), 0);  // face -1 would write before the array
     EXPECT_EQ(guard[0], 0);
 }
 
@@ -102,8 +101,8 @@ TEST_F(SkTableTest, PreDealCardsWritesOnlyWithinTheGivenSize) {
     // A face larger than the array (a Huzi face in a 16-entry array) is not counted.
     SK_CARD_FUNCTIONS wide = SK_DefaultCardFunctions();
     wide.pfnGetCardIndex = FaceTwenty;
-    CSkTable huzi(-1, -1, 1, 3, 0, 0, 3, 80, 1, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, wide.pfnGetCardIndex,
-                  nullptr, nullptr, nullptr, nullptr, nullptr);
+    CSkTable huzi(-1, -1, 1, 3, 0, 0, 3, 80, 1, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, wide.pfnGetCardIndex, nullptr,
+                  nullptr, nullptr, nullptr, nullptr);
     int counts[17];
     counts[16] = 77;
     int wild = -1;
@@ -113,7 +112,7 @@ TEST_F(SkTableTest, PreDealCardsWritesOnlyWithinTheGivenSize) {
     EXPECT_EQ(wild, 0);
 
     int full[SK_FACE_SLOTS];
-    const int cards[4] = {0, 13, 215, 216}; // 216 is not a card of the game
+    const int cards[4] = {0, 13, 215, 216};  // 216 is not a card of the game
     EXPECT_EQ(table->PreDealCards(cards, 4, full, SK_FACE_SLOTS, wild), 3);
     EXPECT_EQ(full[1], 2);
     EXPECT_EQ(full[0], 0);
@@ -124,7 +123,7 @@ TEST_F(SkTableTest, CompareCards) {
     const _tagUNITE_TYPE couple5 = Unite(SK_CT_COUPLE, SK_CT_COUPLE, 5);
     const _tagUNITE_TYPE couple9 = Unite(SK_CT_COUPLE, SK_CT_COUPLE, 9);
     const _tagUNITE_TYPE bomb = Unite(SK_CT_BOMB, SK_MASK_BOMB, 3);
-    EXPECT_EQ(table->CompareCards(couple5, bomb), 1); // a bomb beats a couple
+    EXPECT_EQ(table->CompareCards(couple5, bomb), 1);  // a bomb beats a couple
     EXPECT_EQ(table->CompareCards(bomb, couple5), 0);
     EXPECT_EQ(table->CompareCards(couple5, couple9), 1);
     EXPECT_EQ(table->CompareCards(couple9, couple5), 0);
@@ -161,7 +160,7 @@ TEST_F(SkTableTest, RecognisesEachCombination) {
         std::vector<int> given = c.ids;
         std::sort(held.begin(), held.end());
         std::sort(given.begin(), given.end());
-        EXPECT_EQ(held, given) << c.what; // every card once
+        EXPECT_EQ(held, given) << c.what;  // every card once
         EXPECT_EQ(best.uniteType[0].nCardIDs[c.cards], -1) << c.what;
     }
     // Cards that form nothing.
@@ -228,4 +227,4 @@ TEST_F(SkTableTest, SearchesFindTheLowestThatBeats) {
     EXPECT_EQ(counts[11], 0);
 }
 
-} // namespace
+}  // namespace

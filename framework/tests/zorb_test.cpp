@@ -40,7 +40,7 @@ TEST(ZorbCountsTest, ContainJoinMoveAndSums) {
 
     int from[5] = {0, 2, 0, 3, 1};
     int to[5] = {};
-    EXPECT_EQ(ZorbMoveCards(from, to, 2, 1, 5), 2); // the first two nonzero faces
+    EXPECT_EQ(ZorbMoveCards(from, to, 2, 1, 5), 2);  // the first two nonzero faces
     EXPECT_EQ(std::vector<int>(from, from + 5), (std::vector<int>{0, 1, 0, 2, 1}));
     EXPECT_EQ(std::vector<int>(to, to + 5), (std::vector<int>{0, 1, 0, 1, 0}));
 }
@@ -97,8 +97,8 @@ TEST(ZorbLevelsTest, LevelAndBaseScore) {
     struct Case {
         int score, factor, level;
     } cases[] = {
-        {0, 1, 0},     {-5, 1, 0},   {9, 1, 0},        {10, 1, 1},      {99, 1, 3},
-        {100, 1, 4},   {200, 2, 4},  {199, 2, 3},      {86640, 1, 19},  {2000000000, 1000, 19},
+        {0, 1, 0},   {-5, 1, 0},  {9, 1, 0},   {10, 1, 1},     {99, 1, 3},
+        {100, 1, 4}, {200, 2, 4}, {199, 2, 3}, {86640, 1, 19}, {2000000000, 1000, 19},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZorbCalcLevelOnScore(c.score, c.factor), c.level) << c.score << " x" << c.factor;
@@ -110,4 +110,4 @@ TEST(ZorbLevelsTest, LevelAndBaseScore) {
     EXPECT_EQ(ZorbCalcBaseScore(top, 0, 1, 1), 190);
 }
 
-} // namespace
+}  // namespace

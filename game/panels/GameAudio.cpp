@@ -94,9 +94,9 @@ std::vector<std::string> GameAudio::cardEffectNames() {
         names.push_back("FemaleSound/female_" + std::to_string(n));
         names.push_back("FemaleSound/female_" + std::to_string(n * 11));
     }
-    static const char* const kNames[] = {"1010", "A",  "AA", "D30",  "D32", "Da",   "Bujiao",
-                                         "F1Huojian", "J", "JJ", "K", "KK", "Joke", "Joke_s",
-                                         "liandui", "Pass", "Q", "QQ", "Shunzi", "F2", "F3"};
+    static const char* const kNames[] = {"1010",      "A",    "AA", "D30", "D32",    "Da",   "Bujiao",
+                                         "F1Huojian", "J",    "JJ", "K",   "KK",     "Joke", "Joke_s",
+                                         "liandui",   "Pass", "Q",  "QQ",  "Shunzi", "F2",   "F3"};
     for (const char* prefix : {"sound/MaleSound/", "sound/FemaleSound/female_"})
         for (const char* name : kNames) names.push_back(std::string(prefix) + name);
     return names;

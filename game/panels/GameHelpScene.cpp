@@ -175,8 +175,10 @@ void GameHelpScene::setTouchPriority(int priority) {
 void GameHelpScene::onEnter() {
     BaseScene::onEnter();
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
-    center->addObserver(this, [this](void*) { itemBack(); }, kResumeNotification);
-    center->addObserver(this, [this](void*) { goBack(); }, kGoBackNotification);
+    center->addObserver(
+        this, [this](void*) { itemBack(); }, kResumeNotification);
+    center->addObserver(
+        this, [this](void*) { goBack(); }, kGoBackNotification);
 }
 
 void GameHelpScene::onExit() {

@@ -61,9 +61,9 @@ bool InfoPlane::init() {
         int valueTag;
         float k;
         bool visible;
-    } rows[] = {{"G_INFO_DEPOSIT", 6, kTagDepositValue, 60, true}, {"G_INFO_CFLEVEL", 7, kTagLevelValue, 95, true},
-                {"G_INFO_ZJ", 3, kTagWinsValue, 130, true},        {"G_INFO_LOST", 5, kTagLossesValue, 165, true},
-                {"G_INFO_PING", 4, kTagDrawsValue, 200, true},     {"G_INFO_DX", 0, kTagRateValue, 235, true},
+    } rows[] = {{"G_INFO_DEPOSIT", 6, kTagDepositValue, 60, true},    {"G_INFO_CFLEVEL", 7, kTagLevelValue, 95, true},
+                {"G_INFO_ZJ", 3, kTagWinsValue, 130, true},           {"G_INFO_LOST", 5, kTagLossesValue, 165, true},
+                {"G_INFO_PING", 4, kTagDrawsValue, 200, true},        {"G_INFO_DX", 0, kTagRateValue, 235, true},
                 {"G_INFO_UP", kTagUpCaption, kTagUpValue, 356, false}};
     for (const auto& row : rows) {
         eng::Label* caption = eng::Label::create(StringUtils::getStringById(row.id), "Arial", 20);
@@ -86,9 +86,10 @@ bool InfoPlane::init() {
     menu->setVisible(false);
     addChild(menu);
     if (normal) {
-        m_pUpButton = eng::MenuItemSprite::create(normal, eng::Sprite::createWithSpriteFrameName("game_upplayer_press.png"),
-                                                  eng::Sprite::createWithSpriteFrameName("game_upplayer_disable.png"),
-                                                  this, menu_selector(InfoPlane::menuUpCallback));
+        m_pUpButton =
+            eng::MenuItemSprite::create(normal, eng::Sprite::createWithSpriteFrameName("game_upplayer_press.png"),
+                                        eng::Sprite::createWithSpriteFrameName("game_upplayer_disable.png"), this,
+                                        menu_selector(InfoPlane::menuUpCallback));
         m_pUpButton->setAnchorPoint(eng::Point(0.5f, 0));
         m_pUpButton->setPosition(cw / 2, 15);
         m_pUpButton->setVisible(false);
@@ -101,8 +102,9 @@ bool InfoPlane::init() {
         m_pUpButton->addChild(m_pUpRatio);
     }
     if (eng::Sprite* uped = eng::Sprite::createWithSpriteFrameName("game_upplayer_uped.png")) {
-        m_pUpedMark = eng::MenuItemSprite::create(uped, eng::Sprite::createWithSpriteFrameName("game_upplayer_uped.png"),
-                                                  eng::Sprite::createWithSpriteFrameName("game_upplayer_uped.png"));
+        m_pUpedMark =
+            eng::MenuItemSprite::create(uped, eng::Sprite::createWithSpriteFrameName("game_upplayer_uped.png"),
+                                        eng::Sprite::createWithSpriteFrameName("game_upplayer_uped.png"));
         m_pUpedMark->setAnchorPoint(eng::Point(0.5f, 0));
         m_pUpedMark->setPosition(cw / 2, 15);
         m_pUpedMark->setVisible(false);
@@ -161,7 +163,8 @@ void InfoPlane::UpdateUpInfo(tagUpPlayerRes_t* res) {
             m_pUpButton->setEnabled(left);
         }
         if (m_pUpedMark) m_pUpedMark->setVisible(false);
-        if (m_pUpRatio) m_pUpRatio->setString(std::to_string(res->nGivenToday) + "/" + std::to_string(res->nDailyLimit));
+        if (m_pUpRatio)
+            m_pUpRatio->setString(std::to_string(res->nGivenToday) + "/" + std::to_string(res->nDailyLimit));
     } else {
         if (m_pUpButton) m_pUpButton->setVisible(false);
         if (m_pUpedMark) m_pUpedMark->setVisible(true);

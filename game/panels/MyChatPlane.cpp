@@ -127,16 +127,17 @@ bool CMyChatPlane::init(bool admin, bool member, int sex, int phraseCount) {
     m_pMenu->setTouchPriority(kPriority);
     addChild(m_pMenu);
     if (eng::Sprite* send = eng::Sprite::createWithSpriteFrameName("chat_send.png")) {
-        eng::MenuItemSprite* item = eng::MenuItemSprite::create(send, eng::Sprite::createWithSpriteFrameName("chat_sendlight.png"),
-                                                                this, menu_selector(CMyChatPlane::sendChatMessage));
+        eng::MenuItemSprite* item =
+            eng::MenuItemSprite::create(send, eng::Sprite::createWithSpriteFrameName("chat_sendlight.png"), this,
+                                        menu_selector(CMyChatPlane::sendChatMessage));
         item->setAnchorPoint(eng::Point(0, 0.5f));
         item->setPosition(b.x + 550 - bw / 2, b.y + 55 - bh / 2);
         m_pMenu->addChild(item);
     }
     if (eng::Sprite* close = eng::Sprite::createWithSpriteFrameName("btn_close.png")) {
-        eng::MenuItemSprite* item = eng::MenuItemSprite::create(close, eng::Sprite::createWithSpriteFrameName("btn_closelight.png"),
-                                                                eng::Sprite::createWithSpriteFrameName("btn_closedark.png"),
-                                                                this, menu_selector(CMyChatPlane::onClose));
+        eng::MenuItemSprite* item = eng::MenuItemSprite::create(
+            close, eng::Sprite::createWithSpriteFrameName("btn_closelight.png"),
+            eng::Sprite::createWithSpriteFrameName("btn_closedark.png"), this, menu_selector(CMyChatPlane::onClose));
         item->setAnchorPoint(eng::Point(0, 0.5f));
         item->setPosition(b.x + bw / 2 - item->getContentSize().width / 2 - 10, b.y + bh / 2 - 90);
         m_pMenu->addChild(item);

@@ -34,7 +34,7 @@ eng::Sprite* spriteOf(eng::Node* parent, int tag) { return dynamic_cast<eng::Spr
 
 template <class App, class Table, int Seats>
 TMyPlayerPlane<App, Table, Seats>* TMyPlayerPlane<App, Table, Seats>::create(const std::string& name, int value,
-                                                                            int flag, int drawIndex) {
+                                                                             int flag, int drawIndex) {
     return createInited<TMyPlayerPlane>([&](TMyPlayerPlane* plane) {
         plane->m_nDrawIndex = drawIndex;
         plane->initPlayer(name, value, flag);
@@ -185,7 +185,8 @@ void TMyPlayerPlane<App, Table, Seats>::updateplayer_(const char* name, int sex,
     m_bFilled = true;
     if (auto* label = dynamic_cast<eng::Label*>(getChildByTag(kTagName))) {
         const std::string text = name ? name : "";
-        label->setDimensions(eng::Size(eng::Label::measureText(text, "Arial", 20), eng::Label::lineHeight("Arial", 20)));
+        label->setDimensions(
+            eng::Size(eng::Label::measureText(text, "Arial", 20), eng::Label::lineHeight("Arial", 20)));
         label->setString(text);
         label->setVisible(true);
     }
@@ -193,7 +194,8 @@ void TMyPlayerPlane<App, Table, Seats>::updateplayer_(const char* name, int sex,
         const bool man = sex == 0 || sex == -1;
         char frame[48];
         std::snprintf(frame, sizeof frame, man ? "game_man%d%d.png" : "game_woman%d%d.png", portrait, man ? 0 : 1);
-        if (eng::SpriteFrame* f = eng::SpriteFrameCache::getInstance()->spriteFrameByName(frame)) photo->setDisplayFrame(f);
+        if (eng::SpriteFrame* f = eng::SpriteFrameCache::getInstance()->spriteFrameByName(frame))
+            photo->setDisplayFrame(f);
         photo->setFlipX(isMirrored());
         photo->setVisible(true);
     }
@@ -280,13 +282,13 @@ void TMyPlayerPlane<App, Table, Seats>::NTF_PlayerUp(tagUpPlayerRes_t* res) {
             m_pPlusOne->setPositionX(m_pUpCountLabel->getPositionX() + m_pUpCountLabel->getContentSize().width + 15);
             m_pPlusOne->setVisible(true);
             eng::Action* fly = eng::Sequence::createWithTwoActions(
-                eng::ScaleTo::create(0.5f, 1.5f), eng::CallFunc::create(this, callfunc_selector(TMyPlayerPlane::plusOneCallback)));
+                eng::ScaleTo::create(0.5f, 1.5f),
+                eng::CallFunc::create(this, callfunc_selector(TMyPlayerPlane::plusOneCallback)));
             fly->setTag(kTagPlusOneAction);
             m_pPlusOne->runAction(fly);
         }
     }
-    if (m_pUpButton && !offline())
-        m_pUpButton->setEnabled(!res->bAlreadyGiven && res->nGivenToday < res->nDailyLimit);
+    if (m_pUpButton && !offline()) m_pUpButton->setEnabled(!res->bAlreadyGiven && res->nGivenToday < res->nDailyLimit);
 }
 
 template <class App, class Table, int Seats>

@@ -29,8 +29,15 @@ const CMySettingUpPlaneBase::Layout kGameLayout = {
     25,
     -60,
     {-225, -310, -395},
-    165, 295, 100, 370,
-    325, 315, 630, 620, 100,
+    165,
+    295,
+    100,
+    370,
+    325,
+    315,
+    630,
+    620,
+    100,
     eng::Color3B(0, 185, 255),
     {{"silence.png", "silencelight.png", "silencedark.png"}, {"music.png", "musiclight.png", "musicdark.png"}},
     {{"unsilence.png", "unsilencelight.png", "unsilencedark.png"},
@@ -46,10 +53,18 @@ const CMySettingUpPlaneBase::Layout kHallLayout = {
     -15,
     0,
     {-180, -270, -360},
-    135, 230, 190, 322,
-    275, 265, 580, 570, 110,
+    135,
+    230,
+    190,
+    322,
+    275,
+    265,
+    580,
+    570,
+    110,
     eng::Color3B(50, 30, 0),
-    {{"silence_up.png", "silence_sel.png", "silence_bla.png"}, {"silence_up.png", "silence_sel.png", "silence_bla.png"}},
+    {{"silence_up.png", "silence_sel.png", "silence_bla.png"},
+     {"silence_up.png", "silence_sel.png", "silence_bla.png"}},
     {{"unsilence_up.png", "unsilence_sel.png", "unsilence_bla.png"},
      {"unsilence_up.png", "unsilence_sel.png", "unsilence_bla.png"}},
     {"h_dialog_close_normal.png", "h_dialog_close_press.png", "h_dialog_close_press.png"},
@@ -60,8 +75,8 @@ const CMySettingUpPlaneBase::Layout kHallLayout = {
 eng::MenuItemToggle* checkBox(eng::Ref* target, eng::SEL_MenuHandler action) {
     eng::MenuItemImage* off = eng::MenuItemImage::createWithFrames(
         "set_all_check_unselect.png", "set_all_check_unselect.png", "set_all_check_unselectdisable.png");
-    eng::MenuItemImage* on = eng::MenuItemImage::createWithFrames("set_all_check_select.png", "set_all_check_select.png",
-                                                                  "set_all_check_selectdisable.png");
+    eng::MenuItemImage* on = eng::MenuItemImage::createWithFrames(
+        "set_all_check_select.png", "set_all_check_select.png", "set_all_check_selectdisable.png");
     if (!off || !on) return nullptr;
     return eng::MenuItemToggle::create(target, action, {off, on});
 }
@@ -142,9 +157,11 @@ bool CMySettingUpPlaneBase::init(AudioEngine* engine, int mode) {
             int tag;
             eng::SEL_MenuHandler action;
             float x;
-        } buttons[2] = {{off, offTags[row], offActions[row], l.offX}, {on, onTags[row], onActions[row], w - l.onFromRight}};
+        } buttons[2] = {{off, offTags[row], offActions[row], l.offX},
+                        {on, onTags[row], onActions[row], w - l.onFromRight}};
         for (const auto& b : buttons) {
-            eng::MenuItemSprite* item = CCocoUtil::createMenuItem(this, b.action, b.frames[0], b.frames[1], b.frames[2]);
+            eng::MenuItemSprite* item =
+                CCocoUtil::createMenuItem(this, b.action, b.frames[0], b.frames[1], b.frames[2]);
             if (!item) continue;
             item->setAnchorPoint(eng::Point(0, 0.5f));
             item->setPosition(o.x + b.x, o.y + y);
@@ -169,9 +186,10 @@ bool CMySettingUpPlaneBase::init(AudioEngine* engine, int mode) {
         float x;
         float labelX;
         const char* labelId;
-    } boxes[] = {{kTagVoice, menu_selector(CMySettingUpPlaneBase::onYuyin), l.voiceX, l.voiceLabelX, "G_SETTING_EFFECT"},
-                 {kTagSilence, menu_selector(CMySettingUpPlaneBase::silenceMode), l.silenceX, l.silenceLabelX,
-                  "G_SETTING_SILENCEMODE"}};
+    } boxes[] = {
+        {kTagVoice, menu_selector(CMySettingUpPlaneBase::onYuyin), l.voiceX, l.voiceLabelX, "G_SETTING_EFFECT"},
+        {kTagSilence, menu_selector(CMySettingUpPlaneBase::silenceMode), l.silenceX, l.silenceLabelX,
+         "G_SETTING_SILENCEMODE"}};
     for (const auto& b : boxes) {
         if (eng::MenuItemToggle* box = checkBox(this, b.action)) {
             box->setAnchorPoint(eng::Point(0, 0.5f));
@@ -187,8 +205,7 @@ bool CMySettingUpPlaneBase::init(AudioEngine* engine, int mode) {
         if (l.inGame)
             close->setPosition(background->getPositionX() + w / 2 + cs.width / 2 - 10,
                                background->getPositionY() + h / 2 + cs.height / 2 - 90);
-        else
-            close->setPosition(o.x + w, o.y - 7);
+        else close->setPosition(o.x + w, o.y - 7);
         m_pMenu->addChild(close);
     }
     return true;

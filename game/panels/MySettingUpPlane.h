@@ -17,8 +17,8 @@ public:
         const char* const* sheets;  // null-terminated
         const char* texture;
         const char* background;
-        float backgroundDy;         // from the visible centre
-        float originDx;             // origin: visible centre + (originDx - W/2, H/2)
+        float backgroundDy;  // from the visible centre
+        float originDx;      // origin: visible centre + (originDx - W/2, H/2)
         float rowY[3];
         float titleX, offX, onFromRight, sliderX;
         float voiceX, voiceLabelX, silenceX, silenceLabelX, boxY;  // box y = boxY - H

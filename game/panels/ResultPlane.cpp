@@ -291,8 +291,8 @@ bool CResultPlaneBase::addSeatRow(const ResultSeat& seat, int portrait, int chan
     minus->setVisible(seat.deposit < 0);
     m_pContent->addChild(minus, 3);
     const float depositX = seat.deposit < 0 ? iconRight + minus->getContentSize().width : iconRight;
-    if (!addNumber("game_result_money_num0", std::abs(seat.deposit), eng::Point(depositX, icon->getPositionY() + 3),
-                   3, true))
+    if (!addNumber("game_result_money_num0", std::abs(seat.deposit), eng::Point(depositX, icon->getPositionY() + 3), 3,
+                   true))
         return false;
 
     NumberLabel* sign = NumberLabel::create(kSheet, kTexture, "game_result_ope0");
@@ -326,18 +326,16 @@ bool CResultPlaneBase::addHeaderRows(const std::vector<HeaderRow>& rows) {
     return true;
 }
 
-std::vector<CResultPlaneBase::HeaderRow> CResultPlaneBase::figureRows(const ResultFigures& f,
-                                                                     const char* basePointsId,
-                                                                     int multipliers) const {
+std::vector<CResultPlaneBase::HeaderRow> CResultPlaneBase::figureRows(const ResultFigures& f, const char* basePointsId,
+                                                                      int multipliers) const {
     const bool won = f.won();
     const float L = m_frame.left();
     const float T = m_frame.top();
     const float R = m_frame.bx + m_frame.bw / 4 - 40;
     return {
-        {"G_GAME_RESULT_ODDS", 24, kBlue, won ? eng::Point(L + 70, T - 150) : eng::Point(L + 70, T - 205), true,
-         f.odds, nullptr, eng::Point(60, 3)},
-        {"G_GAME_RESULT_TIP", 24, kBlue, eng::Point(L + 68, T - 260), true, f.tableFee[0], nullptr,
-         eng::Point(130, 3)},
+        {"G_GAME_RESULT_ODDS", 24, kBlue, won ? eng::Point(L + 70, T - 150) : eng::Point(L + 70, T - 205), true, f.odds,
+         nullptr, eng::Point(60, 3)},
+        {"G_GAME_RESULT_TIP", 24, kBlue, eng::Point(L + 68, T - 260), true, f.tableFee[0], nullptr, eng::Point(130, 3)},
         {"G_GAME_RESULT_HUPOINT", 24, kBlue, eng::Point(R, T - 150), won, f.huPoints, nullptr, eng::Point(85, 3)},
         {basePointsId, 24, kBlue, eng::Point(R, T - 205), won, f.basePoints, nullptr, eng::Point(85, 3)},
         {"G_GAME_RESULT_COURSE", 24, kBlue, eng::Point(R, T - 260), won, multipliers, nullptr, eng::Point(85, 3)},
@@ -421,9 +419,7 @@ void CResultPlaneBase::menuShareCallback(eng::Ref*) {
     gotoScreenShot();
 }
 
-void CResultPlaneBase::gotoScreenShot() {
-    scheduleOnce(schedule_selector(CResultPlaneBase::startScreenShot), 0.1f);
-}
+void CResultPlaneBase::gotoScreenShot() { scheduleOnce(schedule_selector(CResultPlaneBase::startScreenShot), 0.1f); }
 
 void CResultPlaneBase::startScreenShot(float) { SaveScreenShot(); }
 
@@ -449,8 +445,8 @@ void CResultPlaneBase::ShareToWX() {
 }
 
 eng::Sprite* CResultPlaneBase::addAnimation(const char* sheet, const char* firstFrame, const char* animationFile,
-                                            const char* animation, const eng::Point& at, int z, int tag,
-                                            bool forever, float pause) {
+                                            const char* animation, const eng::Point& at, int z, int tag, bool forever,
+                                            float pause) {
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(firstFrame);
     if (!sprite) return nullptr;
@@ -492,8 +488,8 @@ bool CResultPlaneBase::makeSlots(const char* const* frames, int count, eng::Spri
 }
 
 void CResultPlaneBase::CreateRestartAni(const eng::Point& at) {
-    addAnimation(kSheet, "result_restart_ani00.png", "game_result_restart_ani.plist", "game_result_restart_ani", at,
-                 10, kTagRestartAni, true, 2.0f);
+    addAnimation(kSheet, "result_restart_ani00.png", "game_result_restart_ani.plist", "game_result_restart_ani", at, 10,
+                 kTagRestartAni, true, 2.0f);
 }
 
 void CResultPlaneBase::HideRestartAni() { removeAnimation(kTagRestartAni); }
@@ -528,7 +524,8 @@ void CResultPlaneBase::onExit() {
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     for (const char* sheet : sheetsToDrop()) frames->removeSpriteFramesFromFile(sheet);
     eng::TextureCache::getInstance()->removeTextureForKey(kTexture);
-    for (const char* animation : animationsToDrop()) eng::AnimationCache::getInstance()->removeAnimationByName(animation);
+    for (const char* animation : animationsToDrop())
+        eng::AnimationCache::getInstance()->removeAnimationByName(animation);
 }
 
 void showResultDialogOnTable(eng::Node* table, CResultPlaneBase* dialog, bool autoClose) {
@@ -544,8 +541,7 @@ void showResultDialogOnTable(eng::Node* table, CResultPlaneBase* dialog, bool au
 
 // ---- ResultPlane ----
 
-ResultPlane* ResultPlane::create(_tagGAME_WIN_RESULT* record, OnDialogDismissListener* listener,
-                                 const int* portraits) {
+ResultPlane* ResultPlane::create(_tagGAME_WIN_RESULT* record, OnDialogDismissListener* listener, const int* portraits) {
     return createPlane<ResultPlane>(record, listener, portraits);
 }
 
@@ -565,8 +561,8 @@ bool ResultPlane::init(_tagGAME_WIN_RESULT* record, const int* portraits) {
     std::vector<HeaderRow> rows = figureRows(f, "G_GAME_RESULT_MATTER", resultMultiplierCount(f));
     rows.push_back({"G_GAME_RESULT_ZIMO", 32, white, eng::Point(L + 65, T - 210), zimo, 0, "game_result_add3.png",
                     eng::Point(70, 3)});
-    rows.push_back({"G_GAME_RESULT_TIANHU", 32, white, eng::Point(L + 65, T - 210), tianhu, 0,
-                    "game_result_mutil2.png", eng::Point(70, 3)});
+    rows.push_back({"G_GAME_RESULT_TIANHU", 32, white, eng::Point(L + 65, T - 210), tianhu, 0, "game_result_mutil2.png",
+                    eng::Point(70, 3)});
     if (!addHeaderRows(rows)) return false;
 
     // 3. The winner's groups.
@@ -629,11 +625,13 @@ bool ResultPlane::init(_tagGAME_WIN_RESULT* record, const int* portraits) {
                       [&](const eng::Size& s) { return eng::Point(fr.bx - s.width / 2, bottom); }))
         CreateRestartAni(eng::Point(restart->getPositionX() + 5, restart->getPositionY() + 5));
     const bool offline = app->IsOffLineRoom();
-    addButton("game_result_pay.png", "game_result_paylight.png", "game_result_paydark.png",
-              menu_selector(ResultPlane::menuPayCallback),
-              [&](const eng::Size& s) { return eng::Point(fr.bx + fr.bw / 2 - s.width - 20, bottom); }, !offline);
-    addButton("game_result_help.png", "game_result_helplight.png", "game_result_helpdark.png",
-              menu_selector(ResultPlane::menuHelpCallback),
-              [&](const eng::Size&) { return eng::Point(fr.bx - fr.bw / 2 + 20, bottom); }, !offline);
+    addButton(
+        "game_result_pay.png", "game_result_paylight.png", "game_result_paydark.png",
+        menu_selector(ResultPlane::menuPayCallback),
+        [&](const eng::Size& s) { return eng::Point(fr.bx + fr.bw / 2 - s.width - 20, bottom); }, !offline);
+    addButton(
+        "game_result_help.png", "game_result_helplight.png", "game_result_helpdark.png",
+        menu_selector(ResultPlane::menuHelpCallback),
+        [&](const eng::Size&) { return eng::Point(fr.bx - fr.bw / 2 + 20, bottom); }, !offline);
     return true;
 }

@@ -55,8 +55,8 @@ struct ResultFigures {
 
 // One seat row's player.
 struct ResultSeat {
-    std::string name;   // UTF-8
-    int sex = -1;       // -1 and 0 man, else woman
+    std::string name;  // UTF-8
+    int sex = -1;      // -1 and 0 man, else woman
     int deposit = 0;
     std::string level;  // UTF-8 deposit level title
     bool isWoman() const { return sex != -1 && sex != 0; }
@@ -130,9 +130,9 @@ protected:
         float top() const { return by + bh / 2; }
     };
     struct SeatLayout {
-        float nameDy;       // name at Sy + h/2 + nameDy
-        float iconDy;       // money icon at Sy + h/2 + iconDy
-        bool middle;        // the winner's slot: the sign at Sx + w/2 - 35
+        float nameDy;  // name at Sy + h/2 + nameDy
+        float iconDy;  // money icon at Sy + h/2 + iconDy
+        bool middle;   // the winner's slot: the sign at Sx + w/2 - 35
     };
 
     // One header line: a label, then a digit number (or a sprite) at the
@@ -160,9 +160,8 @@ protected:
     void addMenu();
     // A button of the menu placed by place(its size); null when its normal
     // frame is missing.
-    eng::MenuItemSprite* addButton(const char* normal, const char* light, const char* dark,
-                                   eng::SEL_MenuHandler action, const std::function<eng::Point(const eng::Size&)>& place,
-                                   bool visible = true);
+    eng::MenuItemSprite* addButton(const char* normal, const char* light, const char* dark, eng::SEL_MenuHandler action,
+                                   const std::function<eng::Point(const eng::Size&)>& place, bool visible = true);
     // A label of the header at z 1 (anchor (0, 0)).
     eng::Node* addHeaderLabel(const char* textId, float size, const eng::Color3B& colour, const eng::Point& at,
                               bool visible);
@@ -208,8 +207,7 @@ protected:
     }
     // A looping animation sprite on the dialog, anchored at (0, 0).
     eng::Sprite* addAnimation(const char* sheet, const char* firstFrame, const char* animationFile,
-                              const char* animation, const eng::Point& at, int z, int tag, bool forever,
-                              float pause);
+                              const char* animation, const eng::Point& at, int z, int tag, bool forever, float pause);
 
     std::string m_strScreenShotPath;
     eng::Menu* m_pMenu = nullptr;

@@ -193,8 +193,8 @@ bool CShowoffLayer::init(int kind) {
                                           menu_selector(CShowoffLayer::menuShowoffCallback));
     eng::MenuItemSprite* link = frameItem("share_wx_wx.png", "share_wx_wx.png", nullptr, this,
                                           menu_selector(CShowoffLayer::menuShowoffShareCallback));
-    eng::MenuItemSprite* close = frameItem("showoff_close.png", "showoff_closelight.png", "showoff_closedark.png",
-                                           this, menu_selector(CShowoffLayer::menuShowoffCloseCallback));
+    eng::MenuItemSprite* close = frameItem("showoff_close.png", "showoff_closelight.png", "showoff_closedark.png", this,
+                                           menu_selector(CShowoffLayer::menuShowoffCloseCallback));
     if (!shot || !link || !close) return false;
     shot->setAnchorPoint(eng::Point(1, 0.5f));
     shot->setPosition(logo->getPositionX() + 70, background->getPositionY() - 110);
@@ -290,7 +290,8 @@ void CShowoffLayer::CreateShowoffAni(float) {
     eng::AnimationCache* cache = eng::AnimationCache::getInstance();
     cache->addAnimationsWithFile("game_showoff_ani.plist");
     std::vector<eng::FiniteTimeAction*> steps;
-    if (eng::Animation* animation = cache->animationByName("game_showoff_ani")) steps.push_back(eng::Animate::create(animation));
+    if (eng::Animation* animation = cache->animationByName("game_showoff_ani"))
+        steps.push_back(eng::Animate::create(animation));
     steps.push_back(eng::DelayTime::create(5.0f));
     steps.push_back(eng::CallFunc::create(this, callfunc_selector(CShowoffLayer::ShowoffCallback)));
     sprite->runAction(eng::Sequence::create(steps));

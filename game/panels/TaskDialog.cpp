@@ -187,7 +187,8 @@ void TTaskDialog<Owner>::CreateTask() {
     }
     frameLabel(frame, StringUtils::getStringById("G_TASK_ProgressTitle"), 26, kBlue, eng::Point(0, 0.5f),
                eng::Point(fw / 2 - 300, 220), 0, kTagProgressTitle);
-    for (const auto& bar : {std::make_pair(kTagBarBack, "progressbarBK.png"), std::make_pair(kTagBar, "progressbarForm.png")}) {
+    for (const auto& bar :
+         {std::make_pair(kTagBarBack, "progressbarBK.png"), std::make_pair(kTagBar, "progressbarForm.png")}) {
         eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(bar.second);
         if (!sprite) continue;
         sprite->setAnchorPoint(eng::Point(0, 0.5f));
@@ -342,13 +343,15 @@ void TTaskDialog<Owner>::UpdateTaskData() {
     }
     if (auto* caption = dynamic_cast<eng::Label*>(frameChild(kTagRewardCaption)))
         caption->setString(StringUtils::getStringById("G_TASK_Reward"));
-    if (auto* reward = dynamic_cast<eng::Label*>(frameChild(kTagReward))) reward->setString(std::to_string(m_page.reward));
+    if (auto* reward = dynamic_cast<eng::Label*>(frameChild(kTagReward)))
+        reward->setString(std::to_string(m_page.reward));
     if (auto* hint = dynamic_cast<eng::Label*>(frameChild(kTagHint))) {
         if (m_page.index == m_nPageCount || m_page.index < 0 || m_page.index >= kTaskEntries) {
             hint->setString(StringUtils::getStringById("G_TASK_Complete"));
         } else {
             const tagTASK_ENTRY& next = m_kept.tasks[m_page.index];
-            hint->setString(formatTextId(textId("G_TASK_Next%d", next.nTaskID - 1).c_str(), {next.nTarget, next.nReward}));
+            hint->setString(
+                formatTextId(textId("G_TASK_Next%d", next.nTaskID - 1).c_str(), {next.nTarget, next.nReward}));
         }
     }
     eng::MenuItem* get = menuItem(kTagGet);

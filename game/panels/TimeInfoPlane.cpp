@@ -12,10 +12,10 @@
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "game/scenes/Game.h"
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
 #include "host/HostEntryPoints.h"
-#include "game/scenes/Game.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ bool CTimeInfoPlane::init() {
     m_pBackground->setPosition(0, 0);
     addChild(m_pBackground);
 
-    auto label = [this](const std::string& text, float fontSize, const eng::Color3B& colour,
-                        const eng::Point& anchor, const eng::Point& at) {
+    auto label = [this](const std::string& text, float fontSize, const eng::Color3B& colour, const eng::Point& anchor,
+                        const eng::Point& at) {
         eng::Label* l = eng::Label::create(text, "Arial", fontSize);
         l->setColor(colour);
         l->setAnchorPoint(anchor);
@@ -114,11 +114,13 @@ bool CTimeInfoPlane::init() {
     };
     m_pBaseTitle = label(StringUtils::getStringById("G_GAME_BASESCORETITLE"), 24, kGold, eng::Point(0, 0.5f),
                          eng::Point(90, h / 2 + 8));
-    m_pBaseScore = label("", 24, kGold, eng::Point(0, 0.5f),
-                         eng::Point(90 + m_pBaseTitle->getContentSize().width, h / 2 + 8));
+    m_pBaseScore =
+        label("", 24, kGold, eng::Point(0, 0.5f), eng::Point(90 + m_pBaseTitle->getContentSize().width, h / 2 + 8));
     m_pBaseScore->setVisible(false);
-    m_pMing = label(StringUtils::getStringById("G_GAME_MINGFIGHT"), 24, kGrey, eng::Point(1, 1), eng::Point(w - 90, h - 8));
-    m_pSingle = label(StringUtils::getStringById("G_GAME_SINGLEFIGHT"), 24, kGrey, eng::Point(1, 0), eng::Point(w - 90, 21));
+    m_pMing =
+        label(StringUtils::getStringById("G_GAME_MINGFIGHT"), 24, kGrey, eng::Point(1, 1), eng::Point(w - 90, h - 8));
+    m_pSingle =
+        label(StringUtils::getStringById("G_GAME_SINGLEFIGHT"), 24, kGrey, eng::Point(1, 0), eng::Point(w - 90, 21));
 
     m_pSignal = eng::Sprite::createWithSpriteFrameName("game_signal_4.png");
     m_pBattery = eng::Sprite::createWithSpriteFrameName("game_battery.png");
@@ -136,7 +138,8 @@ bool CTimeInfoPlane::init() {
     m_pBatteryBar->setAnchorPoint(eng::Point(0, 0.5f));
     m_pBatteryBar->setPosition(m_pBattery->getPositionX() + 3, m_pBattery->getPositionY() + bs.height / 2);
     addChild(m_pBatteryBar);
-    m_pLightning->setPosition(m_pBattery->getPositionX() + bs.width / 2 - 2, m_pBattery->getPositionY() + bs.height / 2);
+    m_pLightning->setPosition(m_pBattery->getPositionX() + bs.width / 2 - 2,
+                              m_pBattery->getPositionY() + bs.height / 2);
     m_pLightning->setVisible(false);
     addChild(m_pLightning);
 
@@ -155,12 +158,18 @@ bool CTimeInfoPlane::init() {
 
 void CTimeInfoPlane::observe() {
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
-    center->addObserver(this, [this](void* object) {
-        if (auto* pair = static_cast<TimePlaneHostPair*>(object)) updateBattery(pair->level, pair->state);
-    }, kBatteryNotification);
-    center->addObserver(this, [this](void* object) {
-        if (auto* pair = static_cast<TimePlaneHostPair*>(object)) updateSignal(pair->level, pair->state);
-    }, kWifiNotification);
+    center->addObserver(
+        this,
+        [this](void* object) {
+            if (auto* pair = static_cast<TimePlaneHostPair*>(object)) updateBattery(pair->level, pair->state);
+        },
+        kBatteryNotification);
+    center->addObserver(
+        this,
+        [this](void* object) {
+            if (auto* pair = static_cast<TimePlaneHostPair*>(object)) updateSignal(pair->level, pair->state);
+        },
+        kWifiNotification);
 }
 
 void CTimeInfoPlane::onExit() {

@@ -65,18 +65,17 @@ bool TWelfarePlane<Table>::init(Table* table, int, int dailyLimit, int grant) {
     title->setPosition(size.width / 2 - 80, size.height - title->getContentSize().height - 120);
     addChild(title);
 
-
     eng::Menu* menu = eng::Menu::create();
     menu->setPosition(0, 0);
     menu->setEnabled(true);
     menu->setTouchPriority(getTouchPriority() - 1);
     addChild(menu, 0, kTagMenu);
-    eng::MenuItemSprite* get = CCocoUtil::createMenuItem(this, menu_selector(TWelfarePlane::onWelfareGet),
-                                                         "welfare_sure.png", "welfare_surelight.png",
-                                                         "welfare_suredark.png");
-    eng::MenuItemSprite* close = CCocoUtil::createMenuItem(this, menu_selector(TWelfarePlane::OnClose),
-                                                           "welfare_close.png", "welfare_closelight.png",
-                                                           "welfare_closedark.png");
+    eng::MenuItemSprite* get =
+        CCocoUtil::createMenuItem(this, menu_selector(TWelfarePlane::onWelfareGet), "welfare_sure.png",
+                                  "welfare_surelight.png", "welfare_suredark.png");
+    eng::MenuItemSprite* close =
+        CCocoUtil::createMenuItem(this, menu_selector(TWelfarePlane::OnClose), "welfare_close.png",
+                                  "welfare_closelight.png", "welfare_closedark.png");
     if (get) {
         menu->addChild(get, 0, kTagGet);
         CCocoUtil::placeNodeOnCenterToAnother(get, background, eng::Point(10, -194));

@@ -127,16 +127,15 @@ bool ZeltResultPlane::init(_tagZELT_GAME_WIN_RESULT* record, const int* portrait
         const SeatLayout layout{10, -25, slotOf[chair] == 1};
         const int change = f.depositDiff[chair] + f.tableFee[chair];
         const int shown = f.depositDiff[chair] < 0 ? -std::abs(change) : std::abs(change);
-        if (!addSeatRow(resultSeat(app, chair, kNameLimit), portraits ? portraits[chair] : 0, shown, won, slot,
-                        layout))
+        if (!addSeatRow(resultSeat(app, chair, kNameLimit), portraits ? portraits[chair] : 0, shown, won, slot, layout))
             break;
         if (chair == own) CreateZeltUserFrameAni(eng::Point(slot->getPositionX() - 17, slot->getPositionY() - 22));
     }
 
     // 7. Title, shown after the animation in a won game.
     const bool ownWin = won && f.winner == own;
-    const char* title = !won ? "game_result_titleping.png"
-                             : (ownWin ? "game_result_titlewin.png" : "game_result_titlelose.png");
+    const char* title =
+        !won ? "game_result_titleping.png" : (ownWin ? "game_result_titlewin.png" : "game_result_titlelose.png");
     if (eng::Sprite* t = eng::Sprite::createWithSpriteFrameName(title)) {
         t->setAnchorPoint(eng::Point(0.5f, 0));
         t->setPosition(v.x, 555);
@@ -162,18 +161,18 @@ bool ZeltResultPlane::init(_tagZELT_GAME_WIN_RESULT* record, const int* portrait
                       menu_selector(ZeltResultPlane::menuRestartCallback),
                       [&](const eng::Size& s) { return eng::Point(fr.bx - s.width / 2, fr.by - fr.bh / 2 + 10); }))
         CreateZeltRestartAni(restart->getPosition());
-    addButton("game_result_pay.png", "game_result_paylight.png", "game_result_paydark.png",
-              menu_selector(ZeltResultPlane::menuPayCallback),
-              [&](const eng::Size& s) { return eng::Point(fr.bx + fr.bw / 2 - s.width - 20, bottom); },
-              !ownWin && !offline);
-    addButton("game_result_help.png", "game_result_helplight.png", "game_result_helpdark.png",
-              menu_selector(ZeltResultPlane::menuHelpCallback),
-              [&](const eng::Size&) { return eng::Point(fr.bx - fr.bw / 2 + 20, bottom); }, !offline);
-    if (eng::MenuItemSprite* share =
-            addButton("result_share.png", "result_sharelight.png", "result_sharedark.png",
-                      menu_selector(ZeltResultPlane::menuShareCallback),
-                      [&](const eng::Size& s) { return eng::Point(fr.bx + fr.bw / 2 - s.width - 20, bottom); },
-                      ownWin))
+    addButton(
+        "game_result_pay.png", "game_result_paylight.png", "game_result_paydark.png",
+        menu_selector(ZeltResultPlane::menuPayCallback),
+        [&](const eng::Size& s) { return eng::Point(fr.bx + fr.bw / 2 - s.width - 20, bottom); }, !ownWin && !offline);
+    addButton(
+        "game_result_help.png", "game_result_helplight.png", "game_result_helpdark.png",
+        menu_selector(ZeltResultPlane::menuHelpCallback),
+        [&](const eng::Size&) { return eng::Point(fr.bx - fr.bw / 2 + 20, bottom); }, !offline);
+    if (eng::MenuItemSprite* share = addButton(
+            "result_share.png", "result_sharelight.png", "result_sharedark.png",
+            menu_selector(ZeltResultPlane::menuShareCallback),
+            [&](const eng::Size& s) { return eng::Point(fr.bx + fr.bw / 2 - s.width - 20, bottom); }, ownWin))
         share->setTag(kTagShareItem);
     return true;
 }
@@ -254,8 +253,7 @@ void ZeltResultPlane::popWeixiTimeline(float) {
     if (GameData::sharedGameData()->getGameConfig()->isDituiSupport())
         url = eng::UserDefault::getInstance()->getStringForKey(kRecommenderKey,
                                                                share_support::text("HLS_SHARE_OFFICIAL_WEBSITE"));
-    else
-        url = share_support::text("HLS_SHARE_DOWNLOAD_WEBSITE");
+    else url = share_support::text("HLS_SHARE_DOWNLOAD_WEBSITE");
     share_support::share(eng::kShareWeChatMoments,
                          {{"title", share_support::text(titleId.c_str())},
                           {"url", url},
@@ -271,6 +269,6 @@ std::vector<const char*> ZeltResultPlane::sheetsToDrop() const {
 }
 
 std::vector<const char*> ZeltResultPlane::animationsToDrop() const {
-    return {"game_result_restart_ani", "game_result_user_ani",  "game_result_user_frame_ani",
-            "result_restart_ani",      "game_result_win_ani",   "game_result_lose_ani"};
+    return {"game_result_restart_ani", "game_result_user_ani", "game_result_user_frame_ani",
+            "result_restart_ani",      "game_result_win_ani",  "game_result_lose_ani"};
 }

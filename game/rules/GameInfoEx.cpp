@@ -26,10 +26,8 @@ int THuziGameInfo<TableInfo, WinResult>::IsChairReady(int nChairNO) {
 template <class TableInfo, class WinResult>
 void THuziGameInfo<TableInfo, WinResult>::SetChairReady(int nChairNO, bool bReady) {
     if (!validChair(nChairNO)) return;
-    if (bReady)
-        m_EnterInfo.nChairStatus[nChairNO] |= kReadyBit;
-    else
-        m_EnterInfo.nChairStatus[nChairNO] &= ~kReadyBit;
+    if (bReady) m_EnterInfo.nChairStatus[nChairNO] |= kReadyBit;
+    else m_EnterInfo.nChairStatus[nChairNO] &= ~kReadyBit;
 }
 
 template <class TableInfo, class WinResult>

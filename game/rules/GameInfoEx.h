@@ -13,12 +13,12 @@
 
 // The enter-game reply as it is kept (1096 bytes).
 struct _tagENTER_GAME_INFO {
-    int nReserved0[5];            // 0
-    int nChairStatus[8];          // 20: bit value 2: the chair is ready
-    unsigned char reserved52[1028]; // 52
-    int nEnterExtra[2];           // 1080: refreshed from the start record on re-enter
-    int nWelfareID;               // 1088: the welfare activity id
-    int nReserved1092;            // 1092
+    int nReserved0[5];               // 0
+    int nChairStatus[8];             // 20: bit value 2: the chair is ready
+    unsigned char reserved52[1028];  // 52
+    int nEnterExtra[2];              // 1080: refreshed from the start record on re-enter
+    int nWelfareID;                  // 1088: the welfare activity id
+    int nReserved1092;               // 1092
 };
 GAME_RECORD_SIZE(_tagENTER_GAME_INFO, 1096);
 GAME_FIELD_AT(_tagENTER_GAME_INFO, nChairStatus, 20);
@@ -27,13 +27,13 @@ GAME_FIELD_AT(_tagENTER_GAME_INFO, nWelfareID, 1088);
 
 // Game-over record of the plain variant (3356 bytes; message 211080).
 struct _tagGAME_WIN_RESULT {
-    _tagGAME_WIN gameWin;                 // 0
-    unsigned char reserved424[2568];      // 424
-    int nWinner;                          // 2992
-    _tagHU_DETAILS huDetails;             // 2996
-    unsigned char reserved3304[24];       // 3304
-    int nContinueWins[3];                 // 3328: consecutive wins of chairs 0..2
-    unsigned char reserved3340[16];       // 3340
+    _tagGAME_WIN gameWin;             // 0
+    unsigned char reserved424[2568];  // 424
+    int nWinner;                      // 2992
+    _tagHU_DETAILS huDetails;         // 2996
+    unsigned char reserved3304[24];   // 3304
+    int nContinueWins[3];             // 3328: consecutive wins of chairs 0..2
+    unsigned char reserved3340[16];   // 3340
 };
 GAME_RECORD_SIZE(_tagGAME_WIN_RESULT, 3356);
 GAME_FIELD_AT(_tagGAME_WIN_RESULT, nWinner, 2992);
@@ -42,13 +42,13 @@ GAME_FIELD_AT(_tagGAME_WIN_RESULT, nContinueWins, 3328);
 
 // Game-over record of the product variant (3308 bytes).
 struct _tagZELT_GAME_WIN_RESULT {
-    _tagGAME_WIN gameWin;                 // 0
-    unsigned char reserved424[2568];      // 424
-    int nWinner;                          // 2992
-    _tagZELT_HU_DETAILS huDetails;        // 2996
-    unsigned char reserved3244[32];       // 3244
-    int nContinueWins[4];                 // 3276: consecutive wins of chairs 0..3
-    unsigned char reserved3292[16];       // 3292
+    _tagGAME_WIN gameWin;             // 0
+    unsigned char reserved424[2568];  // 424
+    int nWinner;                      // 2992
+    _tagZELT_HU_DETAILS huDetails;    // 2996
+    unsigned char reserved3244[32];   // 3244
+    int nContinueWins[4];             // 3276: consecutive wins of chairs 0..3
+    unsigned char reserved3292[16];   // 3292
 };
 GAME_RECORD_SIZE(_tagZELT_GAME_WIN_RESULT, 3308);
 GAME_FIELD_AT(_tagZELT_GAME_WIN_RESULT, nWinner, 2992);

@@ -9,5 +9,5 @@ CGameTable::CGameTable()
 
 CZeltGameTable::CZeltGameTable()
     : THuziTable(-1, -1, 1, 4, 0, 0, 3, HUZI_CARD_COUNT, 1, 32, 0, 21, 10, 21, nullptr, 30, 4, 2, 3, 0, 1,
-                 ZELT_GetCardIndex_Vrq, ZELT_GetCardShape_Vrq, ZELT_GetCardValue_Vrq, SK_GetCardScore,
-                 SK_GetCardPRI, SK_GetIndexPRI) {}
+                 ZELT_GetCardIndex_Vrq, ZELT_GetCardShape_Vrq, ZELT_GetCardValue_Vrq, SK_GetCardScore, SK_GetCardPRI,
+                 SK_GetIndexPRI) {}

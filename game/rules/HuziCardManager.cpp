@@ -74,12 +74,8 @@ void CHuziCardManager::init() {
 // ---- sizes ----
 
 namespace {
-float widthOf(const eng::Node* proto, float fallback) {
-    return proto ? proto->getContentSize().width : fallback;
-}
-float heightOf(const eng::Node* proto, float fallback) {
-    return proto ? proto->getContentSize().height : fallback;
-}
+float widthOf(const eng::Node* proto, float fallback) { return proto ? proto->getContentSize().width : fallback; }
+float heightOf(const eng::Node* proto, float fallback) { return proto ? proto->getContentSize().height : fallback; }
 }  // namespace
 
 float CHuziCardManager::getCardWidth() const { return widthOf(m_pDealSource, 81); }
@@ -118,9 +114,7 @@ int CHuziCardManager::ownChair() {
     return app ? app->GetChairNO() : 0;
 }
 
-int CHuziCardManager::drawIndexOf(int nChair) {
-    return ((nChair - ownChair()) % m_nSeats + m_nSeats) % m_nSeats;
-}
+int CHuziCardManager::drawIndexOf(int nChair) { return ((nChair - ownChair()) % m_nSeats + m_nSeats) % m_nSeats; }
 
 CMyCard* CHuziCardManager::huziCard(int i) const { return static_cast<CMyCard*>(handCard(i)); }
 
@@ -234,14 +228,16 @@ bool CHuziCardManager::dealCards(float) {
         if (card) {
             const int row = k / dealRowLength(), col = k % dealRowLength();
             const float x = 340 + col * getCardWidth();
-            const float y = visible_area::origin().y + getCardHeight() / 2 + 20 + row * getCardHeight() - row * kColumnOverlap;
+            const float y =
+                visible_area::origin().y + getCardHeight() / 2 + 20 + row * getCardHeight() - row * kColumnOverlap;
             card->setKind(CMyCard::kKindHand);
             card->setSeat(0);
             card->setPosition(dealStart());
             m_pBatch->addChild(card, kHandZ - row);
             m_pHandCards->addObject(card);
             card->runAction(eng::Sequence::create(
-                eng::Spawn::create(eng::FadeOut::create(kDealFade), eng::MoveTo::create(kDealMove, eng::Point(x, y)), nullptr),
+                eng::Spawn::create(eng::FadeOut::create(kDealFade), eng::MoveTo::create(kDealMove, eng::Point(x, y)),
+                                   nullptr),
                 eng::CallFuncND::create(this, callfuncND_selector(CCardManager::callback3), nullptr), nullptr));
         } else {
             callback3(nullptr, nullptr);
@@ -492,7 +488,7 @@ void CHuziCardManager::layoutHand(bool bReadd) {
         base->setVisible(true);
         base->setPlaced(true);
         int z = kHandZ;
-        for (CMyCard* c = base->getUpper(), *below = base; c; below = c, c = c->getUpper()) {
+        for (CMyCard *c = base->getUpper(), *below = base; c; below = c, c = c->getUpper()) {
             --z;
             if (c->getParent()) c->getParent()->reorderChild(c, z);
             const float y = below->getPositionY() + std::trunc(c->getContentSize().height - kColumnOverlap);
@@ -783,7 +779,8 @@ void CHuziCardManager::opeGameDXXW(int, std::vector<_tagCARDS_UNIT>* pUnits) {
             }
             auto it = groups[chair].find(rec.nUnitIndex);
             if (it == groups[chair].end()) {
-                _tagCARDS_UNIT unit{{rec.nCardID, -1, -1, -1}, rec.nChairNO, tableUnitKind(rec.nChairNO, rec.nUnitIndex)};
+                _tagCARDS_UNIT unit{
+                    {rec.nCardID, -1, -1, -1}, rec.nChairNO, tableUnitKind(rec.nChairNO, rec.nUnitIndex)};
                 groups[chair].emplace(rec.nUnitIndex, unit);
                 break;
             }
@@ -792,9 +789,7 @@ void CHuziCardManager::opeGameDXXW(int, std::vector<_tagCARDS_UNIT>* pUnits) {
             else ++bad;
             break;
         }
-        default:
-            ++bad;
-            break;
+        default: ++bad; break;
         }
     }
     if (bad > 0) {

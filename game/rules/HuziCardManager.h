@@ -177,9 +177,9 @@ public:
 
 protected:
     // ---- variant hooks ----
-    virtual int columnLimit() const = 0;           // columns the grouping folds to
-    virtual int leaveLimitStacked() const = 0;     // a stacked card may leave below this many columns
-    virtual int leaveLimitAlone() const = 0;       // a card alone may move below this many
+    virtual int columnLimit() const = 0;        // columns the grouping folds to
+    virtual int leaveLimitStacked() const = 0;  // a stacked card may leave below this many columns
+    virtual int leaveLimitAlone() const = 0;    // a card alone may move below this many
     virtual int dealRowLength() const = 0;
     virtual eng::Point dealStart() const = 0;
     virtual int surplusPicture(int nCount) const = 0;

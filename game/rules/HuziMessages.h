@@ -77,7 +77,7 @@ struct tagTASK_ENTRY {
     int nTaskID;
     int nProgress;
     int bRewardTaken;
-    int nReward;      // silver
+    int nReward;  // silver
     int nTarget;
 };
 GAME_RECORD_SIZE(tagTASK_ENTRY, 20);
@@ -85,23 +85,23 @@ GAME_RECORD_SIZE(tagTASK_ENTRY, 20);
 constexpr int kTaskEntries = 15;
 
 struct tagTASK_INFO {
-    int nUserID;     // 0
-    int nRoomID;     // 4
-    int nTableNO;    // 8
-    int nChairNO;    // 12
-    int nTaskCount;  // 16
+    int nUserID;                        // 0
+    int nRoomID;                        // 4
+    int nTableNO;                       // 8
+    int nChairNO;                       // 12
+    int nTaskCount;                     // 16
     tagTASK_ENTRY tasks[kTaskEntries];  // 20
 };
 GAME_RECORD_SIZE(tagTASK_INFO, 320);
 
 struct tagTASK_GAIN {
-    int nUserID;     // 0
-    int nRoomID;     // 4
-    int nTableNO;    // 8
-    int nChairNO;    // 12
-    int nTaskCount;  // 16
-    int nTaskID;     // 20: the claimed task
-    int nResult;     // 24: nonzero = success
+    int nUserID;                        // 0
+    int nRoomID;                        // 4
+    int nTableNO;                       // 8
+    int nChairNO;                       // 12
+    int nTaskCount;                     // 16
+    int nTaskID;                        // 20: the claimed task
+    int nResult;                        // 24: nonzero = success
     tagTASK_ENTRY tasks[kTaskEntries];  // 28
 };
 GAME_RECORD_SIZE(tagTASK_GAIN, 328);

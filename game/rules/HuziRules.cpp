@@ -33,9 +33,7 @@ int Total(const Counts& c) {
     return total;
 }
 
-_tagHU_UNIT MakeUnit(int kind, int f1, int f2, int f3, int f4) {
-    return {kind, {f1, f2, f3, f4}};
-}
+_tagHU_UNIT MakeUnit(int kind, int f1, int f2, int f3, int f4) { return {kind, {f1, f2, f3, f4}}; }
 
 namespace {
 
@@ -62,9 +60,21 @@ void Put(std::vector<_tagHU_UNIT>* out, int f1, int f2, int f3) {
 void TwoSevenTen(int face, int* g) {
     const int s = ShapeOf(face) * 10;
     switch (ValueOf(face)) {
-    case 2: g[0] = s + 2; g[1] = s + 7; g[2] = s + 10; break;
-    case 7: g[0] = s + 7; g[1] = s + 2; g[2] = s + 10; break;
-    default: g[0] = s + 10; g[1] = s + 7; g[2] = s + 2; break;
+    case 2:
+        g[0] = s + 2;
+        g[1] = s + 7;
+        g[2] = s + 10;
+        break;
+    case 7:
+        g[0] = s + 7;
+        g[1] = s + 2;
+        g[2] = s + 10;
+        break;
+    default:
+        g[0] = s + 10;
+        g[1] = s + 7;
+        g[2] = s + 2;
+        break;
     }
 }
 
@@ -84,7 +94,9 @@ bool RunEndingAt(int face, int* g) {
     if (ValueOf(face) < 3) {
         return false;
     }
-    g[0] = face; g[1] = face - 1; g[2] = face - 2;
+    g[0] = face;
+    g[1] = face - 1;
+    g[2] = face - 2;
     return true;
 }
 
@@ -93,7 +105,9 @@ bool RunAround(int face, int* g) {
     if (v < 2 || v > 9) {
         return false;
     }
-    g[0] = face; g[1] = face - 1; g[2] = face + 1;
+    g[0] = face;
+    g[1] = face - 1;
+    g[2] = face + 1;
     return true;
 }
 
@@ -101,13 +115,13 @@ bool RunFrom(int face, int* g) {
     if (ValueOf(face) > 8) {
         return false;
     }
-    g[0] = face; g[1] = face + 1; g[2] = face + 2;
+    g[0] = face;
+    g[1] = face + 1;
+    g[2] = face + 2;
     return true;
 }
 
-bool Present(const Counts& c, const int* g) {
-    return c[g[0]] > 0 && c[g[1]] > 0 && c[g[2]] > 0;
-}
+bool Present(const Counts& c, const int* g) { return c[g[0]] > 0 && c[g[1]] > 0 && c[g[2]] > 0; }
 
 // A run that is a 1-2-3.
 bool IsOneTwoThree(const int* g) {
@@ -130,11 +144,15 @@ bool FirstPresentRun(int face, const Counts& c, int* g) {
 bool TwistOf(int face, const Counts& c, int* g) {
     const int t = TwinOf(face);
     if (c[face] >= 2 && c[t] >= 1) {
-        g[0] = face; g[1] = face; g[2] = t;
+        g[0] = face;
+        g[1] = face;
+        g[2] = t;
         return true;
     }
     if (c[t] >= 2 && c[face] >= 1) {
-        g[0] = face; g[1] = t; g[2] = t;
+        g[0] = face;
+        g[1] = t;
+        g[2] = t;
         return true;
     }
     return false;
@@ -145,12 +163,15 @@ bool TwistOf(int face, const Counts& c, int* g) {
 bool TwistRejected(int face, const Counts& c) {
     static const int kPairs[11][2][2] = {
         {},
-        {{2, 3}, {0, 0}},  // 1
-        {{1, 3}, {7, 10}}, // 2
-        {{1, 2}, {0, 0}},  // 3
-        {}, {}, {},
-        {{2, 10}, {0, 0}}, // 7
-        {}, {},
+        {{2, 3}, {0, 0}},   // 1
+        {{1, 3}, {7, 10}},  // 2
+        {{1, 2}, {0, 0}},   // 3
+        {},
+        {},
+        {},
+        {{2, 10}, {0, 0}},  // 7
+        {},
+        {},
         {{2, 7}, {0, 0}},  // 10
     };
     const int v = ValueOf(face);
@@ -176,14 +197,14 @@ bool ChiPattern(int pattern, int face, const Counts& c, int* g, bool& bonus) {
     auto Many = [&](int value) { return c[s + value] > 1; };
     bonus = false;
     switch (pattern) {
-    case 0: // 2-7-10, never rejected
+    case 0:  // 2-7-10, never rejected
         if (!HasTwoSevenTen(face, c)) {
             return false;
         }
         TwoSevenTen(face, g);
         bonus = true;
         return true;
-    case 1: // (v, v+1, v+2)
+    case 1:  // (v, v+1, v+2)
         if (!RunFrom(face, g) || !Present(c, g)) {
             return false;
         }
@@ -196,7 +217,7 @@ bool ChiPattern(int pattern, int face, const Counts& c, int* g, bool& bonus) {
             return false;
         }
         return true;
-    case 2: // (v, v-1, v+1)
+    case 2:  // (v, v-1, v+1)
         if (!RunAround(face, g) || !Present(c, g)) {
             return false;
         }
@@ -209,7 +230,7 @@ bool ChiPattern(int pattern, int face, const Counts& c, int* g, bool& bonus) {
             return false;
         }
         return true;
-    case 3: // (v, v-1, v-2)
+    case 3:  // (v, v-1, v-2)
         if (!RunEndingAt(face, g) || !Present(c, g)) {
             return false;
         }
@@ -222,12 +243,14 @@ bool ChiPattern(int pattern, int face, const Counts& c, int* g, bool& bonus) {
             return false;
         }
         return true;
-    default: { // (face, face, twin)
+    default: {  // (face, face, twin)
         const int t = TwinOf(face);
         if (c[face] != 2 || c[t] != 1 || TwistRejected(face, c)) {
             return false;
         }
-        g[0] = face; g[1] = face; g[2] = t;
+        g[0] = face;
+        g[1] = face;
+        g[2] = t;
         return true;
     }
     }
@@ -343,9 +366,21 @@ struct ThrowSearch {
             return false;
         }
         switch (ValueOf(f)) {
-        case 1: g[0] = f; g[1] = s + 2; g[2] = s + 3; break;
-        case 2: g[0] = f; g[1] = s + 1; g[2] = s + 3; break;
-        default: g[0] = f; g[1] = s + 2; g[2] = s + 1; break;
+        case 1:
+            g[0] = f;
+            g[1] = s + 2;
+            g[2] = s + 3;
+            break;
+        case 2:
+            g[0] = f;
+            g[1] = s + 1;
+            g[2] = s + 3;
+            break;
+        default:
+            g[0] = f;
+            g[1] = s + 2;
+            g[2] = s + 1;
+            break;
         }
         return true;
     }
@@ -449,9 +484,21 @@ struct SplitSearch {
         }
         // Units list a group's faces in ascending order.
         int a = g[0], b = g[1], d = g[2];
-        if (a > b) { const int t = a; a = b; b = t; }
-        if (b > d) { const int t = b; b = d; d = t; }
-        if (a > b) { const int t = a; a = b; b = t; }
+        if (a > b) {
+            const int t = a;
+            a = b;
+            b = t;
+        }
+        if (b > d) {
+            const int t = b;
+            b = d;
+            d = t;
+        }
+        if (a > b) {
+            const int t = a;
+            a = b;
+            b = t;
+        }
         Take(c, g);
         const uint64_t taken = Bit(g[0]) + Bit(g[1]) + Bit(g[2]);
         packed -= taken;
@@ -564,30 +611,40 @@ int QuickGroups(int face, const Counts& c, int groups[6][3]) {
         TwoSevenTen(face, groups[n++]);
     }
     if (c[small] >= 1 && c[big] >= 2) {
-        groups[n][0] = small; groups[n][1] = big; groups[n][2] = big;
+        groups[n][0] = small;
+        groups[n][1] = big;
+        groups[n][2] = big;
         ++n;
     }
     if (c[small] >= 2 && c[big] >= 1) {
-        groups[n][0] = small; groups[n][1] = small; groups[n][2] = big;
+        groups[n][0] = small;
+        groups[n][1] = small;
+        groups[n][2] = big;
         ++n;
     }
     int g[3];
     if (RunEndingAt(face, g) && Present(c, g)) {
-        groups[n][0] = g[0]; groups[n][1] = g[1]; groups[n][2] = g[2];
+        groups[n][0] = g[0];
+        groups[n][1] = g[1];
+        groups[n][2] = g[2];
         ++n;
     }
     if (RunAround(face, g) && Present(c, g)) {
-        groups[n][0] = g[0]; groups[n][1] = g[1]; groups[n][2] = g[2];
+        groups[n][0] = g[0];
+        groups[n][1] = g[1];
+        groups[n][2] = g[2];
         ++n;
     }
     if (RunFrom(face, g) && Present(c, g)) {
-        groups[n][0] = g[0]; groups[n][1] = g[1]; groups[n][2] = g[2];
+        groups[n][0] = g[0];
+        groups[n][1] = g[1];
+        groups[n][2] = g[2];
         ++n;
     }
     return n;
 }
 
-} // namespace
+}  // namespace
 
 int XunGroups(int face, const Counts& c, std::vector<_tagHU_UNIT>* out) {
     if (!IsFace(face) || c[face] <= 0) {
@@ -845,7 +902,7 @@ bool SomeGroupLeavesBi(int face, const Counts& c) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool CanBi(int face, Counts c) {
     if (!IsFace(face) || c[face] < 0) {
@@ -862,4 +919,4 @@ bool CanChiAdvent(int face, Counts c) {
     return SomeGroupLeavesBi(face, c);
 }
 
-} // namespace huzi
+}  // namespace huzi

@@ -129,4 +129,4 @@ bool CanChiQuick(int face, Counts c);
 bool CanBi(int face, Counts c);
 bool CanChiAdvent(int face, Counts c);
 
-} // namespace huzi
+}  // namespace huzi

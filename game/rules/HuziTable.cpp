@@ -42,7 +42,7 @@ void ClearScore(D& details) {
 // A hand with the card added may hold one card more than a hand.
 constexpr int kHandWithCard = HUZI_MAX_HAND_CARDS + 1;
 
-} // namespace
+}  // namespace
 
 int HUZI_AddUnite(_tagHU_DETAILS& details, int nKind, int nFace1, int nFace2, int nFace3, int nFace4) {
     return AddUniteTo(details, nKind, nFace1, nFace2, nFace3, nFace4);
@@ -54,8 +54,8 @@ int ZELT_AddUnite(_tagZELT_HU_DETAILS& details, int nKind, int nFace1, int nFace
 
 int HUZI_GetTotalHuPoint(const _tagHU_DETAILS& details) {
     int n = details.nRedMultiple + details.nBlackMultiple + details.nOneRedMultiple + details.nBigMultiple +
-            details.nSmallMultiple + details.nAllTripletsMultiple + details.nTenRedMultiple +
-            details.nManyRedMultiple + details.nShuaHouMultiple;
+            details.nSmallMultiple + details.nAllTripletsMultiple + details.nTenRedMultiple + details.nManyRedMultiple +
+            details.nShuaHouMultiple;
     if (details.nLastCard) {
         n = n > 0 ? n + 2 : 1;
     }
@@ -97,7 +97,7 @@ void Place(D& details, const HuziHuCounts& h, const MultiplierPlaces<D>& at) {
         details.nManyRedMultiple = h.nRed - 9;
     }
     if (h.nBig > 17) {
-        details.*at.big = h.nBig - 12; // after the red rule: it wins a shared place
+        details.*at.big = h.nBig - 12;  // after the red rule: it wins a shared place
     }
     if (h.nSmall > 15) {
         details.nSmallMultiple = h.nSmall - 8;
@@ -110,7 +110,7 @@ void Place(D& details, const HuziHuCounts& h, const MultiplierPlaces<D>& at) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void HuziPlainTraits::PlaceMultipliers(Details& details, const HuziHuCounts& h) {
     Place(details, h,
@@ -138,9 +138,7 @@ Counts CountIds(const int* ids, int n) {
     return c;
 }
 
-bool ReadHand(const int* counts, Counts& c) {
-    return counts && huzi::ReadCounts(counts, c);
-}
+bool ReadHand(const int* counts, Counts& c) { return counts && huzi::ReadCounts(counts, c); }
 
 // 1 when the hand's counts are valid and the test holds for them.
 template <class Test>
@@ -149,7 +147,7 @@ int OnHand(const int* counts, Test test) {
     return ReadHand(counts, c) && test(c) ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
 int HUZI_CanChi(int nCardID, const int* counts, int bAddCard) {
     const int face = HUZI_CardFace(nCardID);
@@ -225,13 +223,9 @@ int HUZI_CanChi(const _tagCARDS_UNIT& unit) {
     return run || twoSevenTen || twist ? 1 : 0;
 }
 
-int HUZI_GetUnitPoints(const _tagCARDS_UNIT& unit) {
-    return huzi::UnitPoints(unit, HUZI_CardFunctions());
-}
+int HUZI_GetUnitPoints(const _tagCARDS_UNIT& unit) { return huzi::UnitPoints(unit, HUZI_CardFunctions()); }
 
-int HUZI_GetUnitPoints(const _tagHU_UNIT& unit) {
-    return huzi::UnitPoints(unit);
-}
+int HUZI_GetUnitPoints(const _tagHU_UNIT& unit) { return huzi::UnitPoints(unit); }
 
 int ZELT_CanChi(int nCardID, const int* counts, int bAddCard) { return HUZI_CanChi(nCardID, counts, bAddCard); }
 int ZELT_CanChiEx(int nCardID, const int* ids, int n) { return HUZI_CanChiEx(nCardID, ids, n); }
@@ -245,14 +239,14 @@ int ZELT_GetUnitPoints(const _tagHU_UNIT& unit) { return huzi::UnitPoints(unit);
 
 template <class T>
 THuziTable<T>::THuziTable(int nArg1, int nArg2, int nArg3, int nArg4, unsigned int dwFlags, unsigned int dwFlags2,
-                          int nArg7, int nTotalCards, int nDeckCount, int nArg10, int nArg11, int nArg12,
-                          int nArg13, int nArg14, const int* pArray, int nArg16, int nArg17, int nArg18,
-                          int nArg19, int nArg20, int nArg21, SK_CARD_FUNC pfnGetCardIndex,
-                          SK_CARD_FUNC pfnGetCardShape, SK_CARD_FUNC pfnGetCardValue, SK_CARD_FUNC pfnGetCardScore,
-                          SK_CARD_RANK_FUNC pfnGetCardPRI, SK_CARD_RANK_FUNC pfnGetIndexPRI)
-    : CSkTable(nArg1, nArg2, nArg3, nArg4, dwFlags, dwFlags2, nArg7, nTotalCards, nDeckCount, nArg10, nArg11,
-               nArg12, nArg13, nArg14, pArray, nArg16, nArg17, nArg18, nArg19, nArg20, nArg21, pfnGetCardIndex,
-               pfnGetCardShape, pfnGetCardValue, pfnGetCardScore, pfnGetCardPRI, pfnGetIndexPRI) {
+                          int nArg7, int nTotalCards, int nDeckCount, int nArg10, int nArg11, int nArg12, int nArg13,
+                          int nArg14, const int* pArray, int nArg16, int nArg17, int nArg18, int nArg19, int nArg20,
+                          int nArg21, SK_CARD_FUNC pfnGetCardIndex, SK_CARD_FUNC pfnGetCardShape,
+                          SK_CARD_FUNC pfnGetCardValue, SK_CARD_FUNC pfnGetCardScore, SK_CARD_RANK_FUNC pfnGetCardPRI,
+                          SK_CARD_RANK_FUNC pfnGetIndexPRI)
+    : CSkTable(nArg1, nArg2, nArg3, nArg4, dwFlags, dwFlags2, nArg7, nTotalCards, nDeckCount, nArg10, nArg11, nArg12,
+               nArg13, nArg14, pArray, nArg16, nArg17, nArg18, nArg19, nArg20, nArg21, pfnGetCardIndex, pfnGetCardShape,
+               pfnGetCardValue, pfnGetCardScore, pfnGetCardPRI, pfnGetIndexPRI) {
     THuziTable::ResetMembers(1);
     m_pTableInfo = nullptr;
 }
@@ -446,8 +440,8 @@ int THuziTable<T>::CalcTi(int nChairNO, int nCardID, int nCardChair, int, const 
 }
 
 template <class T>
-int THuziTable<T>::CalcSao(int nChairNO, int nCardID, int nCardChair, const int* ids, const int* counts,
-                           Laid& laid, int bSmelly) {
+int THuziTable<T>::CalcSao(int nChairNO, int nCardID, int nCardChair, const int* ids, const int* counts, Laid& laid,
+                           int bSmelly) {
     const int face = Face(nCardID);
     Counts c;
     if (face < 0 || nChairNO != nCardChair || !ReadHand(counts, c) || c[face] != 2) {
@@ -471,7 +465,7 @@ int THuziTable<T>::OnPeng(int nChairNO, int nCardID, const int* ids, const int* 
         return 0;
     }
     bool taken[HUZI_HAND_SLOTS] = {};
-    _tagCARDS_UNIT peng = unit; // the fourth place stays as the caller prepared it
+    _tagCARDS_UNIT peng = unit;  // the fourth place stays as the caller prepared it
     peng.nCardIDs[0] = nCardID;
     if (!TakeIds(ids, face, 2, nCardID, taken, peng.nCardIDs + 1)) {
         return 0;
@@ -484,8 +478,7 @@ int THuziTable<T>::OnPeng(int nChairNO, int nCardID, const int* ids, const int* 
 }
 
 template <class T>
-int THuziTable<T>::OnLong(int, int* ids, int* counts, _tagCARDS_UNIT* units, int nUnits, Laid& laid,
-                          bool& bSeveral) {
+int THuziTable<T>::OnLong(int, int* ids, int* counts, _tagCARDS_UNIT* units, int nUnits, Laid& laid, bool& bSeveral) {
     int made = 0;
     for (int f = 1; f <= huzi::kMaxFace && made < nUnits; ++f) {
         if (counts[f] != 4) {
@@ -515,8 +508,7 @@ int THuziTable<T>::OnLong(int, int* ids, int* counts, _tagCARDS_UNIT* units, int
 }
 
 template <class T>
-int THuziTable<T>::CalcChi(int, int nCardID, int, const int* counts, std::vector<_tagHU_UNIT>& options,
-                           int bAddCard) {
+int THuziTable<T>::CalcChi(int, int nCardID, int, const int* counts, std::vector<_tagHU_UNIT>& options, int bAddCard) {
     options.clear();
     const int face = Face(nCardID);
     Counts loose;
@@ -584,8 +576,7 @@ int THuziTable<T>::CalcCommChiChildXunBase(int, int nFace, const int* counts, st
 }
 
 template <class T>
-int THuziTable<T>::CalcCommChiChildTwistBase(int, int nFace, const int* counts,
-                                             std::vector<_tagHU_UNIT>& options) {
+int THuziTable<T>::CalcCommChiChildTwistBase(int, int nFace, const int* counts, std::vector<_tagHU_UNIT>& options) {
     return OnHand(counts, [&](const Counts& c) { return huzi::TwistGroups(nFace, c, &options) > 0; });
 }
 
@@ -738,8 +729,8 @@ _tagHUZI_PLAYER_INFO* THuziTable<T>::GetPlayerInfo(int nChairNO) {
 // --- hu ---------------------------------------------------------------------
 
 template <class T>
-int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPos, const int* counts,
-                          const Laid& given, Details& details, int bCheckStartHand) {
+int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPos, const int* counts, const Laid& given,
+                          Details& details, int bCheckStartHand) {
     // The laid groups are copied only when the card turns one into a pao.
     Laid paoLaid;
     const Laid* use = &given;
@@ -758,8 +749,7 @@ int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPo
         bool toPao = false;
         for (std::size_t i = 0; i < given.size(); ++i) {
             const _tagCARDS_UNIT& unit = given[i];
-            if (Face(unit.nCardIDs[0]) == face &&
-                (unit.nKind == HUZI_UNIT_PENG || unit.nKind == HUZI_UNIT_SAO)) {
+            if (Face(unit.nCardIDs[0]) == face && (unit.nKind == HUZI_UNIT_PENG || unit.nKind == HUZI_UNIT_SAO)) {
                 paoLaid = given;
                 paoLaid[i].nCardIDs[3] = nCardID;
                 paoLaid[i].nKind = HUZI_UNIT_PAO_LAYOUT;
@@ -770,7 +760,7 @@ int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPo
         }
         if (!toPao) {
             if (c[face] >= 4) {
-                return 0; // a fifth copy
+                return 0;  // a fifth copy
             }
             ++c[face];
         }
@@ -800,7 +790,7 @@ int THuziTable<T>::CalcHu(int nChairNO, int nCardID, int nCardChair, int nDealPo
     }
     const int handUnits = UnitCount(work);
     if (static_cast<int>(laid.size()) + handUnits > Capacity<Details>()) {
-        return 0; // the record cannot hold every group
+        return 0;  // the record cannot hold every group
     }
     Details out{};
     std::memcpy(&out, &work, offsetof(Details, nUnitCount));
@@ -856,8 +846,7 @@ int THuziTable<T>::CalcCommHu(int nChairNO, int nCardID, int nCardChair, int* co
         }
     }
     int remaining = huzi::Total(c);
-    if (!huzi::Split(1, c, points, remaining, units, fours > 0, T::kMinSplitPoints) ||
-        units.n > Capacity<Details>()) {
+    if (!huzi::Split(1, c, points, remaining, units, fours > 0, T::kMinSplitPoints) || units.n > Capacity<Details>()) {
         return 0;
     }
     details.nUnitCount = units.n;
@@ -1017,8 +1006,7 @@ int THuziTable<T>::GetTotalHuPoint(const Details& details) {
 }
 
 template <class T>
-void THuziTable<T>::CalcHuPoint(int points[2], int nChairNO, int nHuChair, const Details& details,
-                                const Laid& laid) {
+void THuziTable<T>::CalcHuPoint(int points[2], int nChairNO, int nHuChair, const Details& details, const Laid& laid) {
     points[0] = 0;
     points[1] = 0;
     for (const _tagCARDS_UNIT& unit : laid) {
@@ -1054,7 +1042,7 @@ bool Joinable(int f, const huzi::Counts& c) {
     return c[huzi::TwinOf(f)] >= 2;
 }
 
-} // namespace
+}  // namespace
 
 template <class T>
 int THuziTable<T>::CalcCommTing(int, const int* counts, const Laid& laid, std::vector<int>& faces) {
@@ -1078,9 +1066,8 @@ int THuziTable<T>::CalcCommTing(int, const int* counts, const Laid& laid, std::v
         bool pairNeeded = laidFour;
         const _tagCARDS_UNIT* pao = nullptr;
         for (const _tagCARDS_UNIT& unit : laid) {
-            if (Face(unit.nCardIDs[0]) == f &&
-                (unit.nKind == HUZI_UNIT_PENG || unit.nKind == HUZI_UNIT_SAO ||
-                 (T::kTingSmellySao && unit.nKind == HUZI_UNIT_SMELLY_SAO))) {
+            if (Face(unit.nCardIDs[0]) == f && (unit.nKind == HUZI_UNIT_PENG || unit.nKind == HUZI_UNIT_SAO ||
+                                                (T::kTingSmellySao && unit.nKind == HUZI_UNIT_SMELLY_SAO))) {
                 pao = &unit;
                 break;
             }
@@ -1092,10 +1079,10 @@ int THuziTable<T>::CalcCommTing(int, const int* counts, const Laid& laid, std::v
             pairNeeded = true;
         } else {
             if (c[f] >= 4) {
-                continue; // no fifth copy to wait for
+                continue;  // no fifth copy to wait for
             }
             if (c[f] == 0 && !Joinable(f, c)) {
-                continue; // a lone card: neither a group nor the pair
+                continue;  // a lone card: neither a group nor the pair
             }
             ++c[f];
         }

@@ -90,7 +90,7 @@ public:
     ~THuziTable() override;
 
     void ResetMembers(int bInit = 1) override;
-    int GetCurrentRank() override; // 0
+    int GetCurrentRank() override;  // 0
 
     // A random chair.
     int CalFirstCatchChair();
@@ -108,8 +108,7 @@ public:
     int CalcPaoHand(int nChairNO, int nCardID, int nCardChair, int nArg4, const int* ids, const int* counts,
                     Laid& laid);
     int CalcTi(int nChairNO, int nCardID, int nCardChair, int nArg4, const int* ids, const int* counts, Laid& laid);
-    int CalcSao(int nChairNO, int nCardID, int nCardChair, const int* ids, const int* counts, Laid& laid,
-                int bSmelly);
+    int CalcSao(int nChairNO, int nCardID, int nCardChair, const int* ids, const int* counts, Laid& laid, int bSmelly);
     int OnPeng(int nChairNO, int nCardID, const int* ids, const int* counts, _tagCARDS_UNIT& unit, Laid& laid);
     // Takes every face held four times out of a start hand (ids and counts
     // change) into the units array (at most nUnits; further fours stay in
@@ -140,7 +139,7 @@ public:
     TableInfo* GetGameTableInfo();
     void* GetPublicInfo();
     _tagGAME_START_INFO* GetStartInfo();
-    _tagHUZI_PLAYER_INFO* GetPlayerInfo(int nChairNO); // null for a chair outside the table
+    _tagHUZI_PLAYER_INFO* GetPlayerInfo(int nChairNO);  // null for a chair outside the table
     static void InitialGameTableInfo(TableInfo& info);
 
     // Hu; details are filled only on success.
@@ -151,8 +150,7 @@ public:
     int CalcCommHuChild(int nChairNO, int nFace, int* counts, int& nPoints, int& nRemaining, huzi::Units& units,
                         bool bPairNeeded, int nArg);
     int CalcRemainHuCards(int nChairNO, int* counts, Details& details);
-    int CalcHuGains(int nChairNO, int nCardID, int nDealPos, const Laid& laid, Details& details,
-                    unsigned int dwFlags);
+    int CalcHuGains(int nChairNO, int nCardID, int nDealPos, const Laid& laid, Details& details, unsigned int dwFlags);
     int GetRedPoint(int nChairNO, const Laid& laid, const Details& details);
     int GetBigPoint(int nChairNO, const Laid& laid, const Details& details);
     int GetSmallPoint(int nChairNO, const Laid& laid, const Details& details);

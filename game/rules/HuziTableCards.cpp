@@ -29,7 +29,8 @@ CMyCard* cardIn(eng::Node* holder, int tag) {
 }
 
 int realCards(const _tagCARDS_UNIT& unit) {
-    return static_cast<int>(std::count_if(std::begin(unit.nCardIDs), std::end(unit.nCardIDs), [](int id) { return id >= 0; }));
+    return static_cast<int>(
+        std::count_if(std::begin(unit.nCardIDs), std::end(unit.nCardIDs), [](int id) { return id >= 0; }));
 }
 
 }  // namespace
@@ -64,9 +65,9 @@ void CHuziCardManager::createThrowCard(int nSeat, int nCardID) {
     card->setOpacity(0);
     card->runAction(eng::FadeIn::create(kFade));
     const eng::Point end = ownThrowFlightEnd(std::trunc(card->getContentSize().height));
-    m_pThrowHolder->runAction(eng::Sequence::create(
-        eng::MoveTo::create(kOwnThrowMove, end),
-        eng::CallFunc::create([this, nCardID] { removeThrowCards(nCardID); }), nullptr));
+    m_pThrowHolder->runAction(
+        eng::Sequence::create(eng::MoveTo::create(kOwnThrowMove, end),
+                              eng::CallFunc::create([this, nCardID] { removeThrowCards(nCardID); }), nullptr));
 }
 
 void CHuziCardManager::createCautchCard(int nSeat, int nCardID, bool bCovered) {
@@ -136,12 +137,12 @@ void CHuziCardManager::clearCautchCards(int) {
 
 eng::Array* CHuziCardManager::getDiscardRow(int nSeat) const {
     return nSeat >= 0 && nSeat < static_cast<int>(m_discardRows.size()) ? m_discardRows[static_cast<std::size_t>(nSeat)]
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 eng::Array* CHuziCardManager::getLaidCards(int nSeat) const {
     return nSeat >= 0 && nSeat < static_cast<int>(m_laidCards.size()) ? m_laidCards[static_cast<std::size_t>(nSeat)]
-                                                                       : nullptr;
+                                                                      : nullptr;
 }
 
 void CHuziCardManager::addCostCards(int nSeat, int nCardID, int nSource) {
@@ -156,24 +157,24 @@ void CHuziCardManager::addCostCards(int nSeat, int nCardID, int nSource) {
     const int id = card->getId();
     const eng::Point target = discardFlightEnd(nSeat, static_cast<int>(row->count()));
     const eng::Size s = holder->getContentSize();
-    card->runAction(eng::Spawn::create(
-        eng::ScaleTo::create(kFlight, getLayoutCardWidth() / card->getContentSize().width,
-                             getLayoutCardHeight() / card->getContentSize().height),
-        eng::FadeOut::create(kFade), nullptr));
+    card->runAction(
+        eng::Spawn::create(eng::ScaleTo::create(kFlight, getLayoutCardWidth() / card->getContentSize().width,
+                                                getLayoutCardHeight() / card->getContentSize().height),
+                           eng::FadeOut::create(kFade), nullptr));
     eng::Node* flying = holder;
-    holder->runAction(eng::Sequence::create(
-        eng::MoveTo::create(kFlight, eng::Point(target.x - s.width / 2, target.y - s.height / 2)),
-        eng::CallFunc::create([this, flying, thrown, nSeat, id] {
-            eng::Node*& current = thrown ? m_pThrowHolder : m_pCautchHolder;
-            if (current == flying) current = nullptr;
-            flying->removeFromParent();
-            bool& costed = thrown ? m_bThrowCosted : m_bCautchCosted;
-            if (!costed && nSeat >= 0 && id >= 0) {
-                costed = true;
-                addCostCards(nSeat, id);
-            }
-        }),
-        nullptr));
+    holder->runAction(
+        eng::Sequence::create(eng::MoveTo::create(kFlight, eng::Point(target.x - s.width / 2, target.y - s.height / 2)),
+                              eng::CallFunc::create([this, flying, thrown, nSeat, id] {
+                                  eng::Node*& current = thrown ? m_pThrowHolder : m_pCautchHolder;
+                                  if (current == flying) current = nullptr;
+                                  flying->removeFromParent();
+                                  bool& costed = thrown ? m_bThrowCosted : m_bCautchCosted;
+                                  if (!costed && nSeat >= 0 && id >= 0) {
+                                      costed = true;
+                                      addCostCards(nSeat, id);
+                                  }
+                              }),
+                              nullptr));
     (void)nCardID;
 }
 
@@ -234,17 +235,10 @@ int CHuziCardManager::laidGroupCount(int nSeat) const { return static_cast<int>(
 void CHuziCardManager::coverByKind(CMyCard* card, int nKind, int nPlace, bool bOwn) {
     bool covered = false;
     switch (nKind) {
-    case HUZI_UNIT_SAO:
-        covered = bOwn ? nPlace < 2 : true;
-        break;
-    case HUZI_UNIT_SMELLY_SAO:
-        covered = nPlace < 2;
-        break;
-    case HUZI_UNIT_TI:
-        covered = nPlace < 3;
-        break;
-    default:
-        break;
+    case HUZI_UNIT_SAO: covered = bOwn ? nPlace < 2 : true; break;
+    case HUZI_UNIT_SMELLY_SAO: covered = nPlace < 2; break;
+    case HUZI_UNIT_TI: covered = nPlace < 3; break;
+    default: break;
     }
     card->showFace(covered);
 }
@@ -295,8 +289,9 @@ void CHuziCardManager::adjustLaydownPostionWhenDeal(int nSeat) {
         base->setVisible(true);
         if (base->getParent()) base->getParent()->reorderChild(base, kHandZ);
         int z = kHandZ;
-        for (CMyCard* c = base->getUpper(), *below = base; c; below = c, c = c->getUpper()) {
-            c->setPosition(below->getPositionX(), below->getPositionY() + std::trunc(base->getContentSize().height) - kLaidOverlap);
+        for (CMyCard *c = base->getUpper(), *below = base; c; below = c, c = c->getUpper()) {
+            c->setPosition(below->getPositionX(),
+                           below->getPositionY() + std::trunc(base->getContentSize().height) - kLaidOverlap);
             c->setVisible(true);
             if (c->getParent()) c->getParent()->reorderChild(c, --z);
         }
@@ -370,9 +365,9 @@ void CHuziCardManager::flyUnitNode(int nSeat, float fDelay, float fScaleY, const
     if (!m_pUnitNode) return;
     const float nodeH = m_pUnitNode->getContentSize().height;
     eng::Node* node = m_pUnitNode;
-    auto* fly = eng::Spawn::create(eng::ScaleTo::create(kFlight, getLayoutCardWidth() / getCautchCardWidth(),
-                                                        nodeH > 0 ? fScaleY / nodeH : 1.0f),
-                                   eng::MoveTo::create(kFlight, target), nullptr);
+    auto* fly = eng::Spawn::create(
+        eng::ScaleTo::create(kFlight, getLayoutCardWidth() / getCautchCardWidth(), nodeH > 0 ? fScaleY / nodeH : 1.0f),
+        eng::MoveTo::create(kFlight, target), nullptr);
     auto* done = eng::CallFunc::create([this, node, nSeat] {
         if (m_pUnitNode == node) createUnitCardsCallback(nSeat);
     });
@@ -420,10 +415,9 @@ void CHuziCardManager::createUnitLayoutCardsPaoAni(int nSeat, int nCardID, int n
         break;
     }
     const float half = holder->getContentSize().width / 2;
-    holder->runAction(eng::Sequence::create(eng::MoveTo::create(kFlight, eng::Point(target.x + half, target.y)),
-                                            eng::DelayTime::create(kPaoWait),
-                                            eng::CallFunc::create([this, nSeat, nSource] { paoDone(nSeat, nSource); }),
-                                            nullptr));
+    holder->runAction(eng::Sequence::create(
+        eng::MoveTo::create(kFlight, eng::Point(target.x + half, target.y)), eng::DelayTime::create(kPaoWait),
+        eng::CallFunc::create([this, nSeat, nSource] { paoDone(nSeat, nSource); }), nullptr));
 }
 
 void CHuziCardManager::paoDone(int nSeat, int nSource) {
@@ -657,8 +651,9 @@ eng::Node* CHuziCardManager::buildSettlementHand(int nSeat, const int* ids, bool
         base->setPosition(at.x + i * std::trunc(base->getContentSize().width), at.y);
         batch->addChild(base, kHandZ);
         int z = kHandZ;
-        for (CMyCard* c = base->getUpper(), *below = base; c; below = c, c = c->getUpper()) {
-            c->setPosition(below->getPositionX(), below->getPositionY() + std::trunc(fStep * c->getContentSize().height));
+        for (CMyCard *c = base->getUpper(), *below = base; c; below = c, c = c->getUpper()) {
+            c->setPosition(below->getPositionX(),
+                           below->getPositionY() + std::trunc(fStep * c->getContentSize().height));
             batch->addChild(c, --z);
         }
         ++i;
@@ -671,8 +666,9 @@ void CHuziCardManager::layoutOwnGroupsAt(float x0, float y, float fOverlap) {
     int i = 0;
     for (CMyCard* base : getLaidColumns(0)) {
         base->setPosition(std::trunc(x0) + i * std::trunc(base->getContentSize().width), y);
-        for (CMyCard* c = base->getUpper(), *below = base; c; below = c, c = c->getUpper())
-            c->setPosition(below->getPositionX(), below->getPositionY() + std::trunc(c->getContentSize().height) - fOverlap);
+        for (CMyCard *c = base->getUpper(), *below = base; c; below = c, c = c->getUpper())
+            c->setPosition(below->getPositionX(),
+                           below->getPositionY() + std::trunc(c->getContentSize().height) - fOverlap);
         ++i;
     }
 }

@@ -6,23 +6,23 @@
 
 // Start record of a game (224 bytes).
 struct _tagGAME_START_INFO {
-    int nReserved0[8];       // 0
-    int nBoutCount;          // 32: games played at this table
-    int nBaseDeposit;        // 36
-    int nBaseScore;          // 40
-    int nReserved44;         // 44
-    int nForbidDesert;       // 48
-    int nBanker;             // 52
-    int nCurrentChair;       // 56
-    int nStatus;             // 60: status bits
-    int nThrowWait;          // 64: seconds on the turn clock
-    int nAutoPassTime;       // 68
-    int nOfflineTime;        // 72
-    int nCardCount;          // 76: cards in the receiving chair's hand
-    int nCardIDs[32];        // 80: the receiving chair's hand, -1 for empty places
-    int nClockElapsed;       // 208
-    int nReserved212;        // 212
-    int nEnterExtra[2];      // 216
+    int nReserved0[8];   // 0
+    int nBoutCount;      // 32: games played at this table
+    int nBaseDeposit;    // 36
+    int nBaseScore;      // 40
+    int nReserved44;     // 44
+    int nForbidDesert;   // 48
+    int nBanker;         // 52
+    int nCurrentChair;   // 56
+    int nStatus;         // 60: status bits
+    int nThrowWait;      // 64: seconds on the turn clock
+    int nAutoPassTime;   // 68
+    int nOfflineTime;    // 72
+    int nCardCount;      // 76: cards in the receiving chair's hand
+    int nCardIDs[32];    // 80: the receiving chair's hand, -1 for empty places
+    int nClockElapsed;   // 208
+    int nReserved212;    // 212
+    int nEnterExtra[2];  // 216
 };
 static_assert(sizeof(_tagGAME_START_INFO) == 224, "start record");
 static_assert(offsetof(_tagGAME_START_INFO, nBoutCount) == 32, "start record");
@@ -49,7 +49,7 @@ static_assert(offsetof(_tagHUZI_CARD_INFO, nUnitIndex) == 28, "card record");
 // One chair's player block (40 bytes).
 struct _tagHUZI_PLAYER_INFO {
     int nReserved0;
-    int nCardCount;     // 4: cards in the chair's hand
+    int nCardCount;  // 4: cards in the chair's hand
     int nReserved8[8];
 };
 static_assert(sizeof(_tagHUZI_PLAYER_INFO) == 40, "player block");
@@ -58,14 +58,14 @@ static_assert(sizeof(_tagHUZI_PLAYER_INFO) == 40, "player block");
 // (4364 bytes), the product variant's 4 (4444 bytes).
 template <int Chairs>
 struct HUZI_TABLE_INFO {
-    _tagGAME_START_INFO startInfo;          // 0
-    int nPublicChair;                       // 224: -1 from the start of every game
-    unsigned char reserved228[276];         // 228
-    int nNewRecord;                         // 504: 1 in a newly built record
-    int nChairStatus[8];                    // 508: bit value 2: ready
-    _tagHUZI_CARD_INFO cards[80];           // 540
-    int nUnitKinds[Chairs][8];              // 3100: kind of each laid group by group index
-    int nHuPoints[Chairs][2];               // points as the owner and as the others see them
+    _tagGAME_START_INFO startInfo;   // 0
+    int nPublicChair;                // 224: -1 from the start of every game
+    unsigned char reserved228[276];  // 228
+    int nNewRecord;                  // 504: 1 in a newly built record
+    int nChairStatus[8];             // 508: bit value 2: ready
+    _tagHUZI_CARD_INFO cards[80];    // 540
+    int nUnitKinds[Chairs][8];       // 3100: kind of each laid group by group index
+    int nHuPoints[Chairs][2];        // points as the owner and as the others see them
     unsigned char reservedPoints[1008];
     _tagHUZI_PLAYER_INFO players[Chairs];
     unsigned char reservedEnd[16];

@@ -18,13 +18,9 @@ CMyCard* CMyCard::createWithSpriteFrame(int value, float x, float y, const char*
     return createInited<CMyCard>(value, x, y, frame);
 }
 
-CMyCautchCard* CMyCautchCard::createWithID(int id, const char* frame) {
-    return createInited<CMyCautchCard>(id, frame);
-}
+CMyCautchCard* CMyCautchCard::createWithID(int id, const char* frame) { return createInited<CMyCautchCard>(id, frame); }
 
-CMyLayoutCard* CMyLayoutCard::createWithID(int id, const char* frame) {
-    return createInited<CMyLayoutCard>(id, frame);
-}
+CMyLayoutCard* CMyLayoutCard::createWithID(int id, const char* frame) { return createInited<CMyLayoutCard>(id, frame); }
 
 CMyCaluCard* CMyCaluCard::createWithID(int id, const char* frame) { return createInited<CMyCaluCard>(id, frame); }
 

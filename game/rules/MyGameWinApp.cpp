@@ -11,10 +11,10 @@ namespace {
 
 // Deposit titles of the Huzi tables, from the top.
 constexpr RankTitle kDepositTitles[] = {
-    {10000000, "帝王"}, {6550000, "丞相"}, {4250000, "巡抚"}, {2400000, "总督"}, {1250000, "知府"},
+    {10000000, "帝王"}, {6550000, "丞相"}, {4250000, "巡抚"},  {2400000, "总督"},  {1250000, "知府"},
     {770000, "通判"},   {550000, "知县"},  {405000, "大地主"}, {310000, "小地主"}, {221000, "大财主"},
-    {155000, "小财主"}, {100000, "商人"},  {52000, "掌柜"},   {36000, "富农"},   {18000, "中农"},
-    {10000, "贫农"},    {7000, "佃户"},    {4500, "长工"},    {2000, "短工"},
+    {155000, "小财主"}, {100000, "商人"},  {52000, "掌柜"},    {36000, "富农"},    {18000, "中农"},
+    {10000, "贫农"},    {7000, "佃户"},    {4500, "长工"},     {2000, "短工"},
 };
 constexpr const char* kLowestTitle = "包身工";
 
@@ -52,13 +52,12 @@ void THuziGameWinApp<Info, Chairs>::readSoloPlayers(const char* pData, std::size
     const _tagSOLO_TABLE head = copyBody<_tagSOLO_TABLE>(pData + at, nLen - at);
     const std::size_t playersAt = at + sizeof(_tagSOLO_TABLE);
     const std::size_t fit = nLen > playersAt ? (nLen - playersAt) / sizeof(_tagSOLO_PLAYER) : 0;
-    const int count = static_cast<int>(
-        std::max<long>(0, std::min<long>({static_cast<long>(head.nUserCount), static_cast<long>(Chairs),
-                                          static_cast<long>(fit)})));
+    const int count = static_cast<int>(std::max<long>(
+        0, std::min<long>({static_cast<long>(head.nUserCount), static_cast<long>(Chairs), static_cast<long>(fit)})));
     _tagSOLO_PLAYER players[Chairs];
     for (int i = 0; i < count; ++i)
-        players[i] = copyBody<_tagSOLO_PLAYER>(pData + playersAt + sizeof(_tagSOLO_PLAYER) * static_cast<std::size_t>(i),
-                                               sizeof(_tagSOLO_PLAYER));
+        players[i] = copyBody<_tagSOLO_PLAYER>(
+            pData + playersAt + sizeof(_tagSOLO_PLAYER) * static_cast<std::size_t>(i), sizeof(_tagSOLO_PLAYER));
     replacePlayers(players, count);
 }
 
@@ -90,8 +89,7 @@ void THuziGameWinApp<Info, Chairs>::NTF_UserPosition(_tagUser_Position* pPositio
     CSKGameWinApp::NTF_UserPosition(pPosition);
     if (!pPosition) return;
     std::memcpy(m_GameInfo.GetEnterInfo()->nChairStatus, pPosition->nChairStatus, sizeof pPosition->nChairStatus);
-    std::memcpy(m_GameInfo.GetGameTableInfo()->nChairStatus, pPosition->nChairStatus,
-                sizeof pPosition->nChairStatus);
+    std::memcpy(m_GameInfo.GetGameTableInfo()->nChairStatus, pPosition->nChairStatus, sizeof pPosition->nChairStatus);
 }
 
 template <class Info, int Chairs>

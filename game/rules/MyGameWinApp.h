@@ -21,14 +21,14 @@ struct _tagCONSOLE_USER_INFO {
 
 // The welfare (relief silver) configuration (124 bytes).
 struct tagWELFARE_CONFIG {
-    int nReserved0[16];   // 0
-    int nStartTime;       // 64: seconds since 1970
-    int nEndTime;         // 68
-    int nEnabled;         // 72: 1
-    int nTimesPerDay;     // 76: grants per day at most
-    int nDepositLimit;    // 80: a player below it may apply
-    int nGrant;           // 84
-    int nReserved88[9];   // 88
+    int nReserved0[16];  // 0
+    int nStartTime;      // 64: seconds since 1970
+    int nEndTime;        // 68
+    int nEnabled;        // 72: 1
+    int nTimesPerDay;    // 76: grants per day at most
+    int nDepositLimit;   // 80: a player below it may apply
+    int nGrant;          // 84
+    int nReserved88[9];  // 88
 };
 GAME_RECORD_SIZE(tagWELFARE_CONFIG, 124);
 GAME_FIELD_AT(tagWELFARE_CONFIG, nStartTime, 64);

@@ -19,38 +19,24 @@ template <class Scene, class App, bool ShowsLikes>
 void THuziNotify<Scene, App, ShowsLikes>::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) {
     if (dropsOutdated(request)) return;
     switch (request->id) {
-    case kErrorInfo:
-        handleFailedResponse(static_cast<unsigned int>(pendingOp()), request);
-        return;
-    case kStartGameNotify:
-        return dispatchRecord(request, &CSKGameNotify::NTF_StartGame);
-    case kEnterGameOK:
-        handleResponse(static_cast<unsigned int>(pendingOp()), request);
-        return;
-    case kGameStartInfo:
-        return dispatchRecord(request, &THuziNotify::NTF_GameStart);
-    case kGameWinResult:
-        return dispatchRecord(request, &THuziNotify::NTF_GameWin);
-    case kWaitArrangeTable:
-        return NTF_WaitArrageTable();
+    case kErrorInfo: handleFailedResponse(static_cast<unsigned int>(pendingOp()), request); return;
+    case kStartGameNotify: return dispatchRecord(request, &CSKGameNotify::NTF_StartGame);
+    case kEnterGameOK: handleResponse(static_cast<unsigned int>(pendingOp()), request); return;
+    case kGameStartInfo: return dispatchRecord(request, &THuziNotify::NTF_GameStart);
+    case kGameWinResult: return dispatchRecord(request, &THuziNotify::NTF_GameWin);
+    case kWaitArrangeTable: return NTF_WaitArrageTable();
     case kUserDepositEvent: {
         _tagUser_DepositEvent r = readBody<_tagUser_DepositEvent>(request);
         CGameNotify::NTF_UserDepositEvent(&r);
         stopSpinner();
         return;
     }
-    case kGameMsg:
-        return dispatchGameMsg(request);
-    case huzimsg::kUpPlayerResult:
-        return dispatchRecord(request, &THuziNotify::NTF_PlayerUp);
-    case huzimsg::kZanInfo:
-        return dispatchRecord(request, &THuziNotify::NTF_ZanInfo);
-    case huzimsg::kScoreCollected:
-        return dispatchRecord(request, &THuziNotify::NTF_ScoreCollect);
-    case huzimsg::kLastScore:
-        return dispatchRecord(request, &THuziNotify::NTF_GainLastScore);
-    case huzimsg::kFinishTask:
-        return dispatchRecord(request, &THuziNotify::NTF_FinishTask);
+    case kGameMsg: return dispatchGameMsg(request);
+    case huzimsg::kUpPlayerResult: return dispatchRecord(request, &THuziNotify::NTF_PlayerUp);
+    case huzimsg::kZanInfo: return dispatchRecord(request, &THuziNotify::NTF_ZanInfo);
+    case huzimsg::kScoreCollected: return dispatchRecord(request, &THuziNotify::NTF_ScoreCollect);
+    case huzimsg::kLastScore: return dispatchRecord(request, &THuziNotify::NTF_GainLastScore);
+    case huzimsg::kFinishTask: return dispatchRecord(request, &THuziNotify::NTF_FinishTask);
     case huzimsg::kTaskInfo: {
         tagTASK_INFO r = readBody<tagTASK_INFO>(request);
         r.nTaskCount = std::clamp(r.nTaskCount, 0, kTaskEntries);
@@ -63,8 +49,7 @@ void THuziNotify<Scene, App, ShowsLikes>::OnNotifyReceived(_tagCONTEXT_HEAD* con
         stopSpinner();
         return;
     }
-    default:
-        return CSKGameNotify::OnNotifyReceived(context, request);
+    default: return CSKGameNotify::OnNotifyReceived(context, request);
     }
 }
 
@@ -172,8 +157,7 @@ int THuziNotify<Scene, App, ShowsLikes>::handleResponse(unsigned int nOperation,
         }
         break;
     }
-    default:
-        return 0;
+    default: return 0;
     }
     stopSpinner();
     return 1;

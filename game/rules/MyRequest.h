@@ -10,8 +10,8 @@
 template <class App>
 class THuziRequest : public CSKGameConnect {
 public:
-    using CSKGameConnect::CSKGameConnect;
     using CGameConnect::GC_GetWelfareConfig;
+    using CSKGameConnect::CSKGameConnect;
 
     CGameWinApp* GetGameWinApp() override { return App::sharedGpGameWinApp(); }
 

@@ -67,14 +67,12 @@ eng::Point ZeltCardManager::discardFlightEnd(int nSeat, int k) const {
     const eng::Point p = seatPanelPosition(nSeat);
     const eng::Size ps = seatPanelSize(nSeat);
     switch (nSeat) {
-    case 0:
-        return eng::Point(992 + wL / 2 + (k % 6) * wL, p.y - hL / 2 + (k / 6) * hL);
-    case kLeft:
-        return eng::Point(p.x + 10 + (k / 6) * wL, p.y - 20 - (k % 6) * fl(hL - 3));
+    case 0: return eng::Point(992 + wL / 2 + (k % 6) * wL, p.y - hL / 2 + (k / 6) * hL);
+    case kLeft: return eng::Point(p.x + 10 + (k / 6) * wL, p.y - 20 - (k % 6) * fl(hL - 3));
     case kOpposite:
-        return eng::Point(p.x + ps.width + 4 * wL + 20 + wL / 2 + (k % 6) * wL, p.y + ps.height + 50 - hL / 2 - (k / 6) * hL);
-    default:
-        return eng::Point(p.x + ps.width - 10 - (k / 6) * wL, p.y - 20 - (k % 6) * fl(hL - 3));
+        return eng::Point(p.x + ps.width + 4 * wL + 20 + wL / 2 + (k % 6) * wL,
+                          p.y + ps.height + 50 - hL / 2 - (k / 6) * hL);
+    default: return eng::Point(p.x + ps.width - 10 - (k / 6) * wL, p.y - 20 - (k % 6) * fl(hL - 3));
     }
 }
 
@@ -83,14 +81,11 @@ eng::Point ZeltCardManager::discardPlace(int nSeat, int k) const {
     const eng::Point p = seatPanelPosition(nSeat);
     const eng::Size ps = seatPanelSize(nSeat);
     switch (nSeat) {
-    case 0:
-        return eng::Point(fl(990 + (k % 6) * w), fl(p.y + (k / 6) * h));
-    case kLeft:
-        return eng::Point(fl(p.x + 10 + (k / 6) * w), fl(p.y - 20 - (k % 6) * fl(h - 3)));
+    case 0: return eng::Point(fl(990 + (k % 6) * w), fl(p.y + (k / 6) * h));
+    case kLeft: return eng::Point(fl(p.x + 10 + (k / 6) * w), fl(p.y - 20 - (k % 6) * fl(h - 3)));
     case kOpposite:
         return eng::Point(fl(p.x + ps.width + 4 * w + 20 + (k % 6) * w), fl(p.y + ps.height - 10 - (k / 6) * h));
-    default:
-        return eng::Point(fl(p.x + ps.width - 10 - (k / 6) * w), fl(p.y - 20 - (k % 6) * fl(h - 3)));
+    default: return eng::Point(fl(p.x + ps.width - 10 - (k / 6) * w), fl(p.y - 20 - (k % 6) * fl(h - 3)));
     }
 }
 
@@ -99,14 +94,10 @@ eng::Point ZeltCardManager::groupOrigin(int nSeat) const {
     const eng::Point p = seatPanelPosition(nSeat);
     const float pw = seatPanelSize(nSeat).width;
     switch (nSeat) {
-    case 0:
-        return eng::Point(990, p.y + getCardHeight() - 20);
-    case kLeft:
-        return eng::Point(p.x + 20 + 2 * wL, p.y - hL - 87);
-    case kOpposite:
-        return eng::Point(p.x + pw + 10, p.y + hL - 13);
-    default:
-        return eng::Point(p.x + pw - 2 * wL - 20, p.y - hL - 87);
+    case 0: return eng::Point(990, p.y + getCardHeight() - 20);
+    case kLeft: return eng::Point(p.x + 20 + 2 * wL, p.y - hL - 87);
+    case kOpposite: return eng::Point(p.x + pw + 10, p.y + hL - 13);
+    default: return eng::Point(p.x + pw - 2 * wL - 20, p.y - hL - 87);
     }
 }
 
@@ -123,14 +114,10 @@ eng::Point ZeltCardManager::groupAnimationEnd(int nSeat, int n) const {
     const eng::Point p = seatPanelPosition(nSeat);
     const float pw = seatPanelSize(nSeat).width;
     switch (nSeat) {
-    case 0:
-        return eng::Point(990, fl(p.y + getCardHeight() - 20));
-    case kLeft:
-        return eng::Point(p.x + 20 + 2 * wL + n * wL - wL / 2, p.y - hL - 87);
-    case kOpposite:
-        return eng::Point(p.x + pw + 10 + n * wL + wL / 2, p.y + hL - 13);
-    default:
-        return eng::Point(p.x + pw - 2 * wL - 20, p.y - 4 * hL + 30);
+    case 0: return eng::Point(990, fl(p.y + getCardHeight() - 20));
+    case kLeft: return eng::Point(p.x + 20 + 2 * wL + n * wL - wL / 2, p.y - hL - 87);
+    case kOpposite: return eng::Point(p.x + pw + 10 + n * wL + wL / 2, p.y + hL - 13);
+    default: return eng::Point(p.x + pw - 2 * wL - 20, p.y - 4 * hL + 30);
     }
 }
 
@@ -140,14 +127,10 @@ eng::Point ZeltCardManager::groupFlyEnd(int nSeat, int n) const {
     const float pw = seatPanelSize(nSeat).width;
     const float y = p.y - 4 * hL + 30;
     switch (nSeat) {
-    case 0:
-        return eng::Point(p.x + 990 + n * wL - wL / 2, p.y + 2 * getCardHeight());
-    case kLeft:
-        return eng::Point(p.x + 10 + n * wL - wL / 2, y);
-    case kOpposite:
-        return eng::Point(p.x + pw - 10 + n * wL - wL / 2, y);
-    default:
-        return eng::Point(p.x + pw - 10 - n * wL + wL / 2, y);
+    case 0: return eng::Point(p.x + 990 + n * wL - wL / 2, p.y + 2 * getCardHeight());
+    case kLeft: return eng::Point(p.x + 10 + n * wL - wL / 2, y);
+    case kOpposite: return eng::Point(p.x + pw - 10 + n * wL - wL / 2, y);
+    default: return eng::Point(p.x + pw - 10 - n * wL + wL / 2, y);
     }
 }
 

@@ -53,8 +53,8 @@ float widthOf(const eng::Node* node) { return node ? node->getContentSize().widt
 float heightOf(const eng::Node* node) { return node ? node->getContentSize().height : 0; }
 
 // A menu item of the three frames base.png, base + lit, base + dark.
-eng::MenuItemImage* button(const std::string& normal, const std::string& lit, const std::string& dark,
-                           eng::Ref* target, eng::SEL_MenuHandler action, int tag) {
+eng::MenuItemImage* button(const std::string& normal, const std::string& lit, const std::string& dark, eng::Ref* target,
+                           eng::SEL_MenuHandler action, int tag) {
     eng::MenuItemImage* it = eng::MenuItemImage::createWithFrames(normal, lit, dark, target, action);
     if (it) it->setTag(tag);
     return it;
@@ -62,8 +62,8 @@ eng::MenuItemImage* button(const std::string& normal, const std::string& lit, co
 
 // Runs the named animation on a new sprite once and removes it; null when
 // the first frame is missing.
-eng::Sprite* playOnce(eng::Node* parent, const char* frame, const char* plist, const char* name, eng::Point at,
-                      int z, int tag, bool forever = false) {
+eng::Sprite* playOnce(eng::Node* parent, const char* frame, const char* plist, const char* name, eng::Point at, int z,
+                      int tag, bool forever = false) {
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
     if (!sprite) return nullptr;
     sprite->setPosition(at);
@@ -89,11 +89,10 @@ const struct {
 } kFaces[] = {{"#坏笑", "huaix"}, {"#耍酷", "ku"}, {"#拍砖", "paiz"}, {"#好色", "se"},   {"#无辜", "wg"},
               {"#爱钱", "aiq"},   {"#抽烟", "cy"}, {"#鄙视", "bs"},   {"#好衰", "shuai"}};
 
-const char* const kQuickChat[] = {"小伙伴们，胡子跑起来！",       "对我来说，牌局只有两种...",
-                                  "妈妈说，不让我跟你们玩了~",     "各位，快放胡过来吧！",
-                                  "春眠不觉晓，我要胡牌了！",       "太慢太慢，我等得花儿都谢了",
-                                  "最近手气太差，要去拜拜神了。",   "轻轻松松搞定你们！",
-                                  "大家好，很高兴见到各位！",       "又断网了，网络怎么这么差啊！"};
+const char* const kQuickChat[] = {
+    "小伙伴们，胡子跑起来！",   "对我来说，牌局只有两种...",   "妈妈说，不让我跟你们玩了~",    "各位，快放胡过来吧！",
+    "春眠不觉晓，我要胡牌了！", "太慢太慢，我等得花儿都谢了",  "最近手气太差，要去拜拜神了。", "轻轻松松搞定你们！",
+    "大家好，很高兴见到各位！", "又断网了，网络怎么这么差啊！"};
 
 // The GBK tables of faces and phrases, made once.
 const std::vector<std::string>& gbFaces() {
@@ -179,11 +178,14 @@ void Game::LowPower() {
 }
 
 const char* huziTaskEvent(int nTaskID) {
-    static const char* const kEvents[] = {"Game_task_FiveCount",   "Game_task_ThreeWin",   "Game_task_SelfDrawn",
-                                          "Game_task_MingTang",    "Game_task_share",      "Game_task_TwentyCount",
-                                          "Game_task_TenWin",      "Game_task_HongWin",    "Game_task_HuPointWin",
-                                          "Game_task_pay",         "Game_task_HdlyWin",    "Game_task_TianHuWin",
-                                          "Game_task_ShuahouWin",  "Game_task_MingTangThreeWin", "Game_task_TwentyWin"};
+    static const char* const kEvents[] = {"Game_task_FiveCount",  "Game_task_ThreeWin",
+                                          "Game_task_SelfDrawn",  "Game_task_MingTang",
+                                          "Game_task_share",      "Game_task_TwentyCount",
+                                          "Game_task_TenWin",     "Game_task_HongWin",
+                                          "Game_task_HuPointWin", "Game_task_pay",
+                                          "Game_task_HdlyWin",    "Game_task_TianHuWin",
+                                          "Game_task_ShuahouWin", "Game_task_MingTangThreeWin",
+                                          "Game_task_TwentyWin"};
     return nTaskID >= 1 && nTaskID <= 15 ? kEvents[nTaskID - 1] : "";
 }
 
@@ -311,7 +313,8 @@ bool Game::init() {
             text->setVisible(false);
             addChild(text, 1, CHuziCardManager::kTagHuPointText + seat);
         }
-        if (NumberLabel* digits = NumberLabel::create("game_widgets.plist", "game_widgets.pvr.ccz", "game_hupoint_num0")) {
+        if (NumberLabel* digits =
+                NumberLabel::create("game_widgets.plist", "game_widgets.pvr.ccz", "game_hupoint_num0")) {
             digits->setVisible(false);
             addChild(digits, 1, CHuziCardManager::kTagHuPointNumber + seat);
         }
@@ -336,9 +339,11 @@ bool Game::init() {
         addChild(text, 2, CHuziCardManager::kTagHuHintText);
     }
     for (int tag : {CHuziCardManager::kTagHuHintSmall, CHuziCardManager::kTagHuHintBig}) {
-        if (NumberLabel* digits = NumberLabel::create("game_widgets.plist", "game_widgets.pvr.ccz", "game_hupoint_num0")) {
+        if (NumberLabel* digits =
+                NumberLabel::create("game_widgets.plist", "game_widgets.pvr.ccz", "game_hupoint_num0")) {
             digits->setAnchorPoint(eng::Point(0, 0.5f));
-            digits->setPosition(visibleLeft() + 120, visibleBottom() + (tag == CHuziCardManager::kTagHuHintSmall ? 205 : 170));
+            digits->setPosition(visibleLeft() + 120,
+                                visibleBottom() + (tag == CHuziCardManager::kTagHuHintSmall ? 205 : 170));
             digits->setVisible(false);
             addChild(digits, 2, tag);
         }
@@ -400,8 +405,8 @@ void Game::createButton() {
         addChild(clock, 3, kTagClock);
     }
     for (int tag : {kTagChiBackground, kTagBiBackground, kTagBiExBackground}) {
-        eng::Sprite* bg = eng::Sprite::createWithSpriteFrameName(tag == kTagChiBackground ? "game_chi_bg.png"
-                                                                                          : "game_bi_bg.png");
+        eng::Sprite* bg =
+            eng::Sprite::createWithSpriteFrameName(tag == kTagChiBackground ? "game_chi_bg.png" : "game_bi_bg.png");
         if (!bg) continue;
         const int k = tag - kTagChiBackground;
         bg->setPosition(visibleLeft() + 20 + widthOf(bg) / 2 + k * (widthOf(bg) * 0.7f), visible_area::center().y);
@@ -479,7 +484,10 @@ void Game::initLocalConfig() {
 void Game::onEnter() {
     SkGame::onEnter();
     eng::NotificationCenter::getInstance()->addObserver(
-        this, [this](void* object) { if (object) REQ_ThrowOneCard(*static_cast<int*>(object)); },
+        this,
+        [this](void* object) {
+            if (object) REQ_ThrowOneCard(*static_cast<int*>(object));
+        },
         "ConsoleThrowOneCard");
 }
 
@@ -540,7 +548,8 @@ void Game::updatePlayer(int nTag, int nChairNO) {
     if (!player) return;
     const int own = ownChair();
     seatAvatarIndex[nChairNO] = nChairNO == own ? eng::UserDefault::getInstance()->getIntegerForKey("localUserLevel", 0)
-                                : nChairNO == (own + 1) % kChairs ? 1 : 2;
+                                : nChairNO == (own + 1) % kChairs ? 1
+                                                                  : 2;
     const std::string name = Charset::convertToString(Charset::kGbkToUtf8, app->GetPlayerNameByChairNO(nChairNO));
     plane->updateplayer_(name.c_str(), player->nNickSex, player->nDeposit, seatAvatarIndex[nChairNO]);
 }
@@ -550,8 +559,7 @@ void Game::updatePlayer(int nTag, int nChairNO) {
 void Game::onEnterGameOk() {
     SkGame::onEnterGameOk();
     CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
-    if (!lookOn() && !isGameRunning() && app->IsRandomRoom())
-        schedule(schedule_selector(Game::waitTooLong), 3.0f);
+    if (!lookOn() && !isGameRunning() && app->IsRandomRoom()) schedule(schedule_selector(Game::waitTooLong), 3.0f);
     _tagENTER_GAME_INFO* enter = getGameInfo()->GetEnterInfo();
     const int own = ownChair();
     showNode(kTagReadyPrev, (enter->nChairStatus[(own + 1) % kChairs] & 2) != 0);
@@ -600,7 +608,8 @@ void Game::OPE_DXXW() {
     hideWaitArrangeTable();
     removeAutoPlay();
     for (int tag : {static_cast<int>(kTagReadyPrev), static_cast<int>(kTagReadyNext), kTagReadyOwn,
-                    static_cast<int>(kTagUpTableTip), kTagStartMenu}) showNode(tag, false);
+                    static_cast<int>(kTagUpTableTip), kTagStartMenu})
+        showNode(tag, false);
     darkMenu(true);
     cancleKickoff();
     OPE_ShowTopBase(false);
@@ -667,7 +676,8 @@ void Game::NTF_GameStart(_tagGAME_START_INFO* pStart) {
     removeAutoPlay();
     autoPlay = false;
     app->ClearPending();
-    for (int tag : {kTagReadyOwn, static_cast<int>(kTagReadyPrev), static_cast<int>(kTagReadyNext)}) showNode(tag, false);
+    for (int tag : {kTagReadyOwn, static_cast<int>(kTagReadyPrev), static_cast<int>(kTagReadyNext)})
+        showNode(tag, false);
     cancleKickoff();
     hideWaitArrangeTable();
     darkMenu(true);
@@ -739,7 +749,8 @@ void Game::GUI_MoveClock(int nChairNO, int nSeconds) {
         const int d = RUL_GetDrawIndexByChairNO(nChairNO);
         if (d == 1 && prev) {
             clock->setAnchorPoint(eng::Point(0, 0.5f));
-            clock->setPosition(prev->getPositionX() + widthOf(prev) + 80, prev->getPositionY() + heightOf(prev) / 2 - 10);
+            clock->setPosition(prev->getPositionX() + widthOf(prev) + 80,
+                               prev->getPositionY() + heightOf(prev) / 2 - 10);
         } else if (d == 2 && next) {
             clock->setAnchorPoint(eng::Point(1, 0.5f));
             clock->setPosition(next->getPositionX() - 80, next->getPositionY() + heightOf(next) / 2 - 10);
@@ -772,26 +783,13 @@ void Game::NTF_GameMsg(_tagGAME_MSG* pMsg) {
     if (!pMsg || !huzimove::checkMove(pMsg)) return;
     using namespace huzimove;
     switch (pMsg->nMsgID) {
-    case huzimsg::kQiPai:
-        OPE_QiPai(*recordOf<_tagHUZI_CARDQI>(pMsg));
-        break;
-    case huzimsg::kThrowCard:
-        OPE_ThrowCard(*recordOf<_tagHUZI_CARDTHORW>(pMsg));
-        break;
-    case huzimsg::kTurnCard:
-        OPE_TurnOneCard(*recordOf<_tagHUZI_CARDTURN>(pMsg));
-        break;
-    case huzimsg::kOperate:
-        OPE_Operate(*recordOf<_tagHUZI_CARDOPE>(pMsg));
-        break;
-    case huzimsg::kShowWait:
-        OPE_ShowWait(true);
-        break;
-    case huzimsg::kPass:
-        OPE_Guo();
-        break;
-    default:
-        break;
+    case huzimsg::kQiPai: OPE_QiPai(*recordOf<_tagHUZI_CARDQI>(pMsg)); break;
+    case huzimsg::kThrowCard: OPE_ThrowCard(*recordOf<_tagHUZI_CARDTHORW>(pMsg)); break;
+    case huzimsg::kTurnCard: OPE_TurnOneCard(*recordOf<_tagHUZI_CARDTURN>(pMsg)); break;
+    case huzimsg::kOperate: OPE_Operate(*recordOf<_tagHUZI_CARDOPE>(pMsg)); break;
+    case huzimsg::kShowWait: OPE_ShowWait(true); break;
+    case huzimsg::kPass: OPE_Guo(); break;
+    default: break;
     }
 }
 
@@ -1591,8 +1589,8 @@ int Game::getPointLevel(int nScore) {
     static const struct {
         int above;
         int level;
-    } kAbove[] = {{346559, 19}, {274559, 18}, {206559, 17}, {142559, 16}, {82559, 15},
-                  {54559, 14},  {41559, 13},  {29559, 12},  {18559, 11},  {8559, 10}, {4959, 9}};
+    } kAbove[] = {{346559, 19}, {274559, 18}, {206559, 17}, {142559, 16}, {82559, 15}, {54559, 14},
+                  {41559, 13},  {29559, 12},  {18559, 11},  {8559, 10},   {4959, 9}};
     for (const auto& step : kAbove)
         if (nScore > step.above) return step.level;
     static const struct {
@@ -1876,11 +1874,12 @@ void Game::NTF_PlayerUp(tagUpPlayerRes_t* pResult) {
     }
     likeRecords[to].nUpCount = pResult->nUpCount;
     plane->NTF_PlayerUp(pResult);
-    if (infoPlane && infoPlane->isVisible() && infoPlane->getShownChair() == to) infoPlane->UpdateUpInfo(&likeRecords[to]);
+    if (infoPlane && infoPlane->isVisible() && infoPlane->getShownChair() == to)
+        infoPlane->UpdateUpInfo(&likeRecords[to]);
     if (pResult->bNewUp) {
         if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_dianzan", false);
-        if (eng::Sprite* sprite = playOnce(this, "ani_upplayer0.png", "game_upplayer.plist", "game_upplayer",
-                                           plane->getPosition(), 6, 0))
+        if (eng::Sprite* sprite =
+                playOnce(this, "ani_upplayer0.png", "game_upplayer.plist", "game_upplayer", plane->getPosition(), 6, 0))
             (void)sprite;
     }
     for (int chair = 0; chair < kChairs; ++chair)
@@ -1906,8 +1905,8 @@ int Game::onUpdateDeposit() {
 }
 
 int Game::calcSafeDeposit(int nPrice) {
-    static const int kPrices[][2] = {{2, 12000},    {6, 45000},     {10, 90000},     {20, 220000},
-                                     {50, 555000},  {100, 1150000}, {300, 3450000},  {1000, 11700000}};
+    static const int kPrices[][2] = {{2, 12000},   {6, 45000},     {10, 90000},    {20, 220000},
+                                     {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}};
     for (const auto& p : kPrices)
         if (p[0] == nPrice) return p[1];
     return 0;
@@ -2111,8 +2110,8 @@ void Game::JudgeWelfare(int nSafeDeposit) {
     if (local.tm_hour >= 2 && local.tm_hour <= 5) return;
     cancleKickoff();
     removeChildByTag(kTagWelfare);
-    if (CWelfarePlane* dialog = CWelfarePlane::create(this, config->nDepositLimit, config->nTimesPerDay,
-                                                      config->nGrant - total)) {
+    if (CWelfarePlane* dialog =
+            CWelfarePlane::create(this, config->nDepositLimit, config->nTimesPerDay, config->nGrant - total)) {
         dialog->SetUsedCount(count);
         dialog->setPosition(0, 0);
         addChild(dialog, 101, kTagWelfare);

@@ -20,12 +20,9 @@ bool wholeRecord(const _tagGAME_MSG* msg, std::size_t size) {
 bool checkMove(const _tagGAME_MSG* msg) {
     if (!msg) return false;
     switch (msg->nMsgID) {
-    case huzimsg::kQiPai:
-        return wholeRecord(msg, sizeof(_tagHUZI_CARDQI));
-    case huzimsg::kThrowCard:
-        return wholeRecord(msg, sizeof(_tagHUZI_CARDTHORW));
-    case huzimsg::kTurnCard:
-        return wholeRecord(msg, sizeof(_tagHUZI_CARDTURN));
+    case huzimsg::kQiPai: return wholeRecord(msg, sizeof(_tagHUZI_CARDQI));
+    case huzimsg::kThrowCard: return wholeRecord(msg, sizeof(_tagHUZI_CARDTHORW));
+    case huzimsg::kTurnCard: return wholeRecord(msg, sizeof(_tagHUZI_CARDTURN));
     case huzimsg::kOperate: {
         if (!wholeRecord(msg, sizeof(_tagHUZI_CARDOPE))) return false;
         const int n = recordOf<_tagHUZI_CARDOPE>(msg)->nUnitCount;
@@ -33,8 +30,7 @@ bool checkMove(const _tagGAME_MSG* msg) {
         eng::log("huzi operation dropped: %d groups", n);
         return false;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 

@@ -21,14 +21,14 @@ enum {
 
 // Start of play (19840340, 200 bytes).
 struct _tagHUZI_CARDQI {
-    int nChairNO;                 // 0: receives the first card
-    int nCardID;                  // 4
-    int nClockChair;              // 8
-    int nClockSeconds;            // 12
-    int nFlags[3];                // 16
-    int nStatus;                  // 28
-    _tagCARDS_UNIT units[3][2];   // 32: groups revealed at the start (kind 0: none)
-    int nHuPoints[3][2];          // 176: as the owner, as the others see them
+    int nChairNO;                // 0: receives the first card
+    int nCardID;                 // 4
+    int nClockChair;             // 8
+    int nClockSeconds;           // 12
+    int nFlags[3];               // 16
+    int nStatus;                 // 28
+    _tagCARDS_UNIT units[3][2];  // 32: groups revealed at the start (kind 0: none)
+    int nHuPoints[3][2];         // 176: as the owner, as the others see them
 };
 GAME_RECORD_SIZE(_tagHUZI_CARDQI, 200);
 GAME_FIELD_AT(_tagHUZI_CARDQI, units, 32);
@@ -61,13 +61,13 @@ GAME_FIELD_AT(_tagHUZI_CARDTURN, nHuPoints, 56);
 
 // An operation (19840343 both ways, 100 bytes).
 struct _tagHUZI_CARDOPE {
-    int nChairNO;          // 0
-    int nClockChair;       // 4
-    int nClockSeconds;     // 8
-    int nStatus;           // 12
-    int nUnitCount;        // 16: 1..3
+    int nChairNO;             // 0
+    int nClockChair;          // 4
+    int nClockSeconds;        // 8
+    int nStatus;              // 12
+    int nUnitCount;           // 16: 1..3
     _tagCARDS_UNIT units[3];  // 20: the group, then the bi groups of a chi
-    int nHuPoints[2];      // 92
+    int nHuPoints[2];         // 92
 };
 GAME_RECORD_SIZE(_tagHUZI_CARDOPE, 100);
 GAME_FIELD_AT(_tagHUZI_CARDOPE, units, 20);

@@ -47,8 +47,8 @@ std::string listenerName(Listener* l) {
         return typed != nullptr;
     };
     (void)(value(dynamic_cast<MoveSafeBoxDeposit*>(l)) || value(dynamic_cast<StartupSkyPay*>(l)) ||
-        value(dynamic_cast<DepositOverFlow*>(l)) || value(dynamic_cast<RoomNeedDXXW*>(l)) ||
-        value(dynamic_cast<DepositLimitDaily*>(l)) || value(dynamic_cast<KeepDeposit*>(l)));
+           value(dynamic_cast<DepositOverFlow*>(l)) || value(dynamic_cast<RoomNeedDXXW*>(l)) ||
+           value(dynamic_cast<DepositLimitDaily*>(l)) || value(dynamic_cast<KeepDeposit*>(l)));
     if (auto* active = dynamic_cast<ActiveListener*>(l)) name += ":" + active->getUrl();
     return name;
 }
@@ -124,8 +124,8 @@ public:
     void onLoginPasswordWrong() override { rec("onLoginPasswordWrong"); }
     void onContinueReg() override { rec("onContinueReg"); }
     void updateApk(const char* a, const char* b, int c, bool d, const char* e) override {
-        rec("updateApk(" + std::string(a ? a : "") + "," + (b ? b : "") + "," + n(c) + "," + n(d) + "," +
-            (e ? e : "") + ")");
+        rec("updateApk(" + std::string(a ? a : "") + "," + (b ? b : "") + "," + n(c) + "," + n(d) + "," + (e ? e : "") +
+            ")");
     }
     void onResume() override { rec("onResume"); }
 };

@@ -14,9 +14,9 @@ void putInt(std::vector<unsigned char>& buf, std::size_t off, int32_t v) { std::
 TEST(HallRecordsTest, OfflineRoomIsAllZeroButItsId) {
     IRoom* r = IRoom::create(-2000);
     EXPECT_EQ(r->getRoomId(), -2000);
-    const int values[] = {r->getRoomType(),   r->getOptions(),    r->getAreaId(),      r->getPort(),
-                          r->getGamePort(),   r->getMinDeposit(), r->getMaxDeposit(),  r->getUsersOnline(),
-                          r->getGameOptions(), r->getLayOrder(),  r->getActivityClothings()};
+    const int values[] = {r->getRoomType(),    r->getOptions(),    r->getAreaId(),           r->getPort(),
+                          r->getGamePort(),    r->getMinDeposit(), r->getMaxDeposit(),       r->getUsersOnline(),
+                          r->getGameOptions(), r->getLayOrder(),   r->getActivityClothings()};
     for (int v : values) EXPECT_EQ(v, 0);
     EXPECT_EQ(r->getRoomName(), "");
     EXPECT_EQ(r->getGameIp(), "");
@@ -33,9 +33,9 @@ TEST(HallRecordsTest, RoomFieldsAtTheirOffsets) {
     putInt(body, 112, 1000);
     putInt(body, 116, 2000000);
     putInt(body, 192, 0x44);
-    std::memcpy(&body[196], "\xB8\xDF\xBC\xB6", 4);    // GBK name
+    std::memcpy(&body[196], "\xB8\xDF\xBC\xB6", 4);  // GBK name
     std::memcpy(&body[228], "127.0.0.1", 9);
-    std::memset(&body[292], 'w', 64);                  // web address without NUL
+    std::memset(&body[292], 'w', 64);  // web address without NUL
     putInt(body, 388, 9);
     IRoom* r = IRoom::createWithData(body.data(), body.size());
     EXPECT_EQ(r->getRoomId(), 77);

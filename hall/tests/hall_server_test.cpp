@@ -134,11 +134,11 @@ TEST_F(HallServerTest, LogonErrorsMapToTheirCallbacks) {
     };
     connect();
     const LogonCase cases[] = {
-        {1020, "onLoginPasswordWrong"},      {1000, "onLoginObjectNotExsit"},
-        {60027, "onLoginHardIdMisMatch"},    {60029, "onLogonContinuePwdWrong"},
-        {60100, "onUserLocked"},             {60101, "onUserForbidden"},
-        {60019, "onSystemLocked"},           {60102, "onForbidExpiration"},
-        {60093, "onNotQuickRegUser"},        {60081, ""},
+        {1020, "onLoginPasswordWrong"},   {1000, "onLoginObjectNotExsit"},
+        {60027, "onLoginHardIdMisMatch"}, {60029, "onLogonContinuePwdWrong"},
+        {60100, "onUserLocked"},          {60101, "onUserForbidden"},
+        {60019, "onSystemLocked"},        {60102, "onForbidExpiration"},
+        {60093, "onNotQuickRegUser"},     {60081, ""},
     };
     for (const LogonCase& c : cases) {
         SCOPED_TRACE(c.code);

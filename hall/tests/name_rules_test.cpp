@@ -100,9 +100,18 @@ TEST_F(NameRulesTest, UserNameStrictAndLoose) {
         int ok;
     };
     const UserCase cases[] = {
-        {"abcd", true, 1},   {"abcd", false, 1},  {"ab_cd", false, 0}, {"ab cd", false, 0},
-        {"abc!d", true, 0},  {"abc!d", false, 1}, {"abc%d", false, 0}, {"abc%d", true, 0},
-        {"ab\x01" "cd", false, 0}, {"abc", false, 0},
+        {"abcd", true, 1},
+        {"abcd", false, 1},
+        {"ab_cd", false, 0},
+        {"ab cd", false, 0},
+        {"abc!d", true, 0},
+        {"abc!d", false, 1},
+        {"abc%d", false, 0},
+        {"abc%d", true, 0},
+        {"ab\x01"
+         "cd",
+         false, 0},
+        {"abc", false, 0},
     };
     for (const UserCase& c : cases) {
         std::string out;
@@ -137,10 +146,10 @@ TEST_F(NameRulesTest, Password) {
 }
 
 TEST_F(NameRulesTest, EveryWeakPasswordIsRefused) {
-    const char* weak[] = {"123456",    "1234567",    "12345678",  "123456789", "1234567890", "654321",
-                          "7654321",   "87654321",   "987654321", "0123456789", "121212",    "112233",
-                          "123123",    "332211",     "abcdef",    "abcdefg",   "aabbcc",     "aaabbbccc",
-                          "111222333", "123321",     "12341234",  "abcdabcd"};
+    const char* weak[] = {"123456",    "1234567",  "12345678",  "123456789",  "1234567890", "654321",
+                          "7654321",   "87654321", "987654321", "0123456789", "121212",     "112233",
+                          "123123",    "332211",   "abcdef",    "abcdefg",    "aabbcc",     "aaabbbccc",
+                          "111222333", "123321",   "12341234",  "abcdabcd"};
     for (const char* pwd : weak) {
         std::string out;
         EXPECT_EQ(ICore::checkPassword("player", pwd, out), 0) << pwd;

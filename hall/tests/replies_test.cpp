@@ -8,8 +8,8 @@
 
 using namespace hallmsg;
 using halltest::as;
-using testsupport::BodyWriter;
 using testsupport::bodyInt;
+using testsupport::BodyWriter;
 using testsupport::CapturingClient;
 using testsupport::FakeHallServer;
 using Strings = std::vector<std::string>;
@@ -72,30 +72,44 @@ TEST_F(RepliesTest, SuccessByPendingOperation) {
         {"move", [](CoreImpl* c) { c->moveSaveDeposit(1, 2); }, false, {}, {"onMoveSafeDepositSucceed"}},
         {"moveBack", [](CoreImpl* c) { c->moveBackDeposit(1, 2); }, false, {}, {"onMoveBackDepositSucceed"}},
         {"transfer", [](CoreImpl* c) { c->transferSafeDeposit(1); }, false, {}, {"onTransferSafeDepositSucceed"}},
-        {"transferBack", [](CoreImpl* c) { c->transferBackDeposit(1); }, false, {},
-         {"onTransferBackDepositSucceed"}},
+        {"transferBack", [](CoreImpl* c) { c->transferBackDeposit(1); }, false, {}, {"onTransferBackDepositSucceed"}},
         {"salaryTake", [](CoreImpl* c) { c->takeSalaryDeposit(1, 2); }, false, {}, {"onTakeSalaryDepositSucceed"}},
         {"key", [](CoreImpl* c) { c->getRndKey(); }, false, ints, {"onGetRndKeySucceed(11)"}},
         {"userName", [](CoreImpl* c) { c->queryUserName("n"); }, false, {}, {"onQueryUserNameSucceed"}},
         {"member", [](CoreImpl* c) { c->queryMember(1); }, false, ints, {"onQueryMemberSucceed(22,44,55)"}},
-        {"wealth", [](CoreImpl* c) { c->queryWealth(1); }, false, BodyWriter(16).f64(8, 12.5),
+        {"wealth",
+         [](CoreImpl* c) { c->queryWealth(1); },
+         false,
+         BodyWriter(16).f64(8, 12.5),
          {"onQueryWealthSucceed(12.5)"}},
         {"modify", [](CoreImpl* c) { c->modifyUserName(1, "n"); }, false, {}, {"onModifyUserNameSucceed"}},
         {"exchange", [](CoreImpl* c) { c->exchangeWealth(1, 2); }, false, {}, {"onExchangeWealthSucceed"}},
         {"reset", [](CoreImpl* c) { c->resetPassword("n", "p"); }, false, {}, {"onResetPasswordSucceed"}},
         {"nick", [](CoreImpl* c) { c->regNickInfo(0); }, false, {}, {"onRegNickInfoSucceed"}},
-        {"quick", [](CoreImpl* c) { c->quickSignup(); }, false, BodyWriter(64).text(0, "guest1").text(32, "pw1"),
+        {"quick",
+         [](CoreImpl* c) { c->quickSignup(); },
+         false,
+         BodyWriter(64).text(0, "guest1").text(32, "pw1"),
          {"onQuickSignUpSucceed(guest1,pw1,16)"}},
-        {"info", [](CoreImpl* c) { c->updateUserSpecifyInfo(1, 2); }, false, ints,
+        {"info",
+         [](CoreImpl* c) { c->updateUserSpecifyInfo(1, 2); },
+         false,
+         ints,
          {"onUpdateSpecifyUserInfoSucceed(22,33,44)"}},
         {"gameInfo", [](CoreImpl* c) { c->queryUserGameInfo(1); }, false, ints, {"onQueryUserGameInfoSucceed"}},
         {"newTable", [](CoreImpl* c) { c->getNewTable(1, 2, -1); }, true, ints, {"onGetNewTableSucceed(22,33)"}},
         {"askEnter", [](CoreImpl* c) { c->askEnterGame(2); }, true, ints, {"onAskEnterGameSucceed(22,33)"}},
         {"enterRoom", [](CoreImpl* c) { c->enterRoom(1, 2, 3); }, true, ints, {}},  // code 10: nothing
         // Short bodies read zeros.
-        {"shortSafe", [](CoreImpl* c) { c->querySafeDeposit(1); }, false, BodyWriter(6).i32(0, 1),
+        {"shortSafe",
+         [](CoreImpl* c) { c->querySafeDeposit(1); },
+         false,
+         BodyWriter(6).i32(0, 1),
          {"onQuerySafeDepositSucceed(0,0)"}},
-        {"shortQuick", [](CoreImpl* c) { c->quickSignup(); }, false, std::string("guest"),
+        {"shortQuick",
+         [](CoreImpl* c) { c->quickSignup(); },
+         false,
+         std::string("guest"),
          {"onQuickSignUpSucceed(guest,,16)"}},
     };
     for (const SuccessCase& c : cases) {
@@ -159,8 +173,7 @@ TEST_F(RepliesTest, ErrorsByPendingOperation) {
         {"1000 reset", reset, false, 1000, "onMoveResetPasswordObjectNotExsit"},
         {"1000 signup", signup, false, 1000, "onSignUpObjectNotExsit"},
         {"1000 logon", logon, false, 1000, "onLoginObjectNotExsit"},
-        {"1000 info", [](CoreImpl* c) { c->queryUserGameInfo(1); }, false, 1000,
-         "onQueryGameUserInfoObjectNotExsit"},
+        {"1000 info", [](CoreImpl* c) { c->queryUserGameInfo(1); }, false, 1000, "onQueryGameUserInfoObjectNotExsit"},
         {"1000 other", areas, false, 1000, ""},
         {"1001 signup", signup, false, 1001, "onSignUpObjectExist"},
         {"1001 quick", [](CoreImpl* c) { c->quickSignup(); }, false, 1001, "onQuickSignUpObjectExist"},
@@ -173,11 +186,9 @@ TEST_F(RepliesTest, ErrorsByPendingOperation) {
         {"60005 moveBack", moveBack, false, 60005, "onMoveBackDepositNotEnough"},
         {"60005 transferBack", [](CoreImpl* c) { c->transferBackDeposit(1); }, false, 60005,
          "onTransferBackDepositNotEnough"},
-        {"60005 salary", [](CoreImpl* c) { c->takeSalaryDeposit(1, 1); }, false, 60005,
-         "onTakeSalaryDepositNotEnough"},
+        {"60005 salary", [](CoreImpl* c) { c->takeSalaryDeposit(1, 1); }, false, 60005, "onTakeSalaryDepositNotEnough"},
         {"60005 enter", enter, true, 60005, "onEnterRoomDepositNotEnough(500,20)"},
-        {"60005 table", [](CoreImpl* c) { c->getNewTable(1, 2, -1); }, true, 60005,
-         "onGetNewTableDepositNotEnough"},
+        {"60005 table", [](CoreImpl* c) { c->getNewTable(1, 2, -1); }, true, 60005, "onGetNewTableDepositNotEnough"},
         {"60017 enter", enter, true, 60017, "onEnterRoomNoThisFunction"},
         {"60017 other", logon, false, 60017, ""},
         {"60027 reset", reset, false, 60027, "onResetPasswordHardIdMisMatch"},
@@ -194,7 +205,8 @@ TEST_F(RepliesTest, ErrorsByPendingOperation) {
         answer(c.room ? room_ : hall_, c.code, BodyWriter(8).i32(0, 500).i32(4, 20));
         Strings expected;
         if (!c.expected.empty()) expected.push_back(c.expected);
-        if (c.expected.empty() && !standardText(c.code).empty()) expected.push_back("onOtherMessage(" + standardText(c.code) + ")");
+        if (c.expected.empty() && !standardText(c.code).empty())
+            expected.push_back("onOtherMessage(" + standardText(c.code) + ")");
         EXPECT_EQ(d_.events(), expected);
     }
 }
@@ -268,8 +280,8 @@ TEST_F(RepliesTest, CodesOfAnyOperation) {
         {111150, {}, {"onMatchFinished"}, false},
         {115600, BodyWriter(112).i32(0, 31), {"onPayResult(31)"}, true},
         {115600, std::string("\x01", 1), {"onPayResult(1)"}, true},  // short: the rest reads zero
-        {60050, {}, {}, true},                                        // no handler: the standard text
-        {12345, {}, {}, true},                                        // neither handler nor text
+        {60050, {}, {}, true},                                       // no handler: the standard text
+        {12345, {}, {}, true},                                       // neither handler nor text
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.code);
@@ -313,8 +325,8 @@ TEST_F(RepliesTest, AreaCountIsClampedToTheRecordsPresent) {
         int present;
         std::size_t expected;
     };
-    for (const ListCase& c : {ListCase{2, 2, 2}, ListCase{5, 2, 2}, ListCase{-3, 2, 0}, ListCase{1, 3, 1},
-                              ListCase{0x7fffffff, 1, 1}}) {
+    for (const ListCase& c :
+         {ListCase{2, 2, 2}, ListCase{5, 2, 2}, ListCase{-3, 2, 0}, ListCase{1, 3, 1}, ListCase{0x7fffffff, 1, 1}}) {
         core_->fetchAreas();
         std::vector<std::string> records;
         for (int i = 0; i < c.present; ++i) records.push_back(FakeHallServer::areaRecord(10 + i, "a", 0));
@@ -442,10 +454,10 @@ TEST_F(RepliesTest, VersionCheckReplyKeepsTheRecordAndAsksForHallServers) {
         bool needs;
         int update;  // setHallUpdateStatus argument
     };
-    for (const VersionCase& c : {VersionCase{0, true, false, 0}, VersionCase{1, true, false, 1},
-                                 VersionCase{2, true, false, 1}, VersionCase{3, true, false, 3},
-                                 VersionCase{5, true, true, 2}, VersionCase{5, false, true, 0},
-                                 VersionCase{5, true, false, 0}}) {
+    for (const VersionCase& c :
+         {VersionCase{0, true, false, 0}, VersionCase{1, true, false, 1}, VersionCase{2, true, false, 1},
+          VersionCase{3, true, false, 3}, VersionCase{5, true, true, 2}, VersionCase{5, false, true, 0},
+          VersionCase{5, true, false, 0}}) {
         SCOPED_TRACE(c.status);
         d_.remind = c.remind;
         d_.whetherNeedUpdate = c.needs;

@@ -22,8 +22,8 @@ struct RequestCase {
     int id;
     std::size_t size;
     bool echo;
-    int op;       // pending operation afterwards (-1: not recorded)
-    bool overlay; // the waiting overlay is shown
+    int op;        // pending operation afterwards (-1: not recorded)
+    bool overlay;  // the waiting overlay is shown
 };
 
 TEST_F(RequestsTest, IdsSizesWaitsAndOperations) {

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <sstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <utility>
 

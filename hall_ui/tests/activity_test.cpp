@@ -25,7 +25,8 @@ TEST_F(ActivityTest, ThePageIsSignedForUserAndDevice) {
     JniUtils_getImei(imei);
     JniUtils_getSystemId(system);
     const std::string device = std::string(hard) + "," + imei + "," + system;
-    const std::string key = QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|" + device + "|321|1700000000000");
+    const std::string key =
+        QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|" + device + "|321|1700000000000");
     EXPECT_EQ(url.rfind(ActivityScene::getPayActivityUrl() + "MobileGameActivity/Activities?UID=321&UserName=", 0), 0u);
     EXPECT_NE(url.find("&MobileDeviceID=" + device + "&"), std::string::npos);
     EXPECT_NE(url.find("&Key=" + key + "&CreateTime=1700000000000&t=transp&lc="), std::string::npos);

@@ -3,9 +3,9 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -18,9 +18,9 @@
 #include "engine/http/UrlEscape.h"
 #include "engine/ui/WebView.h"
 #include "hall/CoreImpl.h"
+#include "hall_ui/CustomHelpScene.h"
 #include "hall_ui/FeedbackClient.h"
 #include "hall_ui/FeedbackUI.h"
-#include "hall_ui/CustomHelpScene.h"
 #include "host/HostEntryPoints.h"
 #include "network/DeploymentKeys.h"
 #include "network/Qem.h"
@@ -125,14 +125,13 @@ protected:
         ScreensTest::TearDown();
     }
     static HttpParams params() {
-        return {{"uid", "4711"},  {"wifiID", "wifi"}, {"imeiID", "imei"}, {"systemID", "sys"},
-                {"gameid", "36"}, {"key", "abcdefghijkl"}, {"gamever", "1.2.3"}, {"sysver", "19"},
-                {"system", "Android"}, {"brand", "B & Co"}, {"model", "M"}, {"channelid", "c9"}};
+        return {{"uid", "4711"},       {"wifiID", "wifi"},      {"imeiID", "imei"},   {"systemID", "sys"},
+                {"gameid", "36"},      {"key", "abcdefghijkl"}, {"gamever", "1.2.3"}, {"sysver", "19"},
+                {"system", "Android"}, {"brand", "B & Co"},     {"model", "M"},       {"channelid", "c9"}};
     }
     bool waitHits(std::size_t n) {
-        return testsupport::pumpUntil([&] {
-            return server_.hits() >= n && eng::HttpClient::getInstance()->pendingCount() == 0;
-        });
+        return testsupport::pumpUntil(
+            [&] { return server_.hits() >= n && eng::HttpClient::getInstance()->pendingCount() == 0; });
     }
     std::string cacheFile(const char* uid) {
         return eng::FileUtils::getInstance()->getWritablePath() + "feedbackmsg_" + uid + ".json";
@@ -271,8 +270,8 @@ TEST_F(FeedbackPanelTest, ListWithRepliesLoadsIsCachedPerUserAndADamagedCacheIsI
     EXPECT_FALSE(piece(1)->isPlayer());
     EXPECT_EQ(piece(1)->getTextLabel()->getString(), "At eight o'clock every day.");
     EXPECT_TRUE(piece(2)->isPlayer());
-    Json::Value cached = SimpleFileOperator::loadJsonFromString(
-        SimpleFileOperator::loadFromFile("feedbackmsg_4711.json"));
+    Json::Value cached =
+        SimpleFileOperator::loadJsonFromString(SimpleFileOperator::loadFromFile("feedbackmsg_4711.json"));
     ASSERT_TRUE(cached.isArray());
     EXPECT_EQ(cached.size(), 2u);
     EXPECT_TRUE(testsupport::saveGalleryShot("feedback_panel_replies"));
@@ -288,7 +287,8 @@ TEST_F(FeedbackPanelTest, TextsAreCheckedBeforeSending) {
     server_.answer("get_list", kListReply);
     FeedbackUI* panel = openPanel();
     ASSERT_TRUE(waitHits(1));  // the first list
-    const std::string eight = "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";
+    const std::string eight =
+        "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";
     struct Case {
         std::string typed;
         const char* tip;  // null: sent

@@ -156,7 +156,8 @@ TEST_F(HallScenesTest, UpdateCleanUpDeletesOnlyTheDownloadFiles) {
     CUpdateLayer::getDownloadDestPath(folder);
     EXPECT_EQ(folder, common + "com.example/");
     fs::create_directories(folder);
-    for (const char* f : {"download.apk", "download.patch", "oldpackage.apk", "keep.txt"}) std::ofstream(folder + f) << "x";
+    for (const char* f : {"download.apk", "download.patch", "oldpackage.apk", "keep.txt"})
+        std::ofstream(folder + f) << "x";
 
     CUpdateLayer::cleanupDownloadPath(false);
     EXPECT_FALSE(fs::exists(folder + "download.apk"));

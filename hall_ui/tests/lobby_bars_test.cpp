@@ -29,11 +29,10 @@ namespace {
 // The frame a button shows, among the lobby's button frames ("" for none).
 std::string frameOf(const eng::ControlButton* button) {
     static const char* const kFrames[] = {
-        "room_salary_normal.png",   "room_safebox_normal.png",  "room_activity_normal.png",
-        "room_task_normal.png",     "room_ranklist_normal.png", "room_gamecenter_normal.png",
-        "room_help_normal.png",     "room_more_normal.png",     "room_share_normal.png",
-        "room_welfare_button_up.png", "room_qiandao_normal.png", "present_nomal.png",
-        "room_switchuser_normal.png", "room_custom_normal.png", "room_setting_normal.png",
+        "room_salary_normal.png",     "room_safebox_normal.png",    "room_activity_normal.png", "room_task_normal.png",
+        "room_ranklist_normal.png",   "room_gamecenter_normal.png", "room_help_normal.png",     "room_more_normal.png",
+        "room_share_normal.png",      "room_welfare_button_up.png", "room_qiandao_normal.png",  "present_nomal.png",
+        "room_switchuser_normal.png", "room_custom_normal.png",     "room_setting_normal.png",
     };
     const eng::Scale9Sprite* bg = button ? button->getBackgroundSpriteForState(eng::kControlStateNormal) : nullptr;
     if (!bg || !bg->getSpriteFrame()) return "";
@@ -180,8 +179,11 @@ TEST_F(LobbyBarsTest, TheCornersFollowTheSwitches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        configure({utility("silence", c.silence), utility("qrcode", c.qrcode), utility("checkin", c.checkin),
-                   utility("welfare", c.welfare), {{"utils", "ditui", "support"}, c.ditui},
+        configure({utility("silence", c.silence),
+                   utility("qrcode", c.qrcode),
+                   utility("checkin", c.checkin),
+                   utility("welfare", c.welfare),
+                   {{"utils", "ditui", "support"}, c.ditui},
                    {{"utils", "authlogin", "support"}, c.postlogin}});
         RoomScene* lobby = runLobby();
         const float step = lobby->getChildByTag(RoomScene::kTagSilenceMenu)
@@ -249,10 +251,11 @@ TEST_F(LobbyBarsTest, UngatedButtonsDoTheirActions) {
     lobby->removeChildByTag(RoomScene::kTagLoginLayer);
     // The game centre, 0.1 s later.
     lobby->onMoreClicked(nullptr, 0);
-    EXPECT_TRUE(eng::HostBridge::getInstance()->callsOf(GameConfig::getMainClassName(), "startGameCenter", "(II)V").empty());
+    EXPECT_TRUE(
+        eng::HostBridge::getInstance()->callsOf(GameConfig::getMainClassName(), "startGameCenter", "(II)V").empty());
     advance(0.15);
-    EXPECT_EQ(eng::HostBridge::getInstance()->callsOf(GameConfig::getMainClassName(), "startGameCenter", "(II)V").size(),
-              1u);
+    EXPECT_EQ(
+        eng::HostBridge::getInstance()->callsOf(GameConfig::getMainClassName(), "startGameCenter", "(II)V").size(), 1u);
     // Start: no room fits, the offline table.
     tap(worldCenterOf(lobby->getStartButton()));
     frame();

@@ -22,7 +22,9 @@ protected:
                                                   eng::HostValue::null());
     }
     static std::size_t terminations() {
-        return eng::HostBridge::getInstance()->callsOf(GameConfig::getMainClassName(), "terminateProcess", "()V").size();
+        return eng::HostBridge::getInstance()
+            ->callsOf(GameConfig::getMainClassName(), "terminateProcess", "()V")
+            .size();
     }
     static void back() { director()->getKeypadDispatcher()->dispatchBackClicked(); }
     static std::string nameShown(RoomScene* lobby) {
@@ -40,8 +42,8 @@ TEST_F(LobbyFrameTest, LaysOutThePlayerBlockLoggedOffAndOn) {
     EXPECT_EQ(head->getPosition(), eng::Point(hs.width / 2 + 40, hs.height / 2 + 9));
     // A deposit game (the shipped configuration): the name sits 2/5 of the head up.
     eng::Node* name = lobby->getChildByTag(RoomScene::kTagNameLabel);
-    EXPECT_EQ(name->getPosition(), eng::Point(head->getPositionX() + hs.width / 2 + 4,
-                                              head->getPositionY() + hs.height * 2 / 5));
+    EXPECT_EQ(name->getPosition(),
+              eng::Point(head->getPositionX() + hs.width / 2 + 4, head->getPositionY() + hs.height * 2 / 5));
     ASSERT_NE(lobby->getDepositLabel(), nullptr);
     EXPECT_EQ(lobby->getLevelLabel(), nullptr);
     eng::ControlButton* start = lobby->getStartButton();

@@ -57,8 +57,9 @@ TEST_F(LobbyLoginTest, ANewDeviceQuickSignsUpLogsOnAndShowsTheNewAccount) {
     ASSERT_NE(result, nullptr) << "the quick sign-up result is shown after the logon";
     EXPECT_NE(result->getAccountLabel()->getString().find(name), std::string::npos);
     EXPECT_NE(result->getPasswordLabel()->getString().find(loggedPassword()), std::string::npos);
-    EXPECT_EQ(lobby->getChildByTag(RoomScene::kTagNameLabel) ? static_cast<eng::Label*>(lobby->getChildByTag(6))->getString()
-                                                             : "",
+    EXPECT_EQ(lobby->getChildByTag(RoomScene::kTagNameLabel)
+                  ? static_cast<eng::Label*>(lobby->getChildByTag(6))->getString()
+                  : "",
               name);
     EXPECT_FALSE(HallCore::sharedHallCore()->hasFlag(HallCore::kFlagQuickSignupPending));
 
@@ -156,7 +157,8 @@ TEST_F(LobbyLoginTest, TypedLoginRulesSendNothingAndLogNoCredential) {
         {"bad name", "abcdef", text("HLS_CHECK_USERNAME")},
         {"player", "abcde", limit},
         {"player", "abcdefghijklmnopq", limit},
-        {"player", "\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81", limit},  // 6 characters, 18 bytes
+        {"player", "\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81",
+         limit},  // 6 characters, 18 bytes
         {"player", "abcdef", ""},
         {"player", "abcdefghijklmnop", ""},
     };

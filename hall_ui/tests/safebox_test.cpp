@@ -48,7 +48,9 @@ protected:
     static eng::Node* item(MoneyBoxPlane* box, int tag) {
         return box->getChildByTag(MoneyBoxPlane::kTagMenu)->getChildByTag(tag);
     }
-    static bool enabled(MoneyBoxPlane* box, int tag) { return dynamic_cast<eng::MenuItem*>(item(box, tag))->isEnabled(); }
+    static bool enabled(MoneyBoxPlane* box, int tag) {
+        return dynamic_cast<eng::MenuItem*>(item(box, tag))->isEnabled();
+    }
     static std::string toastOn(eng::Node* node) {
         eng::Node* toast = node->getChildByTag(Toast::kToastTag);
         if (!toast) return "<none>";
@@ -86,7 +88,8 @@ TEST_F(SafeBoxTest, SaveKeepsFiveThousandInTheGame) {
     MoneyBoxPlane* box = open(0, 5000);
     ASSERT_NE(box, nullptr);
     int clicks = 0;
-    eng::NotificationCenter::getInstance()->addObserver(owner_, [&](void*) { ++clicks; }, "RoomScene::onSafeBoxClick");
+    eng::NotificationCenter::getInstance()->addObserver(
+        owner_, [&](void*) { ++clicks; }, "RoomScene::onSafeBoxClick");
 
     box->sureSave(nullptr);
     EXPECT_EQ(toastOn(box), text("HLS_SAFEBOX_TAKE")) << "empty amount";

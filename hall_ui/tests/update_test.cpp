@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -402,10 +402,11 @@ protected:
                               std::filesystem::rename(a[0].s, a[1].s, ec);
                               return eng::HostValue::ofBool(!ec);
                           });
-        bridge->setMethod(eng::kHostCommonActivity, "initallApk", "(Ljava/lang/String;)Z", [this](const eng::HostArgs& a) {
-            installed_.push_back(readAll(a[0].s));
-            return eng::HostValue::ofBool(true);
-        });
+        bridge->setMethod(eng::kHostCommonActivity, "initallApk", "(Ljava/lang/String;)Z",
+                          [this](const eng::HostArgs& a) {
+                              installed_.push_back(readAll(a[0].s));
+                              return eng::HostValue::ofBool(true);
+                          });
         eng::UserDefault::getInstance()->setIntegerForKey(CUpdateLayer::kDownloadTypeKey, 0);
         owner_ = eng::Layer::create();
         runWith(owner_);

@@ -62,40 +62,39 @@ bool readFile(const std::string& path, std::string& out) {
 bool toHostValue(const Json::Value& v, eng::HostValue::Kind kind, eng::HostValue& out) {
     using Kind = eng::HostValue::Kind;
     switch (kind) {
-        case Kind::Bool:
-            if (!v.isBool() && !v.isIntegral()) return false;
-            out = eng::HostValue::ofBool(v.asBool());
-            return true;
-        case Kind::Int:
-            if (!v.isInt()) return false;
-            out = eng::HostValue::ofInt(v.asInt());
-            return true;
-        case Kind::Long:
-            if (!v.isInt64()) return false;
-            out = eng::HostValue::ofLong(v.asInt64());
-            return true;
-        case Kind::Float:
-            if (!v.isNumeric()) return false;
-            out = eng::HostValue::ofFloat(v.asFloat());
-            return true;
-        case Kind::Double:
-            if (!v.isNumeric()) return false;
-            out = eng::HostValue::ofDouble(v.asDouble());
-            return true;
-        case Kind::String:
-            if (!v.isString()) return false;
-            out = eng::HostValue::ofString(v.asString());
-            return true;
-        case Kind::Object: {
-            if (!v.isObject()) return false;
-            std::map<std::string, int64_t> fields;
-            for (const std::string& name : v.getMemberNames())
-                if (v[name].isInt64()) fields[name] = v[name].asInt64();
-            out = eng::HostValue::ofObject(std::move(fields));
-            return true;
-        }
-        default:
-            return false;
+    case Kind::Bool:
+        if (!v.isBool() && !v.isIntegral()) return false;
+        out = eng::HostValue::ofBool(v.asBool());
+        return true;
+    case Kind::Int:
+        if (!v.isInt()) return false;
+        out = eng::HostValue::ofInt(v.asInt());
+        return true;
+    case Kind::Long:
+        if (!v.isInt64()) return false;
+        out = eng::HostValue::ofLong(v.asInt64());
+        return true;
+    case Kind::Float:
+        if (!v.isNumeric()) return false;
+        out = eng::HostValue::ofFloat(v.asFloat());
+        return true;
+    case Kind::Double:
+        if (!v.isNumeric()) return false;
+        out = eng::HostValue::ofDouble(v.asDouble());
+        return true;
+    case Kind::String:
+        if (!v.isString()) return false;
+        out = eng::HostValue::ofString(v.asString());
+        return true;
+    case Kind::Object: {
+        if (!v.isObject()) return false;
+        std::map<std::string, int64_t> fields;
+        for (const std::string& name : v.getMemberNames())
+            if (v[name].isInt64()) fields[name] = v[name].asInt64();
+        out = eng::HostValue::ofObject(std::move(fields));
+        return true;
+    }
+    default: return false;
     }
 }
 
@@ -170,8 +169,9 @@ bool parseHallAddress(const std::string& hostPort, std::string& host, long& port
         }
     }
     if (!hostPort.empty() && (hostPort[0] == '[' || std::count(hostPort.begin(), hostPort.end(), ':') > 1)) {
-        error = "--hall: IPv6 addresses are not supported (the connections speak IPv4); "
-                "give an IPv4 address or a host name";
+        error =
+            "--hall: IPv6 addresses are not supported (the connections speak IPv4); "
+            "give an IPv4 address or a host name";
         return false;
     }
     const auto colon = hostPort.find(':');
@@ -235,11 +235,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
         } else if (name == "--log") {
-            static const std::pair<const char*, LogLevel> kLevels[] = {
-                {"none", LogLevel::None},
-                {"error", LogLevel::Error},
-                {"info", LogLevel::Info},
-                {"debug", LogLevel::Debug}};
+            static const std::pair<const char*, LogLevel> kLevels[] = {{"none", LogLevel::None},
+                                                                       {"error", LogLevel::Error},
+                                                                       {"info", LogLevel::Info},
+                                                                       {"debug", LogLevel::Debug}};
             bool known = false;
             for (const auto& level : kLevels)
                 if (value == level.first) {
@@ -380,7 +379,9 @@ struct FrameTimes {
     // The median, the 99th percentile and the longest frame.
     std::string percentiles(const char* what) {
         std::sort(samples.begin(), samples.end());
-        auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))]; };
+        auto at = [&](double q) {
+            return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
+        };
         std::ostringstream line;
         line.setf(std::ios::fixed);
         line.precision(3);
@@ -427,8 +428,7 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
 
     if (const char* keys = std::getenv(zq::keys::kKeysFileVariable)) {
         if (*keys && zq::keys::loadKeyFile(keys) != zq::keys::kOk)
-            return fail(std::string(zq::keys::kKeysFileVariable) + ": " + keys +
-                        " cannot be read or has a bad line");
+            return fail(std::string(zq::keys::kKeysFileVariable) + ": " + keys + " cannot be read or has a bad line");
     }
 
     std::error_code ec;
@@ -492,8 +492,8 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     FrameTimes drawing, showing, mainThread;
     mainThread.keepSamples = true;
     std::size_t callsShown = 0;
-    const auto frameTime =
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / options.fps));
+    const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / options.fps));
     auto next = std::chrono::steady_clock::now();
     long frame = 0;
     bool closed = false;

@@ -52,8 +52,7 @@ bool parseNumber(const std::string& word, double& out) {
     return true;
 }
 
-bool parseScriptLine(const std::string& raw, int lineNumber, ScriptCommand& out, bool& isCommand,
-                     std::string& error) {
+bool parseScriptLine(const std::string& raw, int lineNumber, ScriptCommand& out, bool& isCommand, std::string& error) {
     const std::string line = trimmed(raw);
     isCommand = !(line.empty() || line[0] == '#');
     if (!isCommand) return true;
@@ -149,51 +148,49 @@ void ScriptRunner::run(const ScriptCommand& c) {
     if (verbose_) log_ << "huzi: script line " << c.line << "\n";
     eng::TouchDispatcher* touches = director()->getTouchDispatcher();
     switch (c.kind) {
-        case ScriptCommand::Kind::Tap: {
-            const eng::Point p(c.numbers[0], c.numbers[1]);
-            touches->touchBegan(kScriptTouchId, p);
-            touches->touchEnded(kScriptTouchId, p);
-            break;
+    case ScriptCommand::Kind::Tap: {
+        const eng::Point p(c.numbers[0], c.numbers[1]);
+        touches->touchBegan(kScriptTouchId, p);
+        touches->touchEnded(kScriptTouchId, p);
+        break;
+    }
+    case ScriptCommand::Kind::Drag:
+        drag_ = c;
+        dragStep_ = 0;
+        dragging_ = true;
+        touches->touchBegan(kScriptTouchId, eng::Point(c.numbers[0], c.numbers[1]));
+        break;
+    case ScriptCommand::Kind::Key:
+        if (c.text == "back") director()->getKeypadDispatcher()->dispatchBackClicked();
+        else director()->getKeypadDispatcher()->dispatchMenuClicked();
+        break;
+    case ScriptCommand::Kind::Type:
+        if (eng::EditBox* box = eng::EditBox::getEditingBox()) {
+            box->enterText(c.text);
+            box->pressReturn();
+        } else {
+            log_ << "huzi: script line " << c.line << ": no text box is being edited\n";
         }
-        case ScriptCommand::Kind::Drag:
-            drag_ = c;
-            dragStep_ = 0;
-            dragging_ = true;
-            touches->touchBegan(kScriptTouchId, eng::Point(c.numbers[0], c.numbers[1]));
-            break;
-        case ScriptCommand::Kind::Key:
-            if (c.text == "back") director()->getKeypadDispatcher()->dispatchBackClicked();
-            else director()->getKeypadDispatcher()->dispatchMenuClicked();
-            break;
-        case ScriptCommand::Kind::Type:
-            if (eng::EditBox* box = eng::EditBox::getEditingBox()) {
-                box->enterText(c.text);
-                box->pressReturn();
-            } else {
-                log_ << "huzi: script line " << c.line << ": no text box is being edited\n";
-            }
-            break;
-        case ScriptCommand::Kind::Wait: {
-            const double frames = std::ceil(c.numbers[0] / director()->getAnimationInterval());
-            waitFrames_ = static_cast<long>(frames);
-            break;
+        break;
+    case ScriptCommand::Kind::Wait: {
+        const double frames = std::ceil(c.numbers[0] / director()->getAnimationInterval());
+        waitFrames_ = static_cast<long>(frames);
+        break;
+    }
+    case ScriptCommand::Kind::Shot: {
+        std::string error;
+        if (!saveScreenshot(c.text, error)) {
+            log_ << "huzi: script line " << c.line << ": shot " << c.text << ": " << error << "\n";
+            failed_ = true;
         }
-        case ScriptCommand::Kind::Shot: {
-            std::string error;
-            if (!saveScreenshot(c.text, error)) {
-                log_ << "huzi: script line " << c.line << ": shot " << c.text << ": " << error << "\n";
-                failed_ = true;
-            }
-            break;
-        }
-        case ScriptCommand::Kind::Tree:
-            if (eng::Scene* scene = director()->getRunningScene()) printNodeTree(scene, out_);
-            else out_ << "(no scene)\n";
-            out_.flush();
-            break;
-        case ScriptCommand::Kind::Quit:
-            quit_ = true;
-            break;
+        break;
+    }
+    case ScriptCommand::Kind::Tree:
+        if (eng::Scene* scene = director()->getRunningScene()) printNodeTree(scene, out_);
+        else out_ << "(no scene)\n";
+        out_.flush();
+        break;
+    case ScriptCommand::Kind::Quit: quit_ = true; break;
     }
 }
 

@@ -40,8 +40,7 @@ bool parseNumber(const std::string& word, double& out);
 // Parses a whole script; false with a message naming the line on the first
 // bad command.
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
-bool parseScriptLine(const std::string& line, int lineNumber, ScriptCommand& out, bool& isCommand,
-                     std::string& error);
+bool parseScriptLine(const std::string& line, int lineNumber, ScriptCommand& out, bool& isCommand, std::string& error);
 
 // Runs a script one frame at a time.
 class ScriptRunner {

@@ -49,8 +49,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(int width, int height, std::s
     // to the window.
     if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
     if (impl->renderer)
-        impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width,
-                                          height);
+        impl->texture =
+            SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!impl->texture) {
         error = SDL_GetError();
         return nullptr;
@@ -69,46 +69,30 @@ bool DesktopWindow::pollEvents(DesktopInput& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                open = false;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    input.mouseDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                input.mouseMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    input.mouseUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                break;
-            case SDL_KEYDOWN:
-                switch (e.key.keysym.sym) {
-                    case SDLK_ESCAPE:
-                    case SDLK_AC_BACK:
-                        input.backKey();
-                        break;
-                    case SDLK_MENU:
-                    case SDLK_APPLICATION:
-                        input.menuKey();
-                        break;
-                    case SDLK_BACKSPACE:
-                        input.backspace();
-                        break;
-                    case SDLK_RETURN:
-                    case SDLK_KP_ENTER:
-                        input.returnKey();
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case SDL_TEXTINPUT:
-                input.text(e.text.text);
-                break;
-            default:
-                break;
+        case SDL_QUIT: open = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                input.mouseDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            break;
+        case SDL_MOUSEMOTION: input.mouseMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)); break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                input.mouseUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            break;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK: input.backKey(); break;
+            case SDLK_MENU:
+            case SDLK_APPLICATION: input.menuKey(); break;
+            case SDLK_BACKSPACE: input.backspace(); break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: input.returnKey(); break;
+            default: break;
+            }
+            break;
+        case SDL_TEXTINPUT: input.text(e.text.text); break;
+        default: break;
         }
     }
     return open;

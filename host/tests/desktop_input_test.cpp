@@ -78,7 +78,7 @@ TEST_F(DesktopInputTest, TheLeftButtonIsOneFingerInDesignUnits) {
     desktop::DesktopInput input(&trace_);
     input.mouseMove(10, 10);  // no button: no touch
     input.mouseDown(0, 0);
-    input.mouseDown(5, 5);    // still the same finger
+    input.mouseDown(5, 5);  // still the same finger
     input.mouseMove(320, 240);
     input.mouseUp(320, 480);
     input.mouseUp(1, 1);

@@ -118,10 +118,10 @@ TEST(DesktopWindowTest, TheWindowShowsTheShotFrameAndTakesMouseAndKeysFromTheXSe
     // check, so what it keeps cannot be told from a leak of the program.
     std::vector<std::string> programEnv = env;
     programEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_TRUE(program.start({HUZI_DESKTOP_PROGRAM, "--assets", assets, "--writable", files.dir() + "/writable",
-                               "--hall", "127.0.0.1:" + std::to_string(hall.port()), "--size", "800x450",
-                               "--log", "debug", "--script", script},
-                              programEnv, HUZI_SOURCE_DIR));
+    ASSERT_TRUE(program.start(
+        {HUZI_DESKTOP_PROGRAM, "--assets", assets, "--writable", files.dir() + "/writable", "--hall",
+         "127.0.0.1:" + std::to_string(hall.port()), "--size", "800x450", "--log", "debug", "--script", script},
+        programEnv, HUZI_SOURCE_DIR));
     ASSERT_TRUE(program.waitForOutput("  RoomScene", seconds(30), false)) << program.err();
     hall.closeConnections();
 

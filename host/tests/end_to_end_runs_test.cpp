@@ -42,18 +42,26 @@ struct ScriptRun {
 
 // Runs a script of tests/e2e with the build's asset tree; shots land in the gallery.
 ScriptRun runScript(const testsupport::FileEnv& files, const std::string& script, const std::string& hall,
-              const std::string& keys) {
+                    const std::string& keys) {
     const std::string gallery = std::string(HUZI_BINARY_DIR) + "/gallery";
     std::filesystem::create_directories(gallery);
     std::vector<std::string> args{HUZI_DESKTOP_PROGRAM,
-                                  "--assets",      HUZI_ART_DIR,
-                                  "--writable",    files.dir() + "/writable",
-                                  "--host-config", std::string(HUZI_SOURCE_DIR) + "/host/desktop/desktop.json",
-                                  "--hall",        hall,
-                                  "--fps",         "600",
-                                  "--frames",      "6000",
-                                  "--log",         "info",
-                                  "--headless",    "--script",
+                                  "--assets",
+                                  HUZI_ART_DIR,
+                                  "--writable",
+                                  files.dir() + "/writable",
+                                  "--host-config",
+                                  std::string(HUZI_SOURCE_DIR) + "/host/desktop/desktop.json",
+                                  "--hall",
+                                  hall,
+                                  "--fps",
+                                  "600",
+                                  "--frames",
+                                  "6000",
+                                  "--log",
+                                  "info",
+                                  "--headless",
+                                  "--script",
                                   kE2eDir + script};
     std::vector<std::string> env;
     if (!keys.empty()) env.push_back("HUZI_KEYS_FILE=" + keys);
@@ -66,13 +74,15 @@ ScriptRun runScript(const testsupport::FileEnv& files, const std::string& script
     return run;
 }
 
-bool shows(const ScriptRun& run, const std::string& node) { return run.out.find("\n  " + node + " ") != std::string::npos; }
+bool shows(const ScriptRun& run, const std::string& node) {
+    return run.out.find("\n  " + node + " ") != std::string::npos;
+}
 
 struct Case {
     const char* script;
     const char* scenario;  // of huzi-servers; null: no server
-    const char* needs;  // the node the run goes on through
-    const char* why;    // the reason it is skipped while that node is missing
+    const char* needs;     // the node the run goes on through
+    const char* why;       // the reason it is skipped while that node is missing
 };
 
 // Keeps the test names free of the case's bytes.
@@ -105,18 +115,20 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
     if (!shows(run, c.needs)) GTEST_SKIP() << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, EndToEndRun,
-    ::testing::Values(Case{"run1_three_seat.txt", "scenario.json", "LoginLayer", "the login and quick sign-up screens are not built yet"},
-                      Case{"run2_four_seat.txt", "scenario.json", "LoginLayer", "the login and room screens are not built yet"},
-                      Case{"run3_offline.txt", nullptr, "ConsoleScene", "the lobby's start button and the offline table are not built yet"},
-                      Case{"run4_safe_box_pay.txt", "scenario.json", "LoginLayer",
-                           "the login, safe box and check-in screens are not built yet"},
-                      // Servers that answer every step with garbage: no crash, the lobby stands.
-                      Case{"garbage_first_start.txt", "garbage.json", "RoomScene tag=-1", ""}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        std::string name = info.param.script;
-        return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Runs, EndToEndRun,
+                         ::testing::Values(Case{"run1_three_seat.txt", "scenario.json", "LoginLayer",
+                                                "the login and quick sign-up screens are not built yet"},
+                                           Case{"run2_four_seat.txt", "scenario.json", "LoginLayer",
+                                                "the login and room screens are not built yet"},
+                                           Case{"run3_offline.txt", nullptr, "ConsoleScene",
+                                                "the lobby's start button and the offline table are not built yet"},
+                                           Case{"run4_safe_box_pay.txt", "scenario.json", "LoginLayer",
+                                                "the login, safe box and check-in screens are not built yet"},
+                                           // Servers that answer every step with garbage: no crash, the lobby stands.
+                                           Case{"garbage_first_start.txt", "garbage.json", "RoomScene tag=-1", ""}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.script;
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace

@@ -54,8 +54,8 @@ TEST_F(HostBridgeTest, MethodsAreKeyedBySignatureAsWellAsName) {
     ASSERT_TRUE(b->setResult(eng::kHostPushUtils, "registerPush", "(Ljava/lang/String;)V", HostValue::null()));
     EXPECT_FALSE(b->callVoid(eng::kHostPushUtils, "registerPush", "()V"));
     EXPECT_TRUE(b->callVoid(eng::kHostPushUtils, "registerPush", "(Ljava/lang/String;)V", {HostValue::ofString("7")}));
-    EXPECT_FALSE(b->callVoid(eng::kHostGameActivity, "registerPush", "(Ljava/lang/String;)V",
-                             {HostValue::ofString("7")}));
+    EXPECT_FALSE(
+        b->callVoid(eng::kHostGameActivity, "registerPush", "(Ljava/lang/String;)V", {HostValue::ofString("7")}));
 }
 
 TEST_F(HostBridgeTest, HandlerSeesTheArgumentsAndCallsAreRecordedInOrder) {

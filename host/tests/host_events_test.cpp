@@ -16,17 +16,23 @@ TEST(HostEvents, BatteryAndPatchEventsReachObserversOnTheMainThread) {
     auto* owner = new eng::Ref;
     std::vector<std::string> heard;
     std::thread::id heardOn;
-    center->addObserver(owner, [&](void*) {
-        heard.push_back("battery");
-        heardOn = std::this_thread::get_id();
-    }, "HallUtils_Battery");
+    center->addObserver(
+        owner,
+        [&](void*) {
+            heard.push_back("battery");
+            heardOn = std::this_thread::get_id();
+        },
+        "HallUtils_Battery");
     int patchCode = -1;
     std::string patchMessage;
-    center->addObserver(owner, [&](void* obj) {
-        auto* info = static_cast<PatchResultInfo*>(obj);
-        patchCode = info->code;
-        patchMessage = info->message;
-    }, "HallUtils_Patch");
+    center->addObserver(
+        owner,
+        [&](void* obj) {
+            auto* info = static_cast<PatchResultInfo*>(obj);
+            patchCode = info->code;
+            patchMessage = info->message;
+        },
+        "HallUtils_Patch");
 
     eng::HostActivity::getInstance()->clearEvents();
     std::thread host([] {

@@ -27,9 +27,9 @@ public:
     std::function<void(zq::ZQClient*, const Event&)> onEvent;
 
     void onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context, REQUEST* request) override {
-        Event e{request->kind, request->id, context->sequence, request->body != nullptr,
-                request->body ? std::string(request->body, static_cast<std::size_t>(request->bodyLength))
-                              : std::string()};
+        Event e{
+            request->kind, request->id, context->sequence, request->body != nullptr,
+            request->body ? std::string(request->body, static_cast<std::size_t>(request->bodyLength)) : std::string()};
         events.push_back(e);
         if (onEvent) onEvent(client, e);
     }

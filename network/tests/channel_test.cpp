@@ -35,12 +35,30 @@ public:
     void onPause() override {}
     bool isPaused() override { return false; }
 
-    std::vector<int> chunks() { std::lock_guard<std::mutex> l(m_); return chunks_; }
-    std::string bytes() { std::lock_guard<std::mutex> l(m_); return bytes_; }
-    std::vector<int> exceptions() { std::lock_guard<std::mutex> l(m_); return exceptions_; }
-    int sent() { std::lock_guard<std::mutex> l(m_); return sent_; }
-    int connected() { std::lock_guard<std::mutex> l(m_); return connected_; }
-    int removed() { std::lock_guard<std::mutex> l(m_); return removed_; }
+    std::vector<int> chunks() {
+        std::lock_guard<std::mutex> l(m_);
+        return chunks_;
+    }
+    std::string bytes() {
+        std::lock_guard<std::mutex> l(m_);
+        return bytes_;
+    }
+    std::vector<int> exceptions() {
+        std::lock_guard<std::mutex> l(m_);
+        return exceptions_;
+    }
+    int sent() {
+        std::lock_guard<std::mutex> l(m_);
+        return sent_;
+    }
+    int connected() {
+        std::lock_guard<std::mutex> l(m_);
+        return connected_;
+    }
+    int removed() {
+        std::lock_guard<std::mutex> l(m_);
+        return removed_;
+    }
 
 private:
     void bump(int& n) {

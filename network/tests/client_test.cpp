@@ -4,28 +4,28 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstring>
 #include <random>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "network/tests/ClientTestUtil.h"
 #include "network/ZQChannel.h"
 #include "network/ZQClientImpl.h"
-#include "tests/support/MainLoopPump.h"
+#include "network/tests/ClientTestUtil.h"
 #include "tests/support/FakeFrameServer.h"
+#include "tests/support/MainLoopPump.h"
 
 namespace {
 
 using nettest::Event;
+using nettest::pumpFrames;
 using testsupport::FakeFrameServer;
+using testsupport::pumpUntil;
 using testsupport::WireFaults;
 using testsupport::WireMessage;
-using nettest::pumpFrames;
-using testsupport::pumpUntil;
 
 std::string randomBytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
@@ -174,9 +174,21 @@ TEST_F(ClientTest, FramesSentBytewiseOrTwoInOneWriteBothDecode) {
 
 TEST_F(ClientTest, DroppedFramesDoNotStopTheStream) {
     const WireFaults bad[] = {
-        [] { WireFaults f; f.corruptCrc = true; return f; }(),
-        [] { WireFaults f; f.encryptOriginLen = 5000; return f; }(),
-        [] { WireFaults f; f.compressOriginLen = 1; return f; }(),
+        [] {
+            WireFaults f;
+            f.corruptCrc = true;
+            return f;
+        }(),
+        [] {
+            WireFaults f;
+            f.encryptOriginLen = 5000;
+            return f;
+        }(),
+        [] {
+            WireFaults f;
+            f.compressOriginLen = 1;
+            return f;
+        }(),
     };
     server.setHandler([&](FakeFrameServer::Peer& peer, const WireMessage& req) {
         peer.reply(req, 66666, "damaged", bad[req.request]);
@@ -315,7 +327,8 @@ TEST_F(ClientTest, ReconnectionRetriesAfterZeroTwoAndFiveSecondsThenFailsOnce) {
         };
         client->reconnection(max);
         observe();
-        ASSERT_TRUE(stepClient(client, [&] { return notify.connectionEvents(zq::kEventFailed) == 2; }, observe));
+        ASSERT_TRUE(stepClient(
+            client, [&] { return notify.connectionEvents(zq::kEventFailed) == 2; }, observe));
         pumpFrames(30);
         EXPECT_EQ(notify.connectionEvents(zq::kEventFailed), 2);
         EXPECT_EQ(notify.connectionEvents(zq::kEventConnected), 0);

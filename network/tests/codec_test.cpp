@@ -1,11 +1,11 @@
 // The frame codec against the test peer's own implementation of the wire.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 #include "engine/Log.h"
 #include "network/DeploymentKeys.h"
@@ -209,14 +209,23 @@ TEST(Codec, DamagedFramesAreDroppedCountedAndTheNextFrameStillArrives) {
         {"field 7 negative", faults([](WireFaults& f) { f.encryptOriginLen = -1; }), body, FrameDrop::kFieldMismatch},
         {"field 7 far below the data", faults([](WireFaults& f) { f.encryptOriginLen = 3; }), body,
          FrameDrop::kFieldMismatch},
-        {"field 9 too large", faults([](WireFaults& f) { f.compressOriginLen = 301; }), body, FrameDrop::kFieldMismatch},
-        {"field 9 too small", faults([](WireFaults& f) { f.compressOriginLen = 299; }), body, FrameDrop::kFieldMismatch},
-        {"field 9 negative", faults([](WireFaults& f) { f.compressOriginLen = -300; }), body, FrameDrop::kFieldMismatch},
+        {"field 9 too large", faults([](WireFaults& f) { f.compressOriginLen = 301; }), body,
+         FrameDrop::kFieldMismatch},
+        {"field 9 too small", faults([](WireFaults& f) { f.compressOriginLen = 299; }), body,
+         FrameDrop::kFieldMismatch},
+        {"field 9 negative", faults([](WireFaults& f) { f.compressOriginLen = -300; }), body,
+         FrameDrop::kFieldMismatch},
         {"unknown encryption", faults([](WireFaults& f) { f.encryptMethod = 5; }), body, FrameDrop::kFieldMismatch},
-        {"compressed data, encrypted length of none",
-         faults([](WireFaults& f) { f.skipEncryption = true; f.encryptMethod = 256; }), body, FrameDrop::kFieldMismatch},
-        {"not deflated", faults([](WireFaults& f) { f.skipCompression = true; f.compressMethod = 1024; }), body,
-         FrameDrop::kInflate},
+        {"compressed data, encrypted length of none", faults([](WireFaults& f) {
+             f.skipEncryption = true;
+             f.encryptMethod = 256;
+         }),
+         body, FrameDrop::kFieldMismatch},
+        {"not deflated", faults([](WireFaults& f) {
+             f.skipCompression = true;
+             f.compressMethod = 1024;
+         }),
+         body, FrameDrop::kInflate},
         // Deflated to a few kilobytes, inflated beyond the body limit.
         {"inflates beyond the limit", WireFaults{}, std::string(protobuf_codec::kMaxBodyLength + 1, '\0'),
          FrameDrop::kSizeCap},

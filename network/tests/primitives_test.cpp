@@ -1,11 +1,11 @@
 // Byte buffer, CRC-32, zlib, AES, MD5, hex and request helpers, deployment keys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "network/Buffer.h"
@@ -166,8 +166,8 @@ TEST(Flate, DamagedOrOversizedStreamsFail) {
               kFlateError);
     unsigned char* arr = reinterpret_cast<unsigned char*>(1);
     unsigned arrLen = 7;
-    EXPECT_EQ(QemDecompressZip(reinterpret_cast<const unsigned char*>(junk.data()),
-                               static_cast<unsigned>(junk.size()), &arr, &arrLen, 1000),
+    EXPECT_EQ(QemDecompressZip(reinterpret_cast<const unsigned char*>(junk.data()), static_cast<unsigned>(junk.size()),
+                               &arr, &arrLen, 1000),
               0);
     EXPECT_EQ(arr, nullptr);
     EXPECT_EQ(arrLen, 0u);
@@ -237,8 +237,7 @@ TEST(Aes, PartialLastBlockIsZeroPaddedAndDecryptsBack) {
     CEncrypter e;
     unsigned char cipher[32], back[32];
     unsigned n = 0;
-    ASSERT_EQ(e.Encrypt(key.data(), 128, reinterpret_cast<const unsigned char*>(plain.data()), 17, cipher, &n,
-                        0x101),
+    ASSERT_EQ(e.Encrypt(key.data(), 128, reinterpret_cast<const unsigned char*>(plain.data()), 17, cipher, &n, 0x101),
               1);
     ASSERT_EQ(e.Encrypt(key.data(), 128, cipher, 32, back, &n, 0x102), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 17), plain);
@@ -421,9 +420,10 @@ TEST_F(KeysTest, KeyFileIsAppliedOnlyWhenEveryLineIsValid) {
 }
 
 TEST_F(KeysTest, SigningTextsAndBaseAddressesHaveDefaults) {
-    const std::pair<const char*, std::size_t> texts[] = {
-        {zq::keys::kPayRequestKey, 64}, {zq::keys::kActivityKey, 16},
-        {zq::keys::kPhoneBindingPrefix, 13}, {zq::keys::kFeedbackKey, 12}};
+    const std::pair<const char*, std::size_t> texts[] = {{zq::keys::kPayRequestKey, 64},
+                                                         {zq::keys::kActivityKey, 16},
+                                                         {zq::keys::kPhoneBindingPrefix, 13},
+                                                         {zq::keys::kFeedbackKey, 12}};
     for (const auto& t : texts) {
         const std::string value = zq::keys::getKeyText(t.first);
         EXPECT_EQ(value.size(), t.second) << t.first;

@@ -219,7 +219,8 @@ TEST_F(PayConfigTest, ADocumentThatLoadsWhileOpenShowsAtTheNextOpening) {
     writeCache(PayConfig::encryptDocument(kDocument));
     config_->loadPayConfig();
     config_->reopenForReading();
-    writeCache(PayConfig::encryptDocument(R"({"payconfig":{"payitems":{"payitem":[{"id":2,"name":"union","support":1}]}}})"));
+    writeCache(
+        PayConfig::encryptDocument(R"({"payconfig":{"payitems":{"payitem":[{"id":2,"name":"union","support":1}]}}})"));
     EXPECT_TRUE(config_->reloadConfig());
     EXPECT_EQ(itemNames(), (std::vector<std::string>{"alipay", "wechat"}));
     config_->reopenForReading();
@@ -272,7 +273,8 @@ TEST_F(PayConfigTest, TheDownloadIsDailyAndOnlyAGoodOneReplacesTheCache) {
         eng::UserDefault::getInstance()->setIntegerForKey(PayConfig::kUpdateTimeKey, 5);
         const int before = hitCount();
         config_->requestPayConfig();
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return hitCount() == before + 1 && eng::HttpClient::getInstance()->pendingCount() == 0; }));
+        ASSERT_TRUE(testsupport::pumpUntil(
+            [&] { return hitCount() == before + 1 && eng::HttpClient::getInstance()->pendingCount() == 0; }));
         EXPECT_EQ(eng::FileUtils::getInstance()->getFileData(eng::FileUtils::getInstance()->getWritablePath() +
                                                              PayConfig::kFileName),
                   good);
@@ -283,7 +285,8 @@ TEST_F(PayConfigTest, TheDownloadIsDailyAndOnlyAGoodOneReplacesTheCache) {
 TEST_F(PayConfigTest, WithoutACacheThePackedFileIsUsed) {
     eng::FileUtils* f = eng::FileUtils::getInstance();
     ASSERT_TRUE(f->createDirectory(f->getResourceRoot() + "/norle"));
-    ASSERT_TRUE(f->writeFileAtomically(f->getResourceRoot() + "/norle/payconfig.json", PayConfig::encryptDocument(kDocument)));
+    ASSERT_TRUE(
+        f->writeFileAtomically(f->getResourceRoot() + "/norle/payconfig.json", PayConfig::encryptDocument(kDocument)));
     config_->loadPayConfig();
     config_->reopenForReading();
     EXPECT_EQ(itemNames(), (std::vector<std::string>{"alipay", "wechat"}));
@@ -318,7 +321,8 @@ protected:
     void writeLimitFile(const std::vector<int>& ints) {
         std::string bytes;
         for (int v : ints)
-            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xff));
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xff));
         eng::FileUtils* f = eng::FileUtils::getInstance();
         ASSERT_TRUE(f->writeFileAtomically(f->getWritablePath() + SkyLimit::kFileName, bytes));
     }
@@ -351,11 +355,12 @@ TEST_F(SkyLimitTest, LimitsAreStrictPerUserAndDeviceAcrossDaysAndMonths) {
         bool ok;
     };
     // A user who paid 10 today and 40 this month may pay 5 but not 6.
-    const Case cases[] = {{10, 40, 5, true}, {10, 40, 6, false}, {0, 0, 15, true}, {0, 0, 16, false},
-                          {0, 44, 3, true},  {0, 44, 4, false}};
+    const Case cases[] = {{10, 40, 5, true}, {10, 40, 6, false}, {0, 0, 15, true},
+                          {0, 0, 16, false}, {0, 44, 3, true},   {0, 44, 4, false}};
     for (const Case& c : cases) {
         at(2026, 5, 20);
-        writeLimitFile({SkyLimit::dayStart(payNow()), SkyLimit::monthStart(payNow()), c.day, c.month, 1, 7, c.day, 1, 7, c.month});
+        writeLimitFile(
+            {SkyLimit::dayStart(payNow()), SkyLimit::monthStart(payNow()), c.day, c.month, 1, 7, c.day, 1, 7, c.month});
         EXPECT_EQ(restart()->isInLimit(7, c.amount), c.ok) << c.day << "/" << c.month << " + " << c.amount;
     }
 }
@@ -428,7 +433,7 @@ TEST_F(PurchaseTest, PaymentsGoToThePluginOfTheirModeAndResultsBecomeNotificatio
     GameConfig* config = GameData::sharedGameData()->getGameConfig();
     EXPECT_EQ(purchase->pluginOf(kPayModeSkypay) != nullptr, config->isSkyPaySupport());
     if (!config->isSkyPaySupport()) purchase->payByMode({{"k", "v"}}, kPayModeSkypay);  // nothing happens
-    purchase->payByMode({{"k", "v"}}, 4);                                                 // no such mode
+    purchase->payByMode({{"k", "v"}}, 4);                                               // no such mode
 
     ResultObserver observer;
     eng::NotificationCenter::getInstance()->addObserver(&observer, notification_selector(ResultObserver::onResult),
@@ -492,7 +497,9 @@ public:
     int imageWidth = -1;
     std::string base;
 
-    void add(const char* what, bool ok, int code, const char* msg) { reports.push_back({what, ok, code, msg ? msg : ""}); }
+    void add(const char* what, bool ok, int code, const char* msg) {
+        reports.push_back({what, ok, code, msg ? msg : ""});
+    }
     void onCreateSkyPayTradeCompleted(bool o, int c, const char* m) override { add("sky", o, c, m); }
     void onCreateAliPayTradeCompleted(bool o, int c, const char* m) override { add("ali", o, c, m); }
     void onCreateUnionPayTradeCompleted(bool o, int c, const char* m) override { add("union", o, c, m); }
@@ -643,14 +650,20 @@ TEST_F(PayTradesTest, EveryChannelsTradeGoesToItsPathWithItsCode) {
         const char* report;
         int mode;  // 0: no plug-in started
     };
-    const std::string ok = R"({"data":{"result_code":1,"order_no":"O","ext_info":{"res_client_ext":"{\"o\":\"A1\"}"}}})";
+    const std::string ok =
+        R"({"data":{"result_code":1,"order_no":"O","ext_info":{"res_client_ext":"{\"o\":\"A1\"}"}}})";
     PayTrades* t = trades_;
     const Case cases[] = {
-        {[t] { t->createUnionPayTrade(1); }, "way_op=way_wap_unionbank_secure", PayTrades::kReqUnionPay, "union", kPayModeUppay},
-        {[t] { t->createSkyPayTrade(1); }, "way_op=way_wap_skysms_secure", PayTrades::kReqSkyPay, "sky", kPayModeSkypay},
-        {[t] { t->createSilvershellPayTrade(1); }, "way_op=way_wap_sshellsms_secure", PayTrades::kReqSilverShell, "sshell", kPayModeSShell},
-        {[t] { t->createWeChatPayTrade(1); }, "way_op=way_wap_weixin_secure", PayTrades::kReqWeChat, "wechat", kPayModeWeChat},
-        {[t] { t->createMobileCarriersPayTrade(0); }, "createtrade.aspx", PayTrades::kReqMobileCarriers, "carrier", kPayModeMobileCarriers},
+        {[t] { t->createUnionPayTrade(1); }, "way_op=way_wap_unionbank_secure", PayTrades::kReqUnionPay, "union",
+         kPayModeUppay},
+        {[t] { t->createSkyPayTrade(1); }, "way_op=way_wap_skysms_secure", PayTrades::kReqSkyPay, "sky",
+         kPayModeSkypay},
+        {[t] { t->createSilvershellPayTrade(1); }, "way_op=way_wap_sshellsms_secure", PayTrades::kReqSilverShell,
+         "sshell", kPayModeSShell},
+        {[t] { t->createWeChatPayTrade(1); }, "way_op=way_wap_weixin_secure", PayTrades::kReqWeChat, "wechat",
+         kPayModeWeChat},
+        {[t] { t->createMobileCarriersPayTrade(0); }, "createtrade.aspx", PayTrades::kReqMobileCarriers, "carrier",
+         kPayModeMobileCarriers},
         {[t, this] { t->create360PayTrade(&value_); }, "//qihoo/wapsecure/", PayTrades::kReq360, "360", 0},
         {[t, this] { t->createBaiduPayTrade(&value_); }, "/baidu/wapsecure/", PayTrades::kReqBaidu, "baidu", 0},
         {[t, this] { t->createNd91PayTrade(&value_); }, "/jiuyi/wapsecure/", PayTrades::kReqNd91, "91", 0},

@@ -24,7 +24,7 @@ namespace {
 std::string decoded(const std::string& input, int* count = nullptr) {
     unsigned char* out = reinterpret_cast<unsigned char*>(1);
     const int n = OqaMobilePay::sharedOqaMobilePay()->decode(reinterpret_cast<const unsigned char*>(input.data()),
-                                                              static_cast<unsigned>(input.size()), &out);
+                                                             static_cast<unsigned>(input.size()), &out);
     std::unique_ptr<unsigned char[]> owned(out);
     if (count) *count = n;
     return n > 0 && out ? std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(n)) : std::string();

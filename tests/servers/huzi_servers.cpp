@@ -42,7 +42,8 @@ const char* const kServices[] = {zq::keys::kVersionServer,  zq::keys::kActivityS
 
 std::string fromHex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -65,7 +66,8 @@ struct Room {
 };
 
 void playScript(const std::atomic<bool>& stop, Room& room) {
-    while (!stop && room.game->countOf(gamemsg::kEnterGame) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!stop && room.game->countOf(gamemsg::kEnterGame) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const ScriptedGame::Step& step : room.script.steps) {
         for (int waited = 0; waited < step.delayMs && !stop; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -130,8 +132,9 @@ int main(int argc, char** argv) {
         room->server = std::make_unique<FakeHallServer>();
         room->game = std::make_unique<FakeGameServer>();
         const std::string mode = r["mode"].asString();
-        room->server->setRoomMode(mode == "hidden" ? FakeHallServer::RoomMode::kHidden : FakeHallServer::RoomMode::kNormal,
-                                  r.get("table", -1).asInt(), r.get("chair", -1).asInt());
+        room->server->setRoomMode(
+            mode == "hidden" ? FakeHallServer::RoomMode::kHidden : FakeHallServer::RoomMode::kNormal,
+            r.get("table", -1).asInt(), r.get("chair", -1).asInt());
         room->server->setNewTable(r.get("new_table", 3).asInt(), r.get("new_chair", 1).asInt());
         for (const Json::Value& account : scenario["accounts"]) {
             FakeHallServer::Account a;
@@ -139,8 +142,9 @@ int main(int argc, char** argv) {
             a.userId = account["user_id"].asInt();
             room->server->addAccount(account["name"].asString(), a);
         }
-        if (r.isMember("enter_reply_hex")) room->game->setEnterAnswer(r.get("enter_code", gamemsg::kEnterGameOK).asInt(),
-                                                                      fromHex(r["enter_reply_hex"].asString()));
+        if (r.isMember("enter_reply_hex"))
+            room->game->setEnterAnswer(r.get("enter_code", gamemsg::kEnterGameOK).asInt(),
+                                       fromHex(r["enter_reply_hex"].asString()));
         spoil(*room->server);
         if (garbage) {
             room->game->setVersionBody(junk);
@@ -204,8 +208,8 @@ int main(int argc, char** argv) {
 
     std::cout << "hall 127.0.0.1:" << hall.port() << "\n";
     for (const auto& room : rooms)
-        std::cout << "room " << room->script.roomId << " 127.0.0.1:" << room->server->port() << " game 127.0.0.1:"
-                  << room->game->port() << "\n";
+        std::cout << "room " << room->script.roomId << " 127.0.0.1:" << room->server->port()
+                  << " game 127.0.0.1:" << room->game->port() << "\n";
     std::cout << "web 127.0.0.1:" << web.port() << "\nready" << std::endl;
 
     std::vector<std::thread> players;

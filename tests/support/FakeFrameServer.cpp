@@ -1,13 +1,13 @@
 #include "tests/support/FakeFrameServer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace testsupport {
 
@@ -297,8 +297,7 @@ void FakeFrameServer::serve() {
         std::size_t i = 0;
         if (fds[i++].revents) {
             char drain[64];
-            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
-            }
+            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {}
         }
         if (listenFd_ >= 0 && fds[i++].revents & POLLIN) {
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);

@@ -40,12 +40,10 @@ public:
         // One write of all the bytes.
         bool send(const std::string& bytes);
         // Each byte in a write of its own, with a short pause between them.
-        bool sendBytewise(const std::string& bytes,
-                          std::chrono::microseconds gap = std::chrono::microseconds(300));
+        bool sendBytewise(const std::string& bytes, std::chrono::microseconds gap = std::chrono::microseconds(300));
         bool sendFrame(const WireMessage& msg, const WireFaults& faults = {});
         // The answer to request: message type 2 and its session id.
-        bool reply(const WireMessage& request, int code, const std::string& body = {},
-                   const WireFaults& faults = {});
+        bool reply(const WireMessage& request, int code, const std::string& body = {}, const WireFaults& faults = {});
         // An unsolicited message: type 1, session id 0.
         bool push(int code, const std::string& body = {}, const WireFaults& faults = {});
         // Closes the connection (the client sees a close by the peer).

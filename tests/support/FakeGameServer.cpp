@@ -135,8 +135,7 @@ std::string FakeGameServer::userPosition(int table, int chair, const std::vector
                                          const std::vector<int>& chairStatus, std::optional<int> countOverride) {
     BodyWriter w(kUserPositionPlayersAt);
     w.i32(offsetof(_tagUser_Position, nTableNO), table).i32(offsetof(_tagUser_Position, nChairNO), chair);
-    w.i32(offsetof(_tagUser_Position, nPlayerCount),
-          countOverride.value_or(static_cast<int>(players.size())));
+    w.i32(offsetof(_tagUser_Position, nPlayerCount), countOverride.value_or(static_cast<int>(players.size())));
     for (std::size_t i = 0; i < chairStatus.size() && i < 8; ++i)
         w.i32(offsetof(_tagUser_Position, nChairStatus) + 4 * i, chairStatus[i]);
     for (std::size_t i = 0; i < players.size(); ++i)
@@ -192,8 +191,7 @@ void FakeGameServer::answer(Peer& peer, const WireMessage& request) {
         Answer a = enter_;
         return send(a.code, a.body);
     }
-    default:
-        return;  // free game messages, pulses and services are only kept
+    default: return;  // free game messages, pulses and services are only kept
     }
 }
 

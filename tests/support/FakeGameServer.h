@@ -98,7 +98,8 @@ public:
                                        std::optional<int> countOverride = std::nullopt);
     // Notification 211700: table, chair, count, status words, players from 68.
     static std::string userPosition(int table, int chair, const std::vector<Player>& players,
-                                    const std::vector<int>& chairStatus = {}, std::optional<int> countOverride = std::nullopt);
+                                    const std::vector<int>& chairStatus = {},
+                                    std::optional<int> countOverride = std::nullopt);
     // A solo table head and its players behind a leading block of lead bytes
     // (the enter-game replies: 1096 or the table information's size).
     static std::string withSoloTable(const std::string& lead, int table, const std::vector<Player>& players,

@@ -71,8 +71,8 @@ std::string FakeHallServer::areaRecord(int areaId, const std::string& gbName, in
     return w.str();
 }
 
-std::string FakeHallServer::roomRecord(int areaId, int roomId, int layOrder, const std::string& gbName,
-                                       int gamePort, int port) {
+std::string FakeHallServer::roomRecord(int areaId, int roomId, int layOrder, const std::string& gbName, int gamePort,
+                                       int port) {
     BodyWriter w(sizeof(_tagROOM));
     w.i32(offsetof(_tagROOM, nRoomID), roomId).i32(offsetof(_tagROOM, nLayOrder), layOrder);
     w.i32(offsetof(_tagROOM, nAreaID), areaId).i32(offsetof(_tagROOM, nPort), port);
@@ -87,8 +87,7 @@ void FakeHallServer::addArea(int areaId, const std::string& gbName, int layOrder
     areas_.emplace_back(areaId, areaRecord(areaId, gbName, layOrder));
 }
 
-void FakeHallServer::addRoom(int areaId, int roomId, int layOrder, const std::string& gbName, int gamePort,
-                             int port) {
+void FakeHallServer::addRoom(int areaId, int roomId, int layOrder, const std::string& gbName, int gamePort, int port) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     rooms_[areaId].push_back(roomRecord(areaId, roomId, layOrder, gbName, gamePort, port));
 }
@@ -293,10 +292,8 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         w.text(0, "guest" + std::to_string(n)).text(32, "pw" + std::to_string(n) + "x");
         return send(kSuccess, w);
     }
-    case kModifyUserName:
-        return send(accounts_.count(bodyText(in, 44, 32)) ? kObjectExist : kSuccess, {});
-    case kQueryUserName:
-        return send(accounts_.count(bodyText(in, 8, 32)) ? kSuccess : kObjectNotExist, {});
+    case kModifyUserName: return send(accounts_.count(bodyText(in, 44, 32)) ? kObjectExist : kSuccess, {});
+    case kQueryUserName: return send(accounts_.count(bodyText(in, 8, 32)) ? kSuccess : kObjectNotExist, {});
     case kQuerySafeDeposit: {
         Account* a = byId(bodyInt(in, 0));
         if (!a) return send(kObjectNotExist, {});
@@ -356,8 +353,7 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
     case kRegNick:
     case kWebSign:
     case kExchangeWealth:
-    case kHttpGet:
-        return send(kSuccess, {});
+    case kHttpGet: return send(kSuccess, {});
     case kQueryWealth: {
         BodyWriter w(16);
         w.f64(8, 12.5);
@@ -386,8 +382,7 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         w.i32(4, 2).i32(8, 4).i32(12, 6);
         return send(kSuccess, w);
     }
-    default:
-        return;  // requests that the real server answers with nothing
+    default: return;  // requests that the real server answers with nothing
     }
 }
 

@@ -30,7 +30,8 @@ public:
         std::vector<std::string> paths = {"norle", "game", "norle/854x480", "game/854x480"};
 #ifdef HUZI_ART_DIR
         // Then the generated art, for what the test's own resources lack.
-        for (const char* folder : {"/norle/854x480", "/game/854x480"}) paths.push_back(std::string(HUZI_ART_DIR) + folder);
+        for (const char* folder : {"/norle/854x480", "/game/854x480"})
+            paths.push_back(std::string(HUZI_ART_DIR) + folder);
 #endif
         fu->setSearchPaths(paths);
         fu->setWritablePath(dir_ + "/writable");

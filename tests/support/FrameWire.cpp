@@ -1,8 +1,8 @@
 #include "tests/support/FrameWire.h"
 
-#include <cstring>
 #include <openssl/evp.h>
 #include <zlib.h>
+#include <cstring>
 
 #include "network/Buffer.h"
 #include "network/DeploymentKeys.h"

@@ -16,10 +16,10 @@ struct WireMessage {
     int sysType = 1;
     int sessionId = 0;
     bool echoWait = false;
-    int msgType = 1;      // 2: an answer to a request
-    int request = 0;      // message id or result code
+    int msgType = 1;  // 2: an answer to a request
+    int request = 0;  // message id or result code
     bool hasBody = false;
-    std::string body;     // plain body (before compression and encryption)
+    std::string body;  // plain body (before compression and encryption)
 };
 
 // A server's answer to the request numbered sessionId (message type 2),

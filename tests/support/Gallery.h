@@ -32,8 +32,8 @@ inline bool saveGalleryShot(const std::string& name, eng::Node* node = nullptr) 
     if (!node) node = director->getRunningScene();
     if (!node) return false;
     const eng::Size size = director->getWinSize();
-    eng::RenderTexture* picture =
-        eng::RenderTexture::create(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(std::lround(size.width)),
+                                                             static_cast<int>(std::lround(size.height)));
     if (!picture) return false;
     picture->retain();
     picture->beginWithClear(0, 0, 0, 1);

@@ -42,8 +42,7 @@ public:
     static constexpr int kConfigTakeDeposit = 0x1000000;
 
     // Sets the session up; the version is what the host reports for the app.
-    void setUp(int roomConfigs = 0, int roomOptions = kOptionPlayDeposit, int major = 1, int minor = 2,
-               int build = 3) {
+    void setUp(int roomConfigs = 0, int roomOptions = kOptionPlayDeposit, int major = 1, int minor = 2, int build = 3) {
         eng::HostBridge::getInstance()->reset();
         eng::UserDefault::purge();  // settings of the test's own folder
         StringUtils::purgeStringUtils();

@@ -92,8 +92,7 @@ public:
     void updateApk(const char* url, int kind, const char* text, int flag) override {
         record("updateApk", {url, std::to_string(kind), text, std::to_string(flag)});
     }
-    void updateApk(const char* baseUrl, const char* version, int way, bool maySkip,
-                   const char* description) override {
+    void updateApk(const char* baseUrl, const char* version, int way, bool maySkip, const char* description) override {
         record("updateApk", {baseUrl, version, std::to_string(way), maySkip ? "1" : "0", description});
     }
     bool isSimulator() override { return simulator; }
@@ -118,13 +117,13 @@ public:
     int name(int a) override { return record(#name, {std::to_string(a)}); }
 #define REC2I(name) \
     int name(int a, int b) override { return record(#name, {std::to_string(a), std::to_string(b)}); }
-#define REC3I(name) \
-    int name(int a, int b, int c) override { \
+#define REC3I(name)                                                                      \
+    int name(int a, int b, int c) override {                                             \
         return record(#name, {std::to_string(a), std::to_string(b), std::to_string(c)}); \
     }
-#define RECTEXT(name) \
-    int name(const char* text, int n) override { \
-        lastText = text ? text : ""; \
+#define RECTEXT(name)                                        \
+    int name(const char* text, int n) override {             \
+        lastText = text ? text : "";                         \
         return record(#name, {lastText, std::to_string(n)}); \
     }
 
@@ -271,9 +270,7 @@ public:
     REC0(onOldExeMajorVer)
     REC0(onOldExeBuildNo)
     REC1I(setHallUpdateStatus)
-    int onForbidProxyIp(unsigned int address) override {
-        return record("onForbidProxyIp", {std::to_string(address)});
-    }
+    int onForbidProxyIp(unsigned int address) override { return record("onForbidProxyIp", {std::to_string(address)}); }
     REC0(onUserLocked)
     REC0(onUserForbidden)
     REC0(onSystemLocked)

@@ -112,8 +112,7 @@ public:
         // step down while rounding still leaves it too large.
         float size = std::floor(std::min(maxSize, maxH));
         const int lh0 = fr->lineHeight(kFont, size), tw0 = fr->textWidth(kFont, size, s);
-        if (lh0 > 0 && tw0 > 0)
-            size = std::floor(std::min({size, size * maxW / tw0, size * maxH * 1.25f / lh0}));
+        if (lh0 > 0 && tw0 > 0) size = std::floor(std::min({size, size * maxW / tw0, size * maxH * 1.25f / lh0}));
         for (int tries = 0; tries < 4 && size > 6; ++tries) {
             if (fr->textWidth(kFont, size, s) <= maxW && fr->lineHeight(kFont, size) <= maxH * 1.25f) break;
             size -= 1;
@@ -143,8 +142,8 @@ private:
         if (r <= 0) {
             return {at(x, y), at(x + w, y), at(x + w, y + h), at(x, y + h)};
         }
-        arc(x + w - r, y + r, 0);    // top right
-        arc(x + r, y + r, 90);       // top left
+        arc(x + w - r, y + r, 0);  // top right
+        arc(x + r, y + r, 90);     // top left
         if (topOnly) {
             pts.push_back(at(x, y + h));
             pts.push_back(at(x + w, y + h));
@@ -183,8 +182,8 @@ std::string captionOr(const Piece& p, bool letter) {
 void framedBox(Painter& g, Rgb fill, Rgb border, float radius, bool topOnly = false) {
     const float b = std::max(2.0f, std::round(std::min(g.w(), g.h()) / 40.0f));
     g.roundRect(0, 0, g.w(), g.h(), radius, rgba(border), topOnly);
-    g.roundGradient(b, b, g.w() - 2 * b, g.h() - (topOnly ? b : 2 * b), std::max(0.0f, radius - b), lighter(fill, 0.25f),
-                    fill, topOnly);
+    g.roundGradient(b, b, g.w() - 2 * b, g.h() - (topOnly ? b : 2 * b), std::max(0.0f, radius - b),
+                    lighter(fill, 0.25f), fill, topOnly);
 }
 
 // The colour of a button or icon: by its caption when it has one, so that
@@ -487,14 +486,14 @@ void pieceSize(const Piece& p, int* width, int* height) {
         int w, h;
     };
     static const Default defaults[] = {
-        {"bg", 854, 480},     {"panel", 400, 260},    {"dialog", 500, 320},   {"button", 150, 56},
-        {"button-lit", 150, 56}, {"button-off", 150, 56}, {"tab", 130, 48},   {"tab-on", 130, 48},
-        {"icon", 48, 48},     {"badge", 48, 48},      {"portrait", 80, 80},   {"digit", 20, 30},
-        {"text", 120, 40},    {"bar", 400, 40},       {"line", 200, 2},       {"box", 260, 44},
-        {"card", 56, 80},     {"card-back", 56, 80},  {"card-mask", 56, 80},  {"frame", 60, 60},
-        {"arrow", 40, 40},    {"check", 40, 40},      {"check-on", 40, 40},   {"star", 40, 40},
-        {"light", 120, 120},  {"blank", 8, 8},        {"mark", 40, 40},       {"slider", 300, 24},
-        {"progress", 300, 24}, {"bubble", 200, 80},   {"clock", 80, 80},      {"seal", 80, 80}};
+        {"bg", 854, 480},        {"panel", 400, 260},     {"dialog", 500, 320},  {"button", 150, 56},
+        {"button-lit", 150, 56}, {"button-off", 150, 56}, {"tab", 130, 48},      {"tab-on", 130, 48},
+        {"icon", 48, 48},        {"badge", 48, 48},       {"portrait", 80, 80},  {"digit", 20, 30},
+        {"text", 120, 40},       {"bar", 400, 40},        {"line", 200, 2},      {"box", 260, 44},
+        {"card", 56, 80},        {"card-back", 56, 80},   {"card-mask", 56, 80}, {"frame", 60, 60},
+        {"arrow", 40, 40},       {"check", 40, 40},       {"check-on", 40, 40},  {"star", 40, 40},
+        {"light", 120, 120},     {"blank", 8, 8},         {"mark", 40, 40},      {"slider", 300, 24},
+        {"progress", 300, 24},   {"bubble", 200, 80},     {"clock", 80, 80},     {"seal", 80, 80}};
     *width = p.width;
     *height = p.height;
     if (*width > 0 && *height > 0) return;

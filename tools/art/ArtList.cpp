@@ -90,10 +90,10 @@ bool expandBraces(const std::string& word, std::vector<std::pair<std::string, st
 
 const std::vector<std::string>& ArtList::styleNames() {
     static const std::vector<std::string> names = {
-        "bg",     "panel",     "dialog", "button", "button-lit", "button-off", "tab",       "tab-on",
-        "icon",   "badge",     "portrait", "digit", "text",      "bar",        "line",      "box",
-        "card",   "card-back", "card-mask", "frame", "arrow",    "check",      "check-on",  "star",
-        "light",  "blank",     "mark",   "slider", "progress",   "bubble",     "clock",     "seal"};
+        "bg",    "panel",     "dialog",    "button", "button-lit", "button-off", "tab",      "tab-on",
+        "icon",  "badge",     "portrait",  "digit",  "text",       "bar",        "line",     "box",
+        "card",  "card-back", "card-mask", "frame",  "arrow",      "check",      "check-on", "star",
+        "light", "blank",     "mark",      "slider", "progress",   "bubble",     "clock",    "seal"};
     return names;
 }
 
@@ -121,8 +121,7 @@ std::string ArtList::guessStyle(const std::string& fileName) {
     if (has("progress") || has("_pro")) return "progress";
     if (has("bar")) return "bar";
     if (has("editbox") || has("input") || has("box")) return "box";
-    if (has("dialog") || has("plane") || has("panel") || has("board") || has("bottom") || has("_bk") ||
-        has("frame"))
+    if (has("dialog") || has("plane") || has("panel") || has("board") || has("bottom") || has("_bk") || has("frame"))
         return "panel";
     if (has("bg") || has("background")) return "bg";
     if (has("light") || has("glow")) return "light";
@@ -192,11 +191,11 @@ bool ArtList::parse(const std::string& text, std::string* error) {
         // A '#' starts a comment unless it begins a colour word ("#a0b0c0").
         std::string body = raw;
         for (std::size_t pos = hash; pos != std::string::npos; pos = body.find('#', pos + 1)) {
-            const bool colour = pos + 7 <= body.size() && (pos == 0 || body[pos - 1] == ' ') &&
-                                std::all_of(body.begin() + static_cast<long>(pos) + 1,
-                                            body.begin() + static_cast<long>(pos) + 7,
-                                            [](unsigned char c) { return std::isxdigit(c) != 0; }) &&
-                                (pos + 7 == body.size() || body[pos + 7] == ' ');
+            const bool colour =
+                pos + 7 <= body.size() && (pos == 0 || body[pos - 1] == ' ') &&
+                std::all_of(body.begin() + static_cast<long>(pos) + 1, body.begin() + static_cast<long>(pos) + 7,
+                            [](unsigned char c) { return std::isxdigit(c) != 0; }) &&
+                (pos + 7 == body.size() || body[pos + 7] == ' ');
             if (!colour) {
                 body.erase(pos);
                 break;
@@ -278,7 +277,8 @@ bool ArtList::parse(const std::string& text, std::string* error) {
             inSheet_ = false;
             for (std::size_t i = 1; i < words.size(); ++i) external_.insert(words[i]);
         } else {
-            *error = at + "unknown line \"" + head + "\" (folder, sheet, picture, anim, external, or an indented frame)";
+            *error =
+                at + "unknown line \"" + head + "\" (folder, sheet, picture, anim, external, or an indented frame)";
             return false;
         }
     }

@@ -18,15 +18,15 @@ struct Piece {
     int width = 0, height = 0;  // pixels of the art set; 0: the style's default
     std::string style;          // a known style (see styleNames)
     bool hasColour = false;
-    uint32_t colour = 0;        // 0xRRGGBB
-    std::string caption;        // UTF-8, may be empty
-    int line = 0;               // line of the list
+    uint32_t colour = 0;  // 0xRRGGBB
+    std::string caption;  // UTF-8, may be empty
+    int line = 0;         // line of the list
 };
 
 struct Sheet {
-    std::string folder;   // under the asset tree
-    std::string plist;    // "base_all.plist"
-    std::string texture;  // "base_all.png" or "base_all.pvr.ccz"
+    std::string folder;                      // under the asset tree
+    std::string plist;                       // "base_all.plist"
+    std::string texture;                     // "base_all.png" or "base_all.pvr.ccz"
     std::vector<std::string> extraTextures;  // copies under other names
     std::vector<Piece> frames;
     int line = 0;

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -106,7 +106,8 @@ std::string sheetPlist(const art::Sheet& sheet, const std::vector<Placed>& frame
           << "}}</string>\n"
           << "            <key>offset</key>\n            <string>{0,0}</string>\n"
           << "            <key>rotated</key>\n            <false/>\n"
-          << "            <key>sourceColorRect</key>\n            <string>{{0,0},{" << fw << "," << fh << "}}</string>\n"
+          << "            <key>sourceColorRect</key>\n            <string>{{0,0},{" << fw << "," << fh
+          << "}}</string>\n"
           << "            <key>sourceSize</key>\n            <string>{" << fw << "," << fh << "}</string>\n"
           << "        </dict>\n";
     }
@@ -114,7 +115,8 @@ std::string sheetPlist(const art::Sheet& sheet, const std::vector<Placed>& frame
       << "        <key>format</key>\n        <integer>2</integer>\n"
       << "        <key>size</key>\n        <string>{" << w << "," << h << "}</string>\n"
       << "        <key>textureFileName</key>\n        <string>" << xmlEscape(sheet.texture) << "</string>\n"
-      << "    </dict>\n" << animations << "</dict>\n</plist>\n";
+      << "    </dict>\n"
+      << animations << "</dict>\n</plist>\n";
     return o.str();
 }
 
@@ -150,8 +152,7 @@ bool writeSheet(const art::Sheet& sheet, const std::string& animations, const st
 }
 
 // The "animations" and "properties" entries of an animation list.
-bool animationEntries(const art::ArtList& list, const art::AnimationList& anims, std::string* xml,
-                      std::string* error) {
+bool animationEntries(const art::ArtList& list, const art::AnimationList& anims, std::string* xml, std::string* error) {
     std::map<std::string, std::string> sheetOf;  // frame -> sheet
     for (const art::Sheet& s : list.sheets())
         for (const art::Piece& p : s.frames) sheetOf.emplace(p.name, s.plist);
@@ -295,8 +296,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     removeStale(list, out);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     std::printf("artgen: %zu sheets, %zu pictures, %zu animation lists in %.0f ms\n", list.sheets().size(),
                 list.pictures().size(), list.animationLists().size(), ms);
     return 0;

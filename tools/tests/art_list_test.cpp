@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -60,11 +60,11 @@ std::vector<Use> namesInCode() {
             std::istringstream text(readAll(p));
             std::string line;
             for (int n = 1; std::getline(text, line); ++n) {
-                const std::string trimmed = line.substr(line.find_first_not_of(" \t") == std::string::npos
-                                                            ? line.size()
-                                                            : line.find_first_not_of(" \t"));
+                const std::string trimmed = line.substr(
+                    line.find_first_not_of(" \t") == std::string::npos ? line.size() : line.find_first_not_of(" \t"));
                 if (trimmed.rfind("//", 0) == 0) continue;
-                for (auto it = std::sregex_iterator(line.begin(), line.end(), file); it != std::sregex_iterator(); ++it) {
+                for (auto it = std::sregex_iterator(line.begin(), line.end(), file); it != std::sregex_iterator();
+                     ++it) {
                     // A literal appended to a built name (name + "s.png") is a suffix, not a name.
                     const std::string before = line.substr(0, static_cast<std::size_t>(it->position(0)));
                     const auto last = before.find_last_not_of(" \t");
@@ -87,9 +87,9 @@ TEST(ArtList, EveryNameTheCodeAsksForHasArt) {
         if (name.empty() || name[0] == '.') continue;  // a suffix put after a built name
         const auto slash = name.find_last_of('/');
         if (slash != std::string::npos) name = name.substr(slash + 1);
-        const bool found = u.animation                            ? list.providesAnimation(name)
+        const bool found = u.animation                           ? list.providesAnimation(name)
                            : name.find('%') != std::string::npos ? list.providesPattern(name)
-                                                                  : list.provides(name);
+                                                                 : list.provides(name);
         if (!found)
             missing += "  \"" + u.name + "\" (" + u.where + "): add " +
                        (u.animation ? "an \"anim FILE.plist " + name + " FRAMES\" line"
@@ -125,15 +125,16 @@ TEST(ArtList, ParseErrorsNameTheLine) {
 TEST(ArtList, LinesExpandAndProvideTheirNames) {
     art::ArtList list;
     std::string error;
-    ASSERT_TRUE(list.parse("folder f\n"
-                           "sheet s.plist s.pvr.ccz   # a sheet\n"
-                           "  num_{0..2}.png 20x30 digit #ff0000 {}\n"
-                           "  btn_{ok,go}.png 10x10 确定 {}\n"
-                           "  pad_{08..10}.png\n"
-                           "picture p.jpg\n"
-                           "anim a.plist spin num_{0..2}.png 0.25\n"
-                           "external shot.png\n",
-                           &error))
+    ASSERT_TRUE(
+        list.parse("folder f\n"
+                   "sheet s.plist s.pvr.ccz   # a sheet\n"
+                   "  num_{0..2}.png 20x30 digit #ff0000 {}\n"
+                   "  btn_{ok,go}.png 10x10 确定 {}\n"
+                   "  pad_{08..10}.png\n"
+                   "picture p.jpg\n"
+                   "anim a.plist spin num_{0..2}.png 0.25\n"
+                   "external shot.png\n",
+                   &error))
         << error;
     ASSERT_EQ(list.sheets().size(), 1u);
     const art::Sheet& s = list.sheets()[0];

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Director.h"
-#include "engine/audio/SoundEngine.h"
 #include "engine/UserDefault.h"
+#include "engine/audio/SoundEngine.h"
 #include "game/panels/GameAudio.h"
 #include "game/panels/MySettingUpPlane.h"
 #include "host/HostBridge.h"

@@ -78,7 +78,8 @@ protected:
         // The table has its card sheet loaded.
         loadSheet("game_card_all_new.plist");
         app_ = CMyGameWinApp::sharedGpGameWinApp();
-        seat(app_, {{0, 501, "东家", 1, 2400}, {1, testsupport::GameSession::kUserId, "player1", 0, 3000},
+        seat(app_, {{0, 501, "东家", 1, 2400},
+                    {1, testsupport::GameSession::kUserId, "player1", 0, 3000},
                     {2, 503, "赢家老三", 0, -1500}});
     }
 
@@ -250,7 +251,9 @@ TEST_F(ResultPlaneTest, EachButtonLeavesWithItsCodeAndTheOnlineTableClosesAfterF
     const struct {
         const char* frame;
         int code;
-    } buttons[] = {{"game_resultrestart.png", 0}, {"game_resultlose.png", 1}, {"game_result_help.png", 2},
+    } buttons[] = {{"game_resultrestart.png", 0},
+                   {"game_resultlose.png", 1},
+                   {"game_result_help.png", 2},
                    {"game_result_pay.png", 3}};
     for (const auto& b : buttons) {
         clearScreen();
@@ -313,11 +316,16 @@ TEST_F(ResultPlaneTest, FiguresAreReadSafelyAndCountedAsTheHeaderShowsThem) {
         int kind;
         int sorted[4];
         int huxi;
-    } units[] = {{HUZI_UNIT_CHI, {3, 2, 1, 0}, 3},       {HUZI_UNIT_CHI, {10, 7, 2, 0}, 3},
-                 {HUZI_UNIT_CHI, {20, 17, 12, 0}, 6},    {HUZI_UNIT_CHI, {6, 5, 4, 0}, 0},
-                 {HUZI_UNIT_PENG, {5, 5, 5, 0}, 1},      {HUZI_UNIT_PENG, {15, 15, 15, 0}, 3},
-                 {HUZI_UNIT_KAN, {15, 15, 15, 0}, 6},    {HUZI_UNIT_PAO_HAND, {4, 4, 4, 4}, 6},
-                 {HUZI_UNIT_PAO_LAYOUT, {14, 14, 14, 14}, 9}, {HUZI_UNIT_TI, {9, 9, 9, 9}, 9},
+    } units[] = {{HUZI_UNIT_CHI, {3, 2, 1, 0}, 3},
+                 {HUZI_UNIT_CHI, {10, 7, 2, 0}, 3},
+                 {HUZI_UNIT_CHI, {20, 17, 12, 0}, 6},
+                 {HUZI_UNIT_CHI, {6, 5, 4, 0}, 0},
+                 {HUZI_UNIT_PENG, {5, 5, 5, 0}, 1},
+                 {HUZI_UNIT_PENG, {15, 15, 15, 0}, 3},
+                 {HUZI_UNIT_KAN, {15, 15, 15, 0}, 6},
+                 {HUZI_UNIT_PAO_HAND, {4, 4, 4, 4}, 6},
+                 {HUZI_UNIT_PAO_LAYOUT, {14, 14, 14, 14}, 9},
+                 {HUZI_UNIT_TI, {9, 9, 9, 9}, 9},
                  {HUZI_UNIT_PAIR, {9, 9, 0, 0}, -1}};
     for (const auto& u : units) EXPECT_EQ(CResultPlaneBase::UnitHuxi(u.kind, u.sorted), u.huxi) << u.kind;
     EXPECT_EQ(CResultPlaneBase::CardIdOfValue(1), 0);
@@ -418,8 +426,8 @@ TEST_F(ZeltResultPlaneTest, HuKindsSlotsAndAFailedScreenshot) {
     // A discard win with a red hand: FANG, KONG and RED on one line.
     _tagZELT_GAME_WIN_RESULT record = zeltWin();
     record.nWinner = 3;
-    record.huDetails.nRedMultiple = 1;       // +3032: discard win
-    record.huDetails.nBlackMultiple = 1;     // +3036: red hand
+    record.huDetails.nRedMultiple = 1;    // +3032: discard win
+    record.huDetails.nBlackMultiple = 1;  // +3036: red hand
     ZeltResultPlane* plane = ZeltResultPlane::create(&record, nullptr, nullptr);
     ASSERT_NE(plane, nullptr);
     runWith(plane);

@@ -45,7 +45,8 @@ TEST_F(SettingPlaneTest, SilenceGreysTheSoundControlsAndUntickingRestoresThem) {
     CMySettingUpPlane* plane = CMySettingUpPlane::create(audio_, 1);
     ASSERT_NE(plane, nullptr);
     eng::Scene* scene = runWith(plane);
-    EXPECT_TRUE(dynamic_cast<eng::MenuItemToggle*>(plane->getItem(SettingUpPlane::kTagSilence))->getSelectedIndex() == 1);
+    EXPECT_TRUE(dynamic_cast<eng::MenuItemToggle*>(plane->getItem(SettingUpPlane::kTagSilence))->getSelectedIndex() ==
+                1);
     for (int tag : {SettingUpPlane::kTagMusicSlider, SettingUpPlane::kTagEffectSlider, SettingUpPlane::kTagMusicOff,
                     SettingUpPlane::kTagMusicFull, SettingUpPlane::kTagEffectOff, SettingUpPlane::kTagEffectFull,
                     CMySettingUpPlaneBase::kTagVoice})

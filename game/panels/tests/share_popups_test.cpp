@@ -21,8 +21,8 @@ protected:
     std::string sharedFolder(bool create = true) {
         const std::string folder = files_.dir() + "/shared/";
         if (create) std::filesystem::create_directories(folder);
-        eng::HostBridge::getInstance()->setResult(eng::kHostCommonActivity, "getCommonFilePath",
-                                                  "()Ljava/lang/String;", eng::HostValue::ofString(folder));
+        eng::HostBridge::getInstance()->setResult(eng::kHostCommonActivity, "getCommonFilePath", "()Ljava/lang/String;",
+                                                  eng::HostValue::ofString(folder));
         return folder;
     }
     static eng::MenuItem* itemOf(eng::Node* layer, const char* frame) {

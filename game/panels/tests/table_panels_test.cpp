@@ -43,9 +43,9 @@ TEST_F(InfoPlaneTest, TheCardShowsAPlayersRecordAndBlanksForAnUnknownOne) {
     EXPECT_TRUE(testsupport::saveGalleryShot("info_plane"));
 
     card->update(999, 2);
-    for (int tag : {InfoPlane::kTagName, InfoPlane::kTagDepositValue, InfoPlane::kTagLevelValue,
-                    InfoPlane::kTagWinsValue, InfoPlane::kTagLossesValue, InfoPlane::kTagDrawsValue,
-                    InfoPlane::kTagRateValue})
+    for (int tag :
+         {InfoPlane::kTagName, InfoPlane::kTagDepositValue, InfoPlane::kTagLevelValue, InfoPlane::kTagWinsValue,
+          InfoPlane::kTagLossesValue, InfoPlane::kTagDrawsValue, InfoPlane::kTagRateValue})
         EXPECT_EQ(card->textOf(tag), " ") << tag;
     EXPECT_EQ(card->getShownChair(), 2);
 

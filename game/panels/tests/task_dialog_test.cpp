@@ -6,8 +6,8 @@
 
 #include "core/TextFormat.h"
 #include "core/Toast.h"
-#include "engine/UserDefault.h"
 #include "engine/Label.h"
+#include "engine/UserDefault.h"
 #include "game/panels/TaskDialog.h"
 #include "game/panels/tests/PanelsTest.h"
 #include "game/rules/MyRequest.h"

@@ -4,8 +4,8 @@
 
 #include "core/TextFormat.h"
 #include "engine/Label.h"
-#include "framework/GameProtocol.h"
 #include "engine/Menu.h"
+#include "framework/GameProtocol.h"
 #include "game/panels/WelfarePlane.h"
 #include "game/panels/tests/PanelsTest.h"
 #include "game/rules/MyRequest.h"

@@ -46,8 +46,8 @@ public:
         add("game_button_bg.png", CHuziCardManager::kTagOperationBoard, eng::Point(700, 200), false);
         for (int tag : {CHuziCardManager::kTagChiBackground, CHuziCardManager::kTagBiBackground,
                         CHuziCardManager::kTagBiExBackground}) {
-            eng::Sprite* bg = add(tag == CHuziCardManager::kTagChiBackground ? "game_chi_bg.png" : "game_bi_bg.png", tag,
-                                  eng::Point(), false);
+            eng::Sprite* bg = add(tag == CHuziCardManager::kTagChiBackground ? "game_chi_bg.png" : "game_bi_bg.png",
+                                  tag, eng::Point(), false);
             bg->setAnchorPoint(eng::Point(0.5f, 0.5f));
         }
         getChildByTag(CHuziCardManager::kTagChiBackground)->setPosition(400, 330);

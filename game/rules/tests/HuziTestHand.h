@@ -101,9 +101,7 @@ inline std::string Describe(const _tagHU_UNIT& unit) {
     return s;
 }
 
-inline _tagHU_UNIT U(int kind, const char* faces) {
-    return Unit(kind, faces);
-}
+inline _tagHU_UNIT U(int kind, const char* faces) { return Unit(kind, faces); }
 
 const int K = HUZI_UNIT_KAN, C = HUZI_UNIT_CHI, P = HUZI_UNIT_PAIR;
 const int OTHER = HUZI_HU_OTHER, SELF = HUZI_HU_SELF;
@@ -119,17 +117,16 @@ inline const std::vector<_tagHU_UNIT> kFourRed = {U(K, "A2 A2 A2"), U(C, "6 7 8"
 inline const std::vector<_tagHU_UNIT> kBlack = {U(K, "A9 A9 A9"), U(K, "A8 A8 A8"), U(K, "3 3 3")};
 // 18 points, ten red.
 inline const std::vector<_tagHU_UNIT> kTenRed = {U(K, "2 2 2"), U(K, "10 10 10"), U(K, "A7 A7 A7"), U(C, "6 7 8"),
-                                          U(K, "A5 A5 A5")};
+                                                 U(K, "A5 A5 A5")};
 // 18 points, thirteen red.
 inline const std::vector<_tagHU_UNIT> kThirteenRed = {U(K, "2 2 2"), U(K, "10 10 10"), U(K, "A7 A7 A7"),
-                                               U(K, "A2 A2 A2"), U(C, "6 7 8")};
+                                                      U(K, "A2 A2 A2"), U(C, "6 7 8")};
 // 36 points, eighteen big cards, no red.
 inline const std::vector<_tagHU_UNIT> kBig = {U(K, "A1 A1 A1"), U(K, "A3 A3 A3"), U(K, "A4 A4 A4"),
-                                       U(K, "A5 A5 A5"), U(K, "A6 A6 A6"), U(K, "A8 A8 A8")};
+                                              U(K, "A5 A5 A5"), U(K, "A6 A6 A6"), U(K, "A8 A8 A8")};
 // 18 points, eighteen small cards, no red.
 inline const std::vector<_tagHU_UNIT> kSmall = {U(K, "1 1 1"), U(K, "3 3 3"), U(K, "4 4 4"),
-                                         U(K, "5 5 5"), U(K, "6 6 6"), U(K, "8 8 8")};
-
+                                                U(K, "5 5 5"), U(K, "6 6 6"), U(K, "8 8 8")};
 
 // The nine multiplier fields in offset order (36 .. 68).
 template <class Details>
@@ -159,7 +156,7 @@ struct GainsCase {
     int dealPos;
     unsigned int flags;
     int total, base;
-    std::vector<int> multipliers; // the nine fields at 36 .. 68
+    std::vector<int> multipliers;  // the nine fields at 36 .. 68
     int score;
 };
 
@@ -169,7 +166,7 @@ void CheckGains(const GainsCase& c) {
     Deck deck;
     const std::vector<_tagCARDS_UNIT> laid = MakeLaidList(deck, c.laid);
     Details details;
-    std::memset(&details, 0x33, sizeof(details)); // bytes 16..143 are cleared by the scoring
+    std::memset(&details, 0x33, sizeof(details));  // bytes 16..143 are cleared by the scoring
     const size_t room = sizeof(details.huUnits) / sizeof(details.huUnits[0]);
     ASSERT_LE(c.units.size(), room) << c.rule;
     details.nUnitCount = static_cast<int>(c.units.size());
@@ -180,8 +177,8 @@ void CheckGains(const GainsCase& c) {
     EXPECT_EQ(details.nTotalPoints, c.total) << c.rule;
     EXPECT_EQ(details.nBase, c.base) << c.rule;
     EXPECT_EQ(Multipliers(details), c.multipliers) << c.rule;
-    EXPECT_EQ(details.nHuFlags, 0x33333333) << c.rule; // outside the scored bytes
+    EXPECT_EQ(details.nHuFlags, 0x33333333) << c.rule;  // outside the scored bytes
     EXPECT_EQ(details.nReserved2[17], 0) << c.rule;
 }
 
-} // namespace huzitest
+}  // namespace huzitest

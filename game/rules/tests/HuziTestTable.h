@@ -43,8 +43,9 @@ public:
     void NTF_GameWin(WinResult* w) override { rec("NTF_GameWin(" + std::to_string(w->nWinner) + ")"); }
     void NTF_GameMsg(_tagGAME_MSG* m) override {
         rec("NTF_GameMsg(" + std::to_string(m->nMsgID) + ")");
-        gameMessages.push_back(std::to_string(m->nMsgID) + ":" +
-                               std::string(reinterpret_cast<const char*>(m + 1), static_cast<std::size_t>(m->nDatalen)));
+        gameMessages.push_back(
+            std::to_string(m->nMsgID) + ":" +
+            std::string(reinterpret_cast<const char*>(m + 1), static_cast<std::size_t>(m->nDatalen)));
     }
     void NTF_WaitArrageTable() override { rec("NTF_WaitArrageTable"); }
     void NTF_PlayerUp(tagUpPlayerRes_t* r) override { rec("NTF_PlayerUp(" + std::to_string(r->nToChair) + ")"); }
@@ -61,16 +62,28 @@ public:
         BaseGame::onEnterGameOk();
         if (onEnter) onEnter();
     }
-    void OnEnterGameDXXW() override { rec("OnEnterGameDXXW"); BaseGame::OnEnterGameDXXW(); }
-    void OnEnterGameIDLE() override { rec("OnEnterGameIDLE"); BaseGame::OnEnterGameIDLE(); }
+    void OnEnterGameDXXW() override {
+        rec("OnEnterGameDXXW");
+        BaseGame::OnEnterGameDXXW();
+    }
+    void OnEnterGameIDLE() override {
+        rec("OnEnterGameIDLE");
+        BaseGame::OnEnterGameIDLE();
+    }
     void OnStartSoloTable() override { rec("OnStartSoloTable"); }
     void onUserPosition(_tagUser_Position* p) override {
         rec("onUserPosition(" + std::to_string(p->nTableNO) + ")");
         BaseGame::onUserPosition(p);
     }
     void NTF_PlayerEnter(_tagSOLO_PLAYER* p) override { rec("NTF_PlayerEnter(" + std::to_string(p->nUserID) + ")"); }
-    void socketConnect() override { rec("socketConnect"); BaseGame::socketConnect(); }
-    void socketError() override { rec("socketError"); BaseGame::socketError(); }
+    void socketConnect() override {
+        rec("socketConnect");
+        BaseGame::socketConnect();
+    }
+    void socketError() override {
+        rec("socketError");
+        BaseGame::socketError();
+    }
     void reconnectionFailed() override { rec("reconnectionFailed"); }
     void backToRoom() override { rec("backToRoom"); }
     void backToLoginScene() override { rec("backToLoginScene"); }
@@ -87,7 +100,10 @@ public:
     void onUserDepositEvent(_tagUser_DepositEvent* e) override {
         rec("onUserDepositEvent(" + std::to_string(e->nDeposit) + ")");
     }
-    void stopUnexpectionAni() override { rec("stopUnexpectionAni"); BaseGame::stopUnexpectionAni(); }
+    void stopUnexpectionAni() override {
+        rec("stopUnexpectionAni");
+        BaseGame::stopUnexpectionAni();
+    }
     void showDialog(const char* text, OnPositiveClickListener*, OnNegativeClickListener*) override {
         rec(std::string("showDialog(") + (text ? text : "") + ")");
     }

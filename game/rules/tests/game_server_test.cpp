@@ -18,9 +18,9 @@
 
 using namespace huzitest;
 using namespace gamemsg;
-using testsupport::BodyWriter;
 using testsupport::bodyInt;
 using testsupport::bodyText;
+using testsupport::BodyWriter;
 using testsupport::FakeGameServer;
 using testsupport::GameSession;
 using testsupport::pumpUntil;
@@ -264,8 +264,7 @@ TEST_F(PlainServerTest, AnErrorMidGameReconnectsZeroTwoAndFiveSecondsApart) {
             if (c.first >= 0 && engineTime() - errorAt >= c.first) this->server.setRefusing(false);
             if (client->hasPendingEvents() || client->isReconnectionTimerPending())
                 eng::Director::getInstance()->mainLoop();
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            else std::this_thread::sleep_for(std::chrono::microseconds(200));
             if (this->table.scene->called("socketConnect")) connectedAt = engineTime();
         }
         ASSERT_GE(connectedAt, 0);

@@ -22,8 +22,7 @@ TEST_F(HuziCardsTest, DecodesIdsIntoShapeValueAndFace) {
     struct Case {
         int id, face, shape, value;
     } cases[] = {
-        {0, 1, 0, 1}, {9, 10, 0, 10}, {10, 1, 0, 1}, {39, 10, 0, 10},
-        {40, 11, 1, 1}, {45, 16, 1, 6}, {79, 20, 1, 10},
+        {0, 1, 0, 1}, {9, 10, 0, 10}, {10, 1, 0, 1}, {39, 10, 0, 10}, {40, 11, 1, 1}, {45, 16, 1, 6}, {79, 20, 1, 10},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SK_GetCardIndex_Vrq(c.id, 0), c.face) << c.id;
@@ -39,14 +38,14 @@ TEST_F(HuziCardsTest, DecodesIdsIntoShapeValueAndFace) {
 
 TEST_F(HuziCardsTest, TablesDecodeWithTheirOwnFunctionsInAnyOrder) {
     auto shedding = [] {
-        return std::make_unique<CSkTable>(-1, -1, 1, 8, 0, 0, 3, 216, 4, 64, 0, 0, 0, 0, nullptr, 30, 4, 2, 400, 0,
-                                          100, SK_GetCardIndex, SK_GetCardShape, SK_GetCardValue, SK_GetCardScore,
+        return std::make_unique<CSkTable>(-1, -1, 1, 8, 0, 0, 3, 216, 4, 64, 0, 0, 0, 0, nullptr, 30, 4, 2, 400, 0, 100,
+                                          SK_GetCardIndex, SK_GetCardShape, SK_GetCardValue, SK_GetCardScore,
                                           SK_GetCardPRI, SK_GetIndexPRI);
     };
     auto first = shedding();
     EXPECT_EQ(SK_GetCardIndexEx(45), 7);
     CGameTable huzi;
-    EXPECT_EQ(SK_GetCardIndexEx(45), 16); // the Huzi table was built last
+    EXPECT_EQ(SK_GetCardIndexEx(45), 16);  // the Huzi table was built last
     auto later = shedding();
     EXPECT_EQ(SK_GetCardIndexEx(45), 7);
     // The Huzi table still reads card 45 as its big 6.
@@ -65,8 +64,8 @@ TEST_F(HuziCardsTest, GroupPoints) {
         const char* what;
         int kind;
         const char* faces;
-        int cardsUnit; // points of the laid group
-        int huUnit;    // points of the same group as a hu unit
+        int cardsUnit;  // points of the laid group
+        int huUnit;     // points of the same group as a hu unit
     } cases[] = {
         {"small ti", HUZI_UNIT_TI, "5 5 5 5", 9, 9},
         {"big ti", HUZI_UNIT_TI, "A5 A5 A5 A5", 12, 12},
@@ -168,8 +167,8 @@ TEST_F(HuziCardsTest, QuickPredicates) {
         const char* faces;
         int expect;
     } units[] = {
-        {"4 5 6", 1}, {"2 7 10", 1}, {"5 5 A5", 1}, {"5 A5 A5", 1}, {"5 6 8", 0}, {"5 5 5", 0},
-        {"4 5 6 7", 0}, {"A8 A9 A10", 1}, {"9 10 A1", 0},
+        {"4 5 6", 1}, {"2 7 10", 1},  {"5 5 A5", 1},    {"5 A5 A5", 1}, {"5 6 8", 0},
+        {"5 5 5", 0}, {"4 5 6 7", 0}, {"A8 A9 A10", 1}, {"9 10 A1", 0},
     };
     for (const UnitCase& c : units) {
         Deck fresh;
@@ -177,4 +176,4 @@ TEST_F(HuziCardsTest, QuickPredicates) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -27,9 +27,11 @@ bool faceShows(const CMyCard* card, const std::string& frame) {
 }
 
 TEST_F(HuziCardViewsTest, CardFacesByIdAndOneFaceAtATime) {
-    for (auto [id, frame] : std::vector<std::pair<int, const char*>>{
-             {0, "game_cardhand_00.png"}, {40, "game_cardhand_10.png"}, {49, "game_cardhand_19.png"},
-             {79, "game_cardhand_19.png"}, {123, "game_cardhand_13.png"}}) {
+    for (auto [id, frame] : std::vector<std::pair<int, const char*>>{{0, "game_cardhand_00.png"},
+                                                                     {40, "game_cardhand_10.png"},
+                                                                     {49, "game_cardhand_19.png"},
+                                                                     {79, "game_cardhand_19.png"},
+                                                                     {123, "game_cardhand_13.png"}}) {
         CMyCard* card = CMyCard::createWithID(id, "game_cardback.png");
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(faceShows(card, frame)) << id;
@@ -55,7 +57,8 @@ TEST_F(HuziCardViewsTest, CardFacesByIdAndOneFaceAtATime) {
     caught->showFace(true);
     caught->showLight(true);
     EXPECT_TRUE(caught->getChildByTag(CMyCard::kTagCover)->isVisible());
-    EXPECT_GT(caught->getChildByTag(CMyCard::kTagCover)->getZOrder(), caught->getChildByTag(CMyCard::kTagFace)->getZOrder());
+    EXPECT_GT(caught->getChildByTag(CMyCard::kTagCover)->getZOrder(),
+              caught->getChildByTag(CMyCard::kTagFace)->getZOrder());
     EXPECT_TRUE(faceShows(CMyLayoutCard::createWithID(52, "game_cardlayout.png"), "game_cardlayout12.png"));
     EXPECT_TRUE(faceShows(CMyCaluCard::createWithID(9, "game_cardcalu.png"), "game_cardcalu09.png"));
 }
@@ -81,7 +84,10 @@ TEST_F(HuziCardViewsTest, HandGroupsIntoColumnsMasksAndFolds) {
          {1, 11, 2, 12, 40, 50, 60, 41, 51, 61, 71, 0, 3, 4, 5, 6, 7, 8, 9},
          {{41, 51, 61, 71}, {40, 50, 60}, {1, 11, 9}, {2, 12, 8}, {0}, {3}, {4}, {5}, {6}, {7}}},
         // The product variant folds to eight columns.
-        {"fold to eight", true, {1, 11, 2, 12, 0, 4, 5, 6, 7, 8, 9}, {{1, 11, 9}, {2, 12}, {0}, {4}, {5}, {6}, {7}, {8}}},
+        {"fold to eight",
+         true,
+         {1, 11, 2, 12, 0, 4, 5, 6, 7, 8, 9},
+         {{1, 11, 9}, {2, 12}, {0}, {4}, {5}, {6}, {7}, {8}}},
     };
     for (const GroupingCase& c : cases) {
         table(c.zelt);
@@ -240,7 +246,8 @@ TEST_F(HuziCardViewsTest, DealOfEachVariantPostsDealDoneAfterItsLastStep) {
     for (bool zelt : {false, true}) {
         table(zelt);
         int posted = 0;
-        eng::NotificationCenter::getInstance()->addObserver(observer, [&](void*) { ++posted; }, "DealDone");
+        eng::NotificationCenter::getInstance()->addObserver(
+            observer, [&](void*) { ++posted; }, "DealDone");
         const int own = zelt ? 14 : 20, steps = zelt ? 56 : 60;
         std::vector<int> ids;
         for (int i = 0; i < own; ++i) ids.push_back(i * 3 % 80);
@@ -273,8 +280,8 @@ TEST_F(HuziCardViewsTest, RemainingDeckPictures) {
     struct Case {
         int count, plain, zelt;
     };
-    for (const Case& c : std::vector<Case>{{24, 3, 0}, {21, 3, 1}, {20, 0, 1}, {15, 0, 2}, {14, 1, 2}, {8, 1, 3},
-                                           {7, 2, 3}, {1, 2, 4}, {0, 2, 5}}) {
+    for (const Case& c : std::vector<Case>{
+             {24, 3, 0}, {21, 3, 1}, {20, 0, 1}, {15, 0, 2}, {14, 1, 2}, {8, 1, 3}, {7, 2, 3}, {1, 2, 4}, {0, 2, 5}}) {
         EXPECT_EQ(MyCardManager::surplusPictureFor(c.count), c.plain) << c.count;
         EXPECT_EQ(ZeltCardManager::surplusPictureFor(c.count), c.zelt) << c.count;
     }

@@ -13,9 +13,9 @@
 
 using namespace huzitest;
 using namespace gamemsg;
-using testsupport::BodyWriter;
 using testsupport::bodyInt;
 using testsupport::bodyText;
+using testsupport::BodyWriter;
 using testsupport::FakeGameServer;
 using testsupport::GameSession;
 
@@ -164,9 +164,9 @@ TYPED_TEST(HuziNotifyTest, ServicesReachTheScene) {
     this->deliver(huzimsg::kFinishTask, BodyWriter().i32(0, 1));
     this->deliver(huzimsg::kTaskInfo, BodyWriter().i32(16, 99));
     this->deliver(huzimsg::kTaskGain, BodyWriter().i32(16, 3).i32(20, 6));
-    EXPECT_EQ(this->calls(), (Strings{"NTF_PlayerUp(2)", "NTF_ScoreCollect(4)", "NTF_GainLastScore(2)",
-                                      "NTF_FinishTask(1)", "NTF_TaskInfo(15)", "NTF_TaskGain(6)",
-                                      "stopUnexpectionAni"}));
+    EXPECT_EQ(this->calls(),
+              (Strings{"NTF_PlayerUp(2)", "NTF_ScoreCollect(4)", "NTF_GainLastScore(2)", "NTF_FinishTask(1)",
+                       "NTF_TaskInfo(15)", "NTF_TaskGain(6)", "stopUnexpectionAni"}));
     // A request id the server should not send back falls through harmlessly.
     this->calls().clear();
     this->deliver(huzimsg::kCollectScore, BodyWriter().i32(0, 1));
@@ -245,10 +245,10 @@ TYPED_TEST(HuziNotifyTest, EnteringEndsTheOperationBeforeTheSceneAsksForMore) {
     this->table.scene->onEnter = [&] { welfareSent = this->table.request->GC_GetWelfareConfig(3); };
     BodyWriter reply(1096);
     reply.i32(1088, 3);
-    this->answer(kEnterGameOK, FakeGameServer::withSoloTable(reply, GameSession::kTable,
-                                                            {{GameSession::kUserId, GameSession::kChair,
-                                                              GameSession::kTable, "me"},
-                                                             {1002, 0, GameSession::kTable, "other"}}));
+    this->answer(kEnterGameOK,
+                 FakeGameServer::withSoloTable(reply, GameSession::kTable,
+                                               {{GameSession::kUserId, GameSession::kChair, GameSession::kTable, "me"},
+                                                {1002, 0, GameSession::kTable, "other"}}));
     EXPECT_TRUE(this->table.scene->called("onEnterGameOk"));
     EXPECT_EQ(welfareSent, 1);
     EXPECT_EQ(this->app()->GetPendingOp(), kOpWelfareConfig);
@@ -287,8 +287,8 @@ TEST_F(ZeltNotifyTest, ASoloTableAtTheFourSeatTableStartsTheGameFromTheDataBehin
         {1, 0, 5, "a"}, {2, 1, 5, "b"}, {GameSession::kUserId, 2, 5, "me"}, {4, 3, 5, "d"}};
     _tagZELT_GAME_START_INFO start{};
     start.nBanker = 3;
-    deliver(kStartSoloTable,
-            FakeGameServer::soloTableNotice(5, players, std::string(reinterpret_cast<const char*>(&start), sizeof start)));
+    deliver(kStartSoloTable, FakeGameServer::soloTableNotice(
+                                 5, players, std::string(reinterpret_cast<const char*>(&start), sizeof start)));
     EXPECT_EQ(calls(), (Strings{"OnStartSoloTable", "NTF_GameStart(3)"}));
     EXPECT_EQ(session.data()->getTablePlayers().size(), 4u);
     EXPECT_EQ(session.data()->getChairNo(), 2);

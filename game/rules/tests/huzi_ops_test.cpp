@@ -19,10 +19,8 @@ TEST(HuziPengTest, CalcPeng) {
         int cardChair;
         int expect;
     } cases[] = {
-        {"a pair and loose cards", "5 5 9", 1, 1},
-        {"the chair's own card is no peng", "5 5 9", 0, 0},
-        {"a loose total of 2", "5 5", 1, 0},
-        {"a kan is not split", "5 5 5 9 A9 A8", 1, 0},
+        {"a pair and loose cards", "5 5 9", 1, 1}, {"the chair's own card is no peng", "5 5 9", 0, 0},
+        {"a loose total of 2", "5 5", 1, 0},       {"a kan is not split", "5 5 5 9 A9 A8", 1, 0},
         {"one copy held", "5 9 A9", 1, 0},
     };
     for (const Case& c : cases) {
@@ -38,7 +36,7 @@ TEST(HuziPengTest, OnPengLaysTheCardThenTheHeldCopies) {
     Deck deck;
     const Hand hand = MakeHand(deck, "9 A5 5 3 5");
     const int card = deck.Take(5);
-    _tagCARDS_UNIT unit = {{-1, -1, -1, 55}, 2, 0}; // the fourth place is the caller's
+    _tagCARDS_UNIT unit = {{-1, -1, -1, 55}, 2, 0};  // the fourth place is the caller's
     std::vector<_tagCARDS_UNIT> laid;
     ASSERT_EQ(table.OnPeng(1, card, hand.ids, hand.counts, unit, laid), 1);
     EXPECT_EQ(unit.nCardIDs[0], card);
@@ -59,9 +57,9 @@ TEST(HuziPengTest, TiPaoAndSao) {
     struct Case {
         const char* rule;
         const char* held;
-        int cardChair; // the chair is 0
-        int op;        // 0 ti, 1 hand pao, 2 sao, 3 smelly sao
-        int kind;      // 0: refused
+        int cardChair;  // the chair is 0
+        int op;         // 0 ti, 1 hand pao, 2 sao, 3 smelly sao
+        int kind;       // 0: refused
     } cases[] = {
         {"ti from the chair's own card", "6 6 A1 6", 0, 0, HUZI_UNIT_TI},
         {"no ti from another chair's card", "6 6 A1 6", 1, 0, 0},
@@ -99,10 +97,10 @@ TEST(HuziPengTest, TiPaoAndSao) {
                 held.push_back(id);
             }
         }
-        if (c.op < 2) { // the held copies in hand order, then the card
+        if (c.op < 2) {  // the held copies in hand order, then the card
             EXPECT_EQ(std::vector<int>(u.nCardIDs, u.nCardIDs + 3), held) << c.rule;
             EXPECT_EQ(u.nCardIDs[3], card) << c.rule;
-        } else { // the card, then the held copies
+        } else {  // the card, then the held copies
             EXPECT_EQ(u.nCardIDs[0], card) << c.rule;
             EXPECT_EQ(std::vector<int>(u.nCardIDs + 1, u.nCardIDs + 3), held) << c.rule;
             EXPECT_EQ(u.nCardIDs[3], -1) << c.rule;
@@ -114,8 +112,8 @@ TEST(HuziPengTest, PaoOntoALaidGroupDependsOnWhereTheCardLies) {
     struct Case {
         const char* rule;
         int source;
-        int firstKind;  // kind of the peng of face 7 after the call
-        int secondKind; // kind of the sao of face 7 after the call
+        int firstKind;   // kind of the peng of face 7 after the call
+        int secondKind;  // kind of the sao of face 7 after the call
         int expect;
     } cases[] = {
         {"a thrown card leaves the peng alone and takes the sao", HUZI_SOURCE_THROWN, HUZI_UNIT_PENG,
@@ -130,7 +128,7 @@ TEST(HuziPengTest, PaoOntoALaidGroupDependsOnWhereTheCardLies) {
             {{16, 26, 36, -1}, 0, HUZI_UNIT_PENG},
             {{16, 26, 36, -1}, 0, HUZI_UNIT_SAO},
         };
-        const int card = 6; // a small 7
+        const int card = 6;  // a small 7
         EXPECT_EQ(table.CalcPaoLayout(0, card, 1, c.source, laid), c.expect) << c.rule;
         EXPECT_EQ(laid[0].nKind, HUZI_UNIT_CHI) << c.rule;
         EXPECT_EQ(laid[1].nKind, c.firstKind) << c.rule;
@@ -160,7 +158,7 @@ TEST(HuziPengTest, OnLongTakesEveryFourOutOfTheStartHand) {
     ASSERT_EQ(laid.size(), 2u);
     for (const _tagCARDS_UNIT& u : laid) {
         EXPECT_EQ(u.nKind, HUZI_UNIT_TI);
-        EXPECT_EQ(u.nChairNO, 2); // as the caller prepared it
+        EXPECT_EQ(u.nChairNO, 2);  // as the caller prepared it
     }
     EXPECT_EQ(SK_GetCardIndex_Vrq(slots[0].nCardIDs[0], 0), 3);
     EXPECT_EQ(SK_GetCardIndex_Vrq(slots[1].nCardIDs[3], 0), 19);
@@ -193,10 +191,9 @@ TEST(HuziPengTest, Counters) {
     const Hand hand = MakeHand(deck, "1 1 1 1 2 2 2 A5 A5 A6");
     EXPECT_EQ(table.GetLongCount(0, hand.counts), 1);
     EXPECT_EQ(table.GetKanCount(0, hand.counts), 2);
-    std::vector<_tagCARDS_UNIT> laid = {MakeLaid(deck, HUZI_UNIT_TI, "3 3 3 3"),
-                                        MakeLaid(deck, HUZI_UNIT_PENG, "4 4 4"),
-                                        MakeLaid(deck, HUZI_UNIT_PAO_LAYOUT, "5 5 5 5"),
-                                        MakeLaid(deck, HUZI_UNIT_PAO_HAND, "6 6 6 6")};
+    std::vector<_tagCARDS_UNIT> laid = {
+        MakeLaid(deck, HUZI_UNIT_TI, "3 3 3 3"), MakeLaid(deck, HUZI_UNIT_PENG, "4 4 4"),
+        MakeLaid(deck, HUZI_UNIT_PAO_LAYOUT, "5 5 5 5"), MakeLaid(deck, HUZI_UNIT_PAO_HAND, "6 6 6 6")};
     EXPECT_EQ(table.GetGangCount(0, laid), 3);
     EXPECT_EQ(table.CalcShuaHou(0, laid), 0);
 }
@@ -209,7 +206,7 @@ TEST(HuziInputTest, BadCardsAndHandsAreRefusedWithoutTouchingAnything) {
     fiveCopies.counts[5] = 5;
     Hand tooMany = good;
     for (int f = 1; f <= 20; ++f) {
-        tooMany.counts[f] = 2; // 40 cards
+        tooMany.counts[f] = 2;  // 40 cards
     }
     Hand negative = good;
     negative.counts[9] = -1;
@@ -273,7 +270,7 @@ TEST(HuziTableInfoTest, ANewRecordHoldsTheStartValues) {
     CGameTable table;
     _tagGAME_TABLE_INFO* info = table.GetGameTableInfo();
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(table.GetGameTableInfo(), info); // made once
+    EXPECT_EQ(table.GetGameTableInfo(), info);  // made once
     EXPECT_EQ(info->nPublicChair, -1);
     EXPECT_EQ(info->nNewRecord, 1);
     EXPECT_EQ(info->startInfo.nCardIDs[0], -1);
@@ -291,4 +288,4 @@ TEST(HuziTableInfoTest, ANewRecordHoldsTheStartValues) {
     EXPECT_EQ(zelt.GetCurrentRank(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -36,12 +36,12 @@ huzi::Counts groupHand(std::mt19937& rng, int n, bool noise) {
         const int sh = huzi::ShapeOf(f) * 10, v = huzi::ValueOf(f);
         int g[3] = {f, huzi::TwinOf(f), huzi::TwinOf(f)};
         switch (rng() % 3) {
-            case 0:
-                if (v > 8) continue;
-                g[1] = f + 1, g[2] = f + 2;
-                break;
-            case 1: g[0] = sh + 2, g[1] = sh + 7, g[2] = sh + 10; break;
-            default: break;
+        case 0:
+            if (v > 8) continue;
+            g[1] = f + 1, g[2] = f + 2;
+            break;
+        case 1: g[0] = sh + 2, g[1] = sh + 7, g[2] = sh + 10; break;
+        default: break;
         }
         huzi::Counts next = c;
         bool ok = true;

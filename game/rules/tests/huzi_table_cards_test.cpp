@@ -39,9 +39,7 @@ class HuziTableCardsTest : public HuziCardViewsTest {
 protected:
     eng::Point panel(int tag) { return scene->getChildByTag(tag)->getPosition(); }
     float panelWidth(int tag) { return scene->getChildByTag(tag)->getContentSize().width; }
-    CMyCard* discard(int seat, int k) {
-        return static_cast<CMyCard*>(manager->getDiscardRow(seat)->objectAtIndex(k));
-    }
+    CMyCard* discard(int seat, int k) { return static_cast<CMyCard*>(manager->getDiscardRow(seat)->objectAtIndex(k)); }
 };
 
 TEST_F(HuziTableCardsTest, ThrownCardEntersTheDiscardRowExactlyOnce) {
@@ -96,7 +94,8 @@ TEST_F(HuziTableCardsTest, DiscardRowsAndGroupsOfTheThreeSeats) {
     EXPECT_EQ(discard(1, 0)->getPosition(), eng::Point(std::trunc(left.x + 10), std::trunc(left.y - 5 * hL)));
     EXPECT_EQ(discard(1, 5)->getPosition(), discard(1, 0)->getPosition() + eng::Point(0, -std::trunc(hL)));
     EXPECT_EQ(discard(2, 1)->getPosition(),
-              eng::Point(std::trunc(std::trunc(rightPanel.x + panelWidth(10049) - 10) - wL), std::trunc(rightPanel.y - 5 * hL)));
+              eng::Point(std::trunc(std::trunc(rightPanel.x + panelWidth(10049) - 10) - wL),
+                         std::trunc(rightPanel.y - 5 * hL)));
 
     // Groups: own sao shows its third card, a side seat's sao is covered.
     Units own = {unit(HUZI_UNIT_SAO, {1, 11, 21}), unit(HUZI_UNIT_CHI, {2, 3, 4})};
@@ -113,11 +112,12 @@ TEST_F(HuziTableCardsTest, DiscardRowsAndGroupsOfTheThreeSeats) {
     EXPECT_TRUE(covered(mine[0]));
     EXPECT_TRUE(covered(mine[0]->getUpper()));
     EXPECT_FALSE(covered(mine[0]->getUpper()->getUpper()));
-    EXPECT_FLOAT_EQ(mine[0]->getUpper()->getPositionY(), mine[0]->getPositionY() + std::trunc(mine[0]->getContentSize().height) - 4);
+    EXPECT_FLOAT_EQ(mine[0]->getUpper()->getPositionY(),
+                    mine[0]->getPositionY() + std::trunc(mine[0]->getContentSize().height) - 4);
     for (CMyCard* card = manager->getLaidColumns(1)[0]; card; card = card->getUpper()) EXPECT_TRUE(covered(card));
     std::vector<CMyCard*> right2 = manager->getLaidColumns(2);
     ASSERT_EQ(right2.size(), 2u);
-    EXPECT_LT(right2[1]->getPositionX(), right2[0]->getPositionX());  // the right seat's groups grow leftward
+    EXPECT_LT(right2[1]->getPositionX(), right2[0]->getPositionX());       // the right seat's groups grow leftward
     EXPECT_FALSE(covered(right2[0]->getUpper()->getUpper()->getUpper()));  // ti: the fourth card face up
     EXPECT_TRUE(covered(right2[0]->getUpper()->getUpper()));
 
@@ -144,20 +144,24 @@ TEST_F(HuziTableCardsTest, DiscardRowsAndGroupsOfTheFourSeats) {
     // Own and opposite rows of six read rightward; the side rows are columns of six.
     EXPECT_EQ(discard(0, 0)->getPosition(), eng::Point(990, std::trunc(own.y)));
     EXPECT_EQ(discard(0, 6)->getPosition(), eng::Point(990, std::trunc(own.y + hL)));
-    EXPECT_EQ(discard(1, 1)->getPosition(), eng::Point(std::trunc(left.x + 10), std::trunc(left.y - 20 - std::trunc(hL - 3))));
+    EXPECT_EQ(discard(1, 1)->getPosition(),
+              eng::Point(std::trunc(left.x + 10), std::trunc(left.y - 20 - std::trunc(hL - 3))));
     EXPECT_EQ(discard(1, 6)->getPosition(), eng::Point(std::trunc(left.x + 10 + wL), std::trunc(left.y - 20)));
     const float topH = scene->getChildByTag(10048)->getContentSize().height;
     EXPECT_EQ(discard(2, 0)->getPosition(),
               eng::Point(std::trunc(top.x + panelWidth(10048) + 4 * wL + 20), std::trunc(top.y + topH - 10)));
-    EXPECT_EQ(discard(3, 6)->getPosition(), eng::Point(std::trunc(right.x + panelWidth(10049) - 10 - wL), std::trunc(right.y - 20)));
+    EXPECT_EQ(discard(3, 6)->getPosition(),
+              eng::Point(std::trunc(right.x + panelWidth(10049) - 10 - wL), std::trunc(right.y - 20)));
 
     for (int seat = 0; seat < 4; ++seat) {
         Units groups = {unit(HUZI_UNIT_PENG, {40 + seat, 50 + seat, 60 + seat}), unit(HUZI_UNIT_CHI, {45, 46, 47})};
         manager->createUnitCards(seat, groups);
     }
     EXPECT_EQ(manager->getLaidColumns(0)[0]->getPosition(), eng::Point(990, own.y + manager->getCardHeight() - 20));
-    EXPECT_EQ(manager->getLaidColumns(1)[0]->getPosition(), eng::Point(std::trunc(left.x + 20 + 2 * wL), left.y - hL - 87));
-    EXPECT_EQ(manager->getLaidColumns(2)[0]->getPosition(), eng::Point(std::trunc(top.x + panelWidth(10048) + 10), top.y + hL - 13));
+    EXPECT_EQ(manager->getLaidColumns(1)[0]->getPosition(),
+              eng::Point(std::trunc(left.x + 20 + 2 * wL), left.y - hL - 87));
+    EXPECT_EQ(manager->getLaidColumns(2)[0]->getPosition(),
+              eng::Point(std::trunc(top.x + panelWidth(10048) + 10), top.y + hL - 13));
     EXPECT_GT(manager->getLaidColumns(2)[1]->getPositionX(), manager->getLaidColumns(2)[0]->getPositionX());
     EXPECT_LT(manager->getLaidColumns(3)[1]->getPositionX(), manager->getLaidColumns(3)[0]->getPositionX());
     testsupport::saveGalleryShot("zelt_laid_groups");
@@ -211,15 +215,15 @@ void fillRecord(App* app, int chairs) {
         c.nUnitIndex = group;
     };
     for (int id : {0, 10, 20, 1, 11, 5}) put(id, 1, 0, 0);  // own hand
-    for (int id : {2, 12}) put(id, 1, 1, 0);               // chair 1's hand
+    for (int id : {2, 12}) put(id, 1, 1, 0);                // chair 1's hand
     put(3, 3, 1, 0);                                        // chair 1's discard
     put(4, 3, chairs - 1, 0);
-    for (int id : {6, 16, 26}) put(id, 4, 1, 0);           // chair 1, group 0: a peng
-    for (int id : {7, 8, 9}) put(id, 4, 0, 2);             // own group 2: a chi
+    for (int id : {6, 16, 26}) put(id, 4, 1, 0);  // chair 1, group 0: a peng
+    for (int id : {7, 8, 9}) put(id, 4, 0, 2);    // own group 2: a chi
     info->nUnitKinds[1][0] = HUZI_UNIT_PENG;
     info->nUnitKinds[0][2] = HUZI_UNIT_CHI;
-    put(30, 2, 1, 0);                                       // chair 1's thrown card
-    while (next < 80) put(-1, 0, 0, 0);                     // the deck
+    put(30, 2, 1, 0);                    // chair 1's thrown card
+    while (next < 80) put(-1, 0, 0, 0);  // the deck
     app->GameRun();
 }
 

@@ -13,7 +13,7 @@ namespace {
 struct ThrowCase {
     const char* rule;
     const char* held;
-    const char* thrown; // face of the card thrown; nullptr: none
+    const char* thrown;  // face of the card thrown; nullptr: none
 };
 
 TEST(HuziThrowTest, CalcCommThrow) {
@@ -93,4 +93,4 @@ TEST(HuziThrowTest, PartnerAndPointGroupTests) {
     }
 }
 
-} // namespace
+}  // namespace

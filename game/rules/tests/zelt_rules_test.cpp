@@ -20,22 +20,34 @@ namespace {
 TEST(ZeltRulesTest, ScoringPlacesTheMultipliersAtTheVariantsOffsets) {
     // Fields listed at 36 red, 40 black, 44 one red, 48 big, 52 small,
     // 56 all triplets, 60 ten red, 64 many red, 68 ShuaHou.
-    const std::vector<_tagHU_UNIT> bigKans = {U(K, "A1 A1 A1"), U(K, "A3 A3 A3"), U(K, "A4 A4 A4"),
-                                              U(K, "A5 A5 A5"), U(K, "A6 A6 A6")};
+    const std::vector<_tagHU_UNIT> bigKans = {U(K, "A1 A1 A1"), U(K, "A3 A3 A3"), U(K, "A4 A4 A4"), U(K, "A5 A5 A5"),
+                                              U(K, "A6 A6 A6")};
     const std::vector<_tagHU_UNIT> smallKans = {U(K, "1 1 1"), U(K, "3 3 3"), U(K, "4 4 4"), U(K, "5 5 5"),
                                                 U(K, "6 6 6")};
     const GainsCase cases[] = {
         {"no red: 5 at 40", {}, kBlack, 70, OTHER, 15, 1, {0, 5, 0, 0, 0, 0, 0, 0, 0}, 5},
         {"four red: 2 at 40", {}, kFourRed, 70, OTHER, 15, 1, {0, 2, 0, 0, 0, 0, 0, 0, 0}, 2},
-        {"four red with the 80th card: the sum + 4", {}, kFourRed, 80, OTHER, 15, 1,
-         {0, 2, 0, 0, 0, 0, 0, 0, 0}, 6},
+        {"four red with the 80th card: the sum + 4", {}, kFourRed, 80, OTHER, 15, 1, {0, 2, 0, 0, 0, 0, 0, 0, 0}, 6},
         {"one red: 4 at 48", {}, kOneRed, 70, OTHER, 15, 1, {0, 0, 0, 4, 0, 0, 0, 0, 0}, 4},
-        {"80th card and no multiplier: base x 4", {}, kThreeRed, 80, OTHER, 15, 1,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0}, 4},
-        {"eighteen big cards (a laid peng A8): big - 12 at 48", {{HUZI_UNIT_PENG, "A8 A8 A8"}}, bigKans, 70,
-         OTHER, 33, 7, {0, 5, 0, 6, 0, 0, 0, 0, 0}, 77},
-        {"eighteen small cards (a laid peng 8): small - 8 at 52", {{HUZI_UNIT_PENG, "8 8 8"}}, smallKans, 70,
-         OTHER, 16, 1, {0, 5, 0, 0, 10, 0, 0, 0, 0}, 15},
+        {"80th card and no multiplier: base x 4", {}, kThreeRed, 80, OTHER, 15, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 4},
+        {"eighteen big cards (a laid peng A8): big - 12 at 48",
+         {{HUZI_UNIT_PENG, "A8 A8 A8"}},
+         bigKans,
+         70,
+         OTHER,
+         33,
+         7,
+         {0, 5, 0, 6, 0, 0, 0, 0, 0},
+         77},
+        {"eighteen small cards (a laid peng 8): small - 8 at 52",
+         {{HUZI_UNIT_PENG, "8 8 8"}},
+         smallKans,
+         70,
+         OTHER,
+         16,
+         1,
+         {0, 5, 0, 0, 10, 0, 0, 0, 0},
+         15},
         {"ten red: 3 at 60", {}, kTenRed, 70, OTHER, 18, 2, {0, 0, 0, 0, 0, 0, 3, 0, 0}, 6},
         {"thirteen red: red - 9 at 64", {}, kThirteenRed, 70, OTHER, 18, 2, {0, 0, 0, 0, 0, 0, 0, 4, 0}, 8},
         {"own card: +3 as in the plain scoring", {}, kOneRed, 70, SELF, 18, 2, {0, 0, 0, 4, 0, 0, 0, 0, 0}, 8},
@@ -48,7 +60,7 @@ TEST(ZeltRulesTest, ScoringPlacesTheMultipliersAtTheVariantsOffsets) {
 TEST(ZeltRulesTest, TheScoreCountsOffsets40To68AndTheLastCardAddsFour) {
     _tagZELT_HU_DETAILS zelt{};
     zelt.nBase = 3;
-    zelt.nRedMultiple = 3; // offset 36 is not the variant's
+    zelt.nRedMultiple = 3;  // offset 36 is not the variant's
     zelt.nLastCard = 1;
     EXPECT_EQ(ZELT_GetTotalHuPoint(zelt), 12);
     _tagHU_DETAILS plain{};
@@ -70,7 +82,9 @@ TEST(ZeltRulesTest, ASplitNeedsSixPoints) {
     } cases[] = {
         {"two small pengs and kan 3: 5 points", {{HUZI_UNIT_PENG, "4 4 4"}, {HUZI_UNIT_PENG, "8 8 8"}}, 0, 0},
         {"three small pengs and kan 3: 6 points",
-         {{HUZI_UNIT_PENG, "4 4 4"}, {HUZI_UNIT_PENG, "8 8 8"}, {HUZI_UNIT_PENG, "9 9 9"}}, 1, 0},
+         {{HUZI_UNIT_PENG, "4 4 4"}, {HUZI_UNIT_PENG, "8 8 8"}, {HUZI_UNIT_PENG, "9 9 9"}},
+         1,
+         0},
     };
     for (const Case& c : cases) {
         Deck deck;
@@ -140,7 +154,7 @@ TEST(ZeltRulesTest, HuDetailsHoldFiveUnits) {
     EXPECT_EQ(ok.nUnitCount, 4);
     EXPECT_EQ(zelt.GetTotalHuPoint(ok), 25);
     EXPECT_EQ(ZELT_AddUnite(ok, K, 1, 1, 1, -1), 1);
-    EXPECT_EQ(ZELT_AddUnite(ok, K, 2, 2, 2, -1), 0); // a sixth unit does not fit
+    EXPECT_EQ(ZELT_AddUnite(ok, K, 2, 2, 2, -1), 0);  // a sixth unit does not fit
 }
 
 TEST(ZeltRulesTest, FirstChairsComeFromFourChairs) {
@@ -157,4 +171,4 @@ TEST(ZeltRulesTest, FirstChairsComeFromFourChairs) {
     CRandom::SetClock(nullptr);
 }
 
-} // namespace
+}  // namespace

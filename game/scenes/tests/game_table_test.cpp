@@ -73,12 +73,11 @@ TEST(HuziMoves, ClockWalkIdListAndRecordChecks) {
         int length;
         int groups;
         bool ok;
-    } cases[] = {{huzimsg::kQiPai, 200, 0, true},     {huzimsg::kQiPai, 199, 0, false},
-                 {huzimsg::kThrowCard, 32, 0, true},  {huzimsg::kThrowCard, 4, 0, false},
-                 {huzimsg::kTurnCard, 63, 0, false},  {huzimsg::kOperate, 100, 3, true},
-                 {huzimsg::kOperate, 100, 1, true},   {huzimsg::kOperate, 100, 0, false},
-                 {huzimsg::kOperate, 100, 4, false},  {huzimsg::kOperate, 100, -1, false},
-                 {huzimsg::kOperate, 96, 1, false},   {huzimsg::kPass, 0, 0, true}};
+    } cases[] = {
+        {huzimsg::kQiPai, 200, 0, true},     {huzimsg::kQiPai, 199, 0, false},   {huzimsg::kThrowCard, 32, 0, true},
+        {huzimsg::kThrowCard, 4, 0, false},  {huzimsg::kTurnCard, 63, 0, false}, {huzimsg::kOperate, 100, 3, true},
+        {huzimsg::kOperate, 100, 1, true},   {huzimsg::kOperate, 100, 0, false}, {huzimsg::kOperate, 100, 4, false},
+        {huzimsg::kOperate, 100, -1, false}, {huzimsg::kOperate, 96, 1, false},  {huzimsg::kPass, 0, 0, true}};
     for (const Case& c : cases) {
         std::vector<char> msg(sizeof(_tagGAME_MSG) + 256, '\0');
         auto* head = reinterpret_cast<_tagGAME_MSG*>(msg.data());
@@ -155,11 +154,11 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     EXPECT_EQ(handCount(cards()), 18);
 
     // The previous chair lays a chi of three groups and a ti turns up at the next chair.
-    push(huzimsg::kOperate, bytesOf(operated(kPrev,
-                                             {unit({52, 53, 54}, kPrev, HUZI_UNIT_CHI),
-                                              unit({62, 63, 64}, kPrev, HUZI_UNIT_CHI),
-                                              unit({72, 73, 74}, kPrev, HUZI_UNIT_CHI)},
-                                             0x401)));
+    push(huzimsg::kOperate,
+         bytesOf(operated(kPrev,
+                          {unit({52, 53, 54}, kPrev, HUZI_UNIT_CHI), unit({62, 63, 64}, kPrev, HUZI_UNIT_CHI),
+                           unit({72, 73, 74}, kPrev, HUZI_UNIT_CHI)},
+                          0x401)));
     ASSERT_TRUE(stepUntil([&] { return game->laidOf(kPrev).size() == 3; }));
     _tagHUZI_CARDTURN ti = turned(kNext, 39, 0x401);
     ti.unit = unit({9, 19, 29, 39}, kNext, HUZI_UNIT_TI);
@@ -195,11 +194,11 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
 TEST_F(GameTableTest, ResultDialogAppendsOnlyWhatTheRecordHolds) {
     enter();
     startGame(kHand);
-    push(huzimsg::kOperate, bytesOf(operated(kNext,
-                                             {unit({52, 53, 54}, kNext, HUZI_UNIT_CHI),
-                                              unit({62, 63, 64}, kNext, HUZI_UNIT_CHI),
-                                              unit({72, 73, 74}, kNext, HUZI_UNIT_CHI)},
-                                             0x1)));
+    push(huzimsg::kOperate,
+         bytesOf(operated(kNext,
+                          {unit({52, 53, 54}, kNext, HUZI_UNIT_CHI), unit({62, 63, 64}, kNext, HUZI_UNIT_CHI),
+                           unit({72, 73, 74}, kNext, HUZI_UNIT_CHI)},
+                          0x1)));
     ASSERT_TRUE(stepUntil([&] { return game->laidOf(kNext).size() == 3; }));
     _tagGAME_WIN_RESULT result{};
     result.gameWin.nResultKind = 1;
