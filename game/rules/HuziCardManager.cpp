@@ -185,8 +185,9 @@ void CHuziCardManager::reset() {
     m_nSurplus = m_nDeckSize;
     removeSeatCards(m_discardRows);
     removeSeatCards(m_laidCards);
-    m_pHandCards->removeAllObjects();
-    m_pDeckCards->removeAllObjects();
+    // A manager whose init did not finish (its art missing) has no lists.
+    if (m_pHandCards) m_pHandCards->removeAllObjects();
+    if (m_pDeckCards) m_pDeckCards->removeAllObjects();
     if (m_pBatch) {
         m_pBatch->removeAllChildrenWithCleanup(true);
         m_pDealSource = nullptr;
