@@ -86,7 +86,6 @@ protected:
     bool m_bSentOnce = false;
     eng::TableView* m_pTableView = nullptr;
 
-private:
     using LayerColor::init;
 };
 

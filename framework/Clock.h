@@ -107,5 +107,4 @@ private:
     std::string m_strText;
     eng::Label* m_pTimeLabel = nullptr;
     eng::Label* m_pTextLabel = nullptr;
-    void* m_pListener = nullptr;
 };

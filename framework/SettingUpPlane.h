@@ -21,6 +21,7 @@ class Sprite;
 class CustomSlider : public eng::ControlSlider {
 public:
     static CustomSlider* create(eng::Sprite* background, eng::Sprite* progress, eng::Sprite* thumb);
+    using eng::ControlSlider::init;
     virtual bool init(eng::Sprite* background, eng::Sprite* progress, eng::Sprite* thumb);
     void setValueNoEvent(float value);
     void setEnabled(bool enabled) override;

@@ -44,6 +44,7 @@ public:
     // Longest message sent, in characters.
     static constexpr int kMaxMessageChars = 120;
 
+    using HttpClientDesign::sendRequest;
     virtual void sendRequest(int type, int httpType) = 0;
     virtual void submitFeedbackMessage(const std::string& text) = 0;
     virtual void obtainFeedbackMsgList() = 0;

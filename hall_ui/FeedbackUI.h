@@ -49,6 +49,7 @@ private:
 class FeedbackMsgComDelegate : public eng::Sprite {
 public:
     virtual eng::Size getRealContentSize() const { return real_; }
+    using eng::Sprite::init;
     virtual bool init(const std::string& text);
     virtual void addTimeLabel(long seconds);
     bool isPlayer() const { return player_; }
@@ -145,6 +146,7 @@ public:
     virtual void setClientDelegate(FeedbackClientDesign* client) { client_ = client; }
     virtual void showMessageTip(const std::string& text) { showMessageBoxAutoDismiss(text); }
     virtual void showMessageBox(const std::string& text);
+    using eng::Layer::init;
     virtual bool init(int touchPriority);
     virtual void reset();
 

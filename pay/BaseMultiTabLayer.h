@@ -54,6 +54,7 @@ public:
     static constexpr float kTabOverlap = 67.466f;
 
     static BaseMultiTabLayer* create(int unused);
+    using eng::Layer::init;
     virtual bool init(int unused);
     virtual void onBackClicked(eng::Ref* sender);
     virtual void goBack(eng::Ref* sender);

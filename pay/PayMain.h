@@ -128,6 +128,7 @@ public:
 
     static PayMain* create(int userId, int bouts, const char* clientId, MobilePayListener* listener, int tabs,
                            int wantedTab);
+    using BaseMultiTabLayer::init;
     virtual bool init(int userId, int bouts, const char* clientId, MobilePayListener* listener, int tabs,
                       int wantedTab);
     PayMain();

@@ -24,6 +24,7 @@ public:
 
     static eng::Scene* scene(int tab);
     static PayScene* create(int tab);
+    using BaseScene::init;
     virtual bool init(int tab);
     PayScene();
 

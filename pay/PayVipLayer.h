@@ -37,6 +37,7 @@ public:
     static constexpr int kTagDialog = 30;
 
     static PayVipLayer* create(int touchPriority);
+    using eng::Layer::init;
     virtual bool init(int touchPriority);
     void setDelegate(OnPayForVipTradeDelegate* delegate) { m_pDelegate = delegate; }
     OnPayForVipTradeDelegate* getDelegate() const { return m_pDelegate; }
@@ -55,6 +56,7 @@ private:
 class VipPayCard : public eng::Layer {
 public:
     static VipPayCard* create(int touchPriority, PayType type);
+    using eng::Layer::init;
     virtual bool init(int touchPriority, PayType type);
     int getPrice() const { return m_nPrice; }
     const std::string& getTitle() const { return m_strTitle; }
@@ -76,6 +78,7 @@ public:
     static constexpr int kTagUnionPay = 1;
 
     static PayForVipTradeLayer* create(int touchPriority, const char* title, const char* priceText);
+    using eng::LayerColor::init;
     virtual bool init(int touchPriority, const char* title, const char* priceText);
     void setDelegate(OnPayForVipTradeDelegate* delegate) { m_pDelegate = delegate; }
     // Hands the price to the trade client.

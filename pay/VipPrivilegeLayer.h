@@ -23,6 +23,7 @@ public:
     static constexpr int kTagTitle = 111;
 
     static VipPrivilegeLayer* create(int touchPriority);
+    using eng::LayerColor::init;
     virtual bool init(int touchPriority);
 
     // Reads the entries from the writable folder; a missing, unreadable or

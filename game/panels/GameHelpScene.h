@@ -31,6 +31,7 @@ public:
     static constexpr const char* kGoBackNotification = "HelpScene::goBack";
 
     static GameHelpScene* create(int page, BaseGame* game);
+    using BaseScene::init;
     bool init(int page, BaseGame* game);
     // A scene holding a layer of that page without a table.
     static eng::Scene* scene(int page);

@@ -36,6 +36,7 @@ public:
 
     // Fills the card for the player with the user id on the chair (the
     // offline players by chair).
+    using eng::Sprite::update;
     void update(int userId, int chair);
     // The like state of the shown chair.
     void UpdateUpInfo(tagUpPlayerRes_t* res);

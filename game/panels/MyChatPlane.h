@@ -61,6 +61,7 @@ public:
     eng::Menu* getMenu() const { return m_pMenu; }
 
 private:
+    using ChatPlane::init;
     // The 2-second rule (not for admins); true when the message may go.
     bool mayGo();
     // To the offline scene at the offline table, else to the delegate.

@@ -224,6 +224,7 @@ public:
 
     // Null when the dialog cannot be built (missing art).
     static ResultPlane* create(_tagGAME_WIN_RESULT* record, OnDialogDismissListener* listener, const int* portraits);
+    using CResultPlaneBase::init;
     bool init(_tagGAME_WIN_RESULT* record, const int* portraits);
     // A preview scene built from an all-zero record.
     static eng::Scene* scene();

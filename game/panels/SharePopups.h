@@ -46,6 +46,7 @@ public:
 
     // Null for a kind outside 0..8 or missing art.
     static CShowoffLayer* create(int kind, int count);
+    using eng::LayerColor::init;
     bool init(int kind);
     void onEnter() override;
     void onExit() override;

@@ -66,6 +66,7 @@ public:
     // A task list or a claim result for the dialog open on the table.
     static void forwardInfo(Owner* owner, tagTASK_INFO* info);
     static void forwardGain(Owner* owner, tagTASK_GAIN* gain);
+    using eng::LayerColor::init;
     bool init(Owner* owner, tagTASK_INFO* info, const std::vector<int>& localIds);
     void onExit() override;
 
@@ -102,6 +103,7 @@ public:
 
 private:
     void showSlot(int slot);
+    using eng::LayerColor::setVisible;
     void setVisible(int tag, bool visible);
 
     Owner* m_pOwner = nullptr;

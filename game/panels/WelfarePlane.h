@@ -25,6 +25,7 @@ public:
 
     // Null (the half-built dialog destroyed) when the art is missing.
     static TWelfarePlane* create(Table* table, int reliefLine, int dailyLimit, int grant);
+    using DialogBase::init;
     bool init(Table* table, int reliefLine, int dailyLimit, int grant);
 
     // The counter: the grant and the grants left today.

@@ -18,7 +18,6 @@
 
 namespace {
 
-const eng::Color3B kBlue(135, 210, 255);
 const eng::Color3B kWhite(255, 255, 255);
 
 // The 4-seat fields behind the plain record's multiplier counts.

@@ -20,6 +20,7 @@ public:
 
     static ZeltResultPlane* create(_tagZELT_GAME_WIN_RESULT* record, OnDialogDismissListener* listener,
                                    const int* portraits);
+    using CResultPlaneBase::init;
     bool init(_tagZELT_GAME_WIN_RESULT* record, const int* portraits);
     static eng::Scene* scene();
 

@@ -146,6 +146,9 @@ const char* cardTypeAnimation(int kind) {
 }
 
 const int kQuickTaskStars[] = {1, 1, 1, 3, 10, 10};
+// The most stars' worth one message can drop on the table: a server's amount
+// above it is cut, so a wild value cannot fill the box with bodies.
+const int kMaxStarAmount = 100;
 
 }  // namespace
 
@@ -2025,6 +2028,7 @@ void Game::autoHideTask(float) { showNode(kTagGainLabel, false); }
 
 void Game::CreateStarts(int nAmount) {
     if (nAmount <= 0) return;
+    nAmount = std::min(nAmount, kMaxStarAmount);
     for (int i = 0; i < nAmount / 5; ++i) OPE_CreateStar(5);
     for (int i = 0; i < nAmount % 5; ++i) OPE_CreateStar(1);
 }

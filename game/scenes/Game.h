@@ -134,6 +134,7 @@ public:
     // ---- moves ----
     void NTF_GameMsg(_tagGAME_MSG* pMsg) override;
     void OPE_QiPai(const _tagHUZI_CARDQI& qi);
+    using SkGame::OPE_ThrowCard;
     void OPE_ThrowCard(const _tagHUZI_CARDTHORW& thrown);
     void OPE_TurnOneCard(const _tagHUZI_CARDTURN& turned);
     void OPE_Operate(const _tagHUZI_CARDOPE& ope);
@@ -148,10 +149,13 @@ public:
     void FreshPlayerHuPointNum(int nChairNO, int nPoints);
     void FreshPlayerHuintNum(const std::vector<int>& faces);
     void HideHuintNum(bool flag);
+    using SkGame::playCardTypeEffect;
     void playCardTypeEffect(int nKind, int nChairNO);
+    using SkGame::showCardTypeAnimation;
     void showCardTypeAnimation(int nKind, int nChairNO);
 
     // ---- player actions ----
+    using SkGame::OPE_ShowButtons;
     virtual void OPE_ShowButtons(unsigned long dwFlags);
     void OPE_HideButtons() override;
     void OPE_HideChiPanle();
@@ -262,8 +266,6 @@ private:
     unsigned dealEffectId = 0;
     bool isDealing = false;
     bool resultSuppressed = false;
-    int kickOffSeconds = 0;
-    int kickOffLeft = 0;
     int keepAliveTicks = 0;
     tagUpPlayerRes_t likeRecords[kChairs] = {};
     int seatAvatarIndex[kChairs] = {};

@@ -441,6 +441,11 @@ TEST_F(GameTableTest, StarsFallInTheBoxAndAreCollected) {
     tagScoreCollect_t last{7};
     server.pushNotify(huzimsg::kLastScore, bytesOf(last));
     ASSERT_TRUE(stepUntil([&] { return game->starCount() == 3u; }));  // 5 + 1 + 1
+    // A wild amount from the server is cut to a box's worth.
+    game->NTF_ScoreCollect(&collect);
+    tagScoreCollect_t wild{2000000000};
+    game->NTF_GainLastScore(&wild);
+    EXPECT_EQ(game->starCount(), 20u);
 }
 
 TEST_F(GameTableTest, TasksFromTheServerAndTheirReward) {
