@@ -60,12 +60,17 @@ protected:
                                                             GameSession::kTable, players));
     }
     void TearDown() override {
-        // The table goes with its connection before the director is reset.
+        // The table goes with its connection before the director is reset;
+        // its client lives until the network thread hands the removed channel
+        // back, which reaches the client through the director's scheduler, so
+        // the frames run until then, before the reset clears the scheduler.
         if (game && game->getParent()) game->getParent()->removeChild(game);
         game = nullptr;
+        EXPECT_TRUE(
+            testsupport::pumpUntil([] { return ZQClientImpl::liveCount() == 0; }, std::chrono::milliseconds(3000)))
+            << "a game client outlived its table";
         eng::Director::getInstance()->reset();
         eng::AutoreleasePool::current()->clear();
-        testsupport::pumpUntil([] { return ZQClientImpl::liveCount() == 0; }, std::chrono::milliseconds(3000));
         server.stop();
         CMyGameWinApp::purgeGpGameWinApp();
         session.tearDown();
