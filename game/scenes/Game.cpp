@@ -35,10 +35,14 @@
 #include "game/panels/SharePopups.h"
 #include "game/panels/TaskDialog.h"
 #include "game/panels/WelfarePlane.h"
+#include "game/panels/ZeltResultPlane.h"
 #include "game/rules/GameTable.h"
 #include "game/rules/MyCardManager.h"
 #include "game/rules/MyNotify.h"
+#include "game/rules/ZeltCardManager.h"
+#include "game/rules/ZeltGameTable.h"
 #include "game/scenes/TableScene.h"
+#include "game/scenes/zeltGame.h"
 #include "network/ZQClient.h"
 
 Game* Game::smGameScene = nullptr;
@@ -154,21 +158,27 @@ const int kMaxStarAmount = 100;
 
 eng::Scene* Game::scene() { return tableScene<Game>(); }
 
-Game::Game() {
-    setLiveTable(smGameScene, this, &CMyGameDelegate::setGameScene, &CMyGameDelegate::getGameScene, true);
-    setCardManager(new MyCardManager(this));
+Game::Game() { setLiveTable(smGameScene, this, &CMyGameDelegate::setGameScene, &CMyGameDelegate::getGameScene, true); }
+
+Game::~Game() {
+    setLiveTable(smGameScene, this, &CMyGameDelegate::setGameScene, &CMyGameDelegate::getGameScene, false);
+}
+
+template <class Scene, class V>
+THuziGame<Scene, V>::THuziGame() {
+    setCardManager(new Cards(this));
     initPhysics();
 }
 
-Game::~Game() {
+template <class Scene, class V>
+THuziGame<Scene, V>::~THuziGame() {
     eng::NotificationCenter::getInstance()->removeAllObservers(this);
     clearStars();
     delete world;
     setConnect(nullptr);
     delete notify;
     delete gameTable;
-    CMyGameWinApp::purgeGpGameWinApp();
-    setLiveTable(smGameScene, this, &CMyGameDelegate::setGameScene, &CMyGameDelegate::getGameScene, false);
+    App::purgeGpGameWinApp();
 }
 
 void Game::LowPower() {
@@ -215,7 +225,8 @@ void openChatPlane(BaseGame* table, CGameWinApp* app) {
 
 // ---- building ----
 
-void Game::initPhysics() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::initPhysics() {
     world = new b2World(b2Vec2(0, -20));
     world->SetAllowSleeping(true);
     b2BodyDef def;
@@ -231,7 +242,8 @@ void Game::initPhysics() {
     }
 }
 
-bool Game::init() {
+template <class Scene, class V>
+bool THuziGame<Scene, V>::init() {
     if (!BaseGame::init()) return false;
     const eng::Point centre = visible_area::center();
     if (eng::Sprite* table = eng::Sprite::create("game_background_table.jpg")) {
@@ -240,7 +252,7 @@ bool Game::init() {
         table->setPosition(centre);
         addChild(table, -2);
     }
-    if (eng::Sprite* logo = eng::Sprite::createWithSpriteFrameName("game_logo.png")) {
+    if (eng::Sprite* logo = eng::Sprite::createWithSpriteFrameName(V::kLogo)) {
         logo->setPosition(centre.x, centre.y + 100);
         addChild(logo, -1);
     }
@@ -257,7 +269,7 @@ bool Game::init() {
         menu->setPosition(0, 0);
         addChild(menu, 0, kTagTaskMenu);
         if (eng::MenuItemImage* task = button("game_task.png", "game_tasklight.png", "", this,
-                                              menu_selector(Game::menuTaskCallback), kTagTaskItem)) {
+                                              menu_selector(THuziGame::menuTaskCallback), kTagTaskItem)) {
             task->setPosition(visibleRight() - 50, visibleTop() - 110);
             menu->addChild(task, 0, kTagTaskItem);
             if (eng::Sprite* mark = eng::Sprite::createWithSpriteFrameName("taskcomplete.png")) {
@@ -267,25 +279,12 @@ bool Game::init() {
             }
         }
     }
-    scheduleOnce(schedule_selector(Game::upDataTaskInfo), 2.0f);
+    scheduleOnce(schedule_selector(THuziGame::upDataTaskInfo), 2.0f);
     createStart();
     createPlayer();
-    // Chat bubbles of the own seat, the previous chair and the next chair.
-    const struct {
-        int tag;
-        const char* frame;
-        bool flip;
-        eng::Point at;
-    } tips[] = {{kTagChatTipOwnSeat, "game_chatTip.png", false, eng::Point(visibleLeft() + 100, visibleBottom() + 170)},
-                {kTagChatTipPrev, "game_chatTipDown.png", false, eng::Point(visibleLeft() + 100, visibleTop() - 200)},
-                {kTagChatTipNext, "game_chatTipDown.png", true, eng::Point(visibleRight() - 306, visibleTop() - 200)}};
-    for (const auto& t : tips)
-        if (CMyChatTip* tip = CMyChatTip::create(t.frame, t.flip)) {
-            tip->setPosition(t.at);
-            tip->setVisible(false);
-            addChild(tip, 100, t.tag);
-        }
+    CreateMyChatTip();
     createStartIcon();
+    CreateChatIcon();
     cardManager->createCards();
     infoPlane = InfoPlane::create();
     if (infoPlane) {
@@ -293,23 +292,7 @@ bool Game::init() {
         infoPlane->setVisible(false);
         addChild(infoPlane, 4);
     }
-    // Sort, quit and restart.
-    if (eng::Menu* skills = eng::Menu::create()) {
-        skills->setPosition(0, 0);
-        addChild(skills, 3, kTagSkillMenu);
-        if (auto* sort = button("game_sort.png", "game_sortlight.png", "", this, menu_selector(Game::menuSortCallback),
-                                kTagSortItem)) {
-            sort->setPosition(visibleRight() - 60, visibleBottom() + 200);
-            sort->setVisible(false);
-            skills->addChild(sort, 0, kTagSortItem);
-        }
-        if (auto* restart = button("game_restart.png", "game_restartlight.png", "", this,
-                                   menu_selector(Game::menuRestartCallback), kTagRestartItem)) {
-            restart->setPosition(centre.x, visibleBottom() + 200);
-            restart->setVisible(false);
-            skills->addChild(restart, 0, kTagRestartItem);
-        }
-    }
+    CreateSkillMenu();
     // Hu points beside the seats, the stock and the waiting-card hint.
     for (int seat = 0; seat < kChairs; ++seat) {
         if (eng::Label* text = eng::Label::create(StringUtils::getStringById("G_GAME_HUPOINT_TBL"), "Arial", 16)) {
@@ -319,7 +302,7 @@ bool Game::init() {
         if (NumberLabel* digits =
                 NumberLabel::create("game_widgets.plist", "game_widgets.pvr.ccz", "game_hupoint_num0")) {
             digits->setVisible(false);
-            addChild(digits, 1, CHuziCardManager::kTagHuPointNumber + seat);
+            addChild(digits, 1, CHuziCardManager::kTagHuPointNumber + V::kHuDigitOffsets[seat]);
         }
     }
     for (int tag : {CHuziCardManager::kTagSurplusPicture, CHuziCardManager::kTagSurplusNumber}) {
@@ -355,20 +338,62 @@ bool Game::init() {
     setKeypadEnabled(true);
 
     // The game connection.
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
-    notify = new CMyNotify(this);
-    gameTable = new CGameTable();
+    App* app = App::sharedGpGameWinApp();
+    notify = new Notify(self());
+    gameTable = new Rules();
     const std::string address = app->GetGameIP();
     if (!address.empty()) {
         zq::ZQClient* client = zq::ZQClientFactory::createClient(address.c_str(), app->GetGamePort().c_str(), notify);
-        setConnect(new CMyRequest(client));
+        setConnect(new typename V::Requests(client));
     }
     HallInterface::logEvent("event_game", nullptr);
     scheduleUpdate();
     return true;
 }
 
-void Game::createButton() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::CreateMyChatTip() {
+    // Chat bubbles of the own seat, the previous chair and the next chair.
+    const struct {
+        int tag;
+        const char* frame;
+        bool flip;
+        eng::Point at;
+    } tips[] = {{kTagChatTipOwnSeat, "game_chatTip.png", false, eng::Point(visibleLeft() + 100, visibleBottom() + 170)},
+                {kTagChatTipPrev, "game_chatTipDown.png", false, eng::Point(visibleLeft() + 100, visibleTop() - 200)},
+                {kTagChatTipNext, "game_chatTipDown.png", true, eng::Point(visibleRight() - 306, visibleTop() - 200)}};
+    for (const auto& t : tips)
+        if (CMyChatTip* tip = CMyChatTip::create(t.frame, t.flip)) {
+            tip->setPosition(t.at);
+            tip->setVisible(false);
+            addChild(tip, 100, t.tag);
+        }
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::CreateSkillMenu() {
+    // Sort and restart; the quit button is in the top bar.
+    const eng::Point centre = visible_area::center();
+    if (eng::Menu* skills = eng::Menu::create()) {
+        skills->setPosition(0, 0);
+        addChild(skills, 3, kTagSkillMenu);
+        if (auto* sort = button("game_sort.png", "game_sortlight.png", "", this,
+                                menu_selector(THuziGame::menuSortCallback), kTagSortItem)) {
+            sort->setPosition(visibleRight() - 60, visibleBottom() + 200);
+            sort->setVisible(false);
+            skills->addChild(sort, 0, kTagSortItem);
+        }
+        if (auto* restart = button("game_restart.png", "game_restartlight.png", "", this,
+                                   menu_selector(THuziGame::menuRestartCallback), kTagRestartItem)) {
+            restart->setPosition(centre.x, visibleBottom() + 200);
+            restart->setVisible(false);
+            skills->addChild(restart, 0, kTagRestartItem);
+        }
+    }
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::createButton() {
     const float cardTop = visibleBottom() + 200;
     if (eng::Sprite* board = eng::Sprite::createWithSpriteFrameName("game_button_bg.png")) {
         board->setAnchorPoint(eng::Point(0, 0));
@@ -384,10 +409,10 @@ void Game::createButton() {
             const char* dark;
             int tag;
             eng::SEL_MenuHandler action;
-        } items[] = {{"game_pass", "game_passdrak.png", kTagPassItem, menu_selector(Game::menuPassCallback)},
-                     {"game_chi", "game_chidrak.png", kTagChiItem, menu_selector(Game::menuChiCallback)},
-                     {"game_peng", "game_pengdrak.png", kTagPengItem, menu_selector(Game::menuPokeCallback)},
-                     {"game_hu", "game_hudrak.png", kTagHuItem, menu_selector(Game::menuHuCallback)}};
+        } items[] = {{"game_pass", "game_passdrak.png", kTagPassItem, menu_selector(THuziGame::menuPassCallback)},
+                     {"game_chi", "game_chidrak.png", kTagChiItem, menu_selector(THuziGame::menuChiCallback)},
+                     {"game_peng", "game_pengdrak.png", kTagPengItem, menu_selector(THuziGame::menuPokeCallback)},
+                     {"game_hu", "game_hudrak.png", kTagHuItem, menu_selector(THuziGame::menuHuCallback)}};
         float x = widthOf(board) - 15;
         for (const auto& it : items) {
             const std::string base = it.base;
@@ -421,7 +446,7 @@ void Game::createButton() {
     close->setVisible(false);
     addChild(close, 6, kTagChiCloseMenu);
     if (auto* item = button("game_chi_close.png", "game_chi_closelight.png", "game_chi_closedark.png", this,
-                            menu_selector(Game::menuPassCallback), kTagChiCloseItem)) {
+                            menu_selector(THuziGame::menuPassCallback), kTagChiCloseItem)) {
         if (eng::Node* bg = getChildByTag(kTagChiBackground))
             item->setPosition(bg->getPositionX() + widthOf(bg) / 2 - 10, bg->getPositionY() + heightOf(bg) / 2 - 10);
         item->setVisible(false);
@@ -429,13 +454,14 @@ void Game::createButton() {
     }
 }
 
-void Game::createPlayer() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::createPlayer() {
     const struct {
         int tag;
         int drawIndex;
     } seats[] = {{kTagSeatOwn, 0}, {kTagSeatPrev, 1}, {kTagSeatNext, 2}};
     for (const auto& seat : seats) {
-        CMyPlayerPlane* plane = CMyPlayerPlane::create("", 0, 1, seat.drawIndex);
+        Seat* plane = Seat::create("", 0, 1, seat.drawIndex);
         if (!plane) continue;
         const float w = widthOf(plane), h = heightOf(plane);
         if (seat.drawIndex == 0) plane->setPosition(visibleLeft() + 35, visibleBottom() + 35);
@@ -445,19 +471,21 @@ void Game::createPlayer() {
     }
 }
 
-void Game::createStart() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::createStart() {
     eng::Menu* menu = eng::Menu::create();
     menu->setPosition(0, 0);
     menu->setVisible(false);
     addChild(menu, 3, kTagStartMenu);
-    if (auto* start = button("game_start.png", "game_startlight.png", "", this, menu_selector(Game::menuStartCallback),
-                             kTagStartItem)) {
+    if (auto* start = button("game_start.png", "game_startlight.png", "", this,
+                             menu_selector(THuziGame::menuStartCallback), kTagStartItem)) {
         start->setPosition(visible_area::center().x, visibleBottom() + 160);
         menu->addChild(start, 0, kTagStartItem);
     }
 }
 
-void Game::createStartIcon() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::createStartIcon() {
     const struct {
         int tag;
         int seatTag;
@@ -477,14 +505,16 @@ void Game::createStartIcon() {
     }
 }
 
-void Game::initLocalConfig() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::initLocalConfig() {
     localTasks.clear();
     // Only ids of the task table: anything else would index past it.
-    for (int id : TaskDialog::localTaskIds())
+    for (int id : TaskDlg::localTaskIds())
         if (id >= 1 && id <= kTaskEntries) localTasks.push_back(id);
 }
 
-void Game::onEnter() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::onEnter() {
     SkGame::onEnter();
     eng::NotificationCenter::getInstance()->addObserver(
         this,
@@ -494,18 +524,20 @@ void Game::onEnter() {
         "ConsoleThrowOneCard");
 }
 
-void Game::onExit() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::onExit() {
     eng::NotificationCenter::getInstance()->removeObserver(this, "ConsoleThrowOneCard");
     eng::NotificationCenter::getInstance()->removeObserver(this, "DealDone");
-    unschedule(schedule_selector(Game::afterDeal));
-    unschedule(schedule_selector(Game::dealCards));
-    unschedule(schedule_selector(Game::resultCallback));
-    unschedule(schedule_selector(Game::ShowThrowAni));
+    unschedule(schedule_selector(THuziGame::afterDeal));
+    unschedule(schedule_selector(THuziGame::dealCards));
+    unschedule(schedule_selector(THuziGame::resultCallback));
+    unschedule(schedule_selector(THuziGame::ShowThrowAni));
     if (AudioEngine* audio = getAudioEngine()) audio->stopBackgroundMusic();
     SkGame::onExit();
 }
 
-void Game::update(float dt) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::update(float dt) {
     if (!world) return;
     world->Step(dt, 8, 1);
     for (Star& star : stars) {
@@ -516,35 +548,58 @@ void Game::update(float dt) {
 
 // ---- chairs ----
 
-CSkTable* Game::getTable() { return gameTable; }
-CGameInfoEx* Game::getGameInfo() { return CMyGameWinApp::sharedGpGameWinApp()->GetHuziGameInfo(); }
-MyCardManager* Game::huziCards() const { return static_cast<MyCardManager*>(cardManager); }
-bool Game::lookOn() { return CMyGameWinApp::sharedGpGameWinApp()->IsLookOn() != 0; }
-int Game::ownChair() { return CMyGameWinApp::sharedGpGameWinApp()->GetChairNO(); }
-bool Game::ownFollows(int nChairNO) { return RUL_GetNextChairNO(nChairNO) == ownChair(); }
-void Game::storeStatus(int nStatus) { getGameInfo()->SetStatus(static_cast<unsigned int>(nStatus)); }
-
-int Game::getPlayerTagByChair(int nChairNO) {
-    if (nChairNO < 0 || nChairNO >= kChairs) return 0;
-    const int own = ownChair();
-    if (nChairNO == own) return kTagSeatOwn;
-    if (nChairNO == (own + 1) % kChairs) return kTagSeatPrev;
-    if (nChairNO == (own + 2) % kChairs) return kTagSeatNext;
-    return 0;
+template <class Scene, class V>
+CSkTable* THuziGame<Scene, V>::getTable() {
+    return gameTable;
+}
+template <class Scene, class V>
+typename THuziGame<Scene, V>::Info* THuziGame<Scene, V>::getGameInfo() {
+    return App::sharedGpGameWinApp()->GetHuziGameInfo();
+}
+template <class Scene, class V>
+typename THuziGame<Scene, V>::Cards* THuziGame<Scene, V>::huziCards() const {
+    return static_cast<Cards*>(cardManager);
+}
+template <class Scene, class V>
+bool THuziGame<Scene, V>::lookOn() {
+    return App::sharedGpGameWinApp()->IsLookOn() != 0;
+}
+template <class Scene, class V>
+int THuziGame<Scene, V>::ownChair() {
+    return App::sharedGpGameWinApp()->GetChairNO();
+}
+template <class Scene, class V>
+bool THuziGame<Scene, V>::ownFollows(int nChairNO) {
+    return RUL_GetNextChairNO(nChairNO) == ownChair();
+}
+template <class Scene, class V>
+void THuziGame<Scene, V>::storeStatus(int nStatus) {
+    getGameInfo()->SetStatus(static_cast<unsigned int>(nStatus));
 }
 
-int Game::RUL_GetChairNOByDrawIndex(int nDrawIndex) {
+template <class Scene, class V>
+int THuziGame<Scene, V>::getPlayerTagByChair(int nChairNO) {
+    if (nChairNO < 0 || nChairNO >= kChairs) return 0;
+    const int own = ownChair();
+    if (own < 0 || own >= kChairs) return 0;
+    return V::kSeatTags[(nChairNO - own + kChairs) % kChairs];
+}
+
+template <class Scene, class V>
+int THuziGame<Scene, V>::RUL_GetChairNOByDrawIndex(int nDrawIndex) {
     if (nDrawIndex < 0 || nDrawIndex >= kChairs) return -1;
     return (ownChair() + nDrawIndex) % kChairs;
 }
 
-void Game::showNode(int tag, bool show) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::showNode(int tag, bool show) {
     if (eng::Node* node = getChildByTag(tag)) node->setVisible(show);
 }
 
-void Game::updatePlayer(int nTag, int nChairNO) {
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
-    auto* plane = dynamic_cast<CMyPlayerPlane*>(getChildByTag(nTag));
+template <class Scene, class V>
+void THuziGame<Scene, V>::updatePlayer(int nTag, int nChairNO) {
+    App* app = App::sharedGpGameWinApp();
+    auto* plane = dynamic_cast<Seat*>(getChildByTag(nTag));
     if (!plane || nChairNO < 0 || nChairNO >= kChairs) return;
     const int userId = app->GetPlayerIDByChairNO(nChairNO);
     _tagGAMEPLAYER* player = userId > 0 ? app->GetGamePlayerByUserID(userId) : nullptr;
@@ -559,36 +614,38 @@ void Game::updatePlayer(int nTag, int nChairNO) {
 
 // ---- entering, getting ready ----
 
-void Game::onEnterGameOk() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::onEnterGameOk() {
     SkGame::onEnterGameOk();
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
-    if (!lookOn() && !isGameRunning() && app->IsRandomRoom()) schedule(schedule_selector(Game::waitTooLong), 3.0f);
+    App* app = App::sharedGpGameWinApp();
+    if (!lookOn() && !isGameRunning() && app->IsRandomRoom()) schedule(schedule_selector(THuziGame::waitTooLong), 3.0f);
     _tagENTER_GAME_INFO* enter = getGameInfo()->GetEnterInfo();
     const int own = ownChair();
-    showNode(kTagReadyPrev, (enter->nChairStatus[(own + 1) % kChairs] & 2) != 0);
-    showNode(kTagReadyNext, (enter->nChairStatus[(own + 2) % kChairs] & 2) != 0);
+    for (int k = 1; k < kChairs; ++k) showNode(V::kReadyTags[k], (enter->nChairStatus[(own + k) % kChairs] & 2) != 0);
     showNode(kTagStartMenu, !lookOn());
     if (AudioEngine* audio = getAudioEngine()) audio->startBackgroundMusic();
     if (getGameInfo()->GetWelfareID() > 0 && app->IsPlayDeposit())
         if (Request* request = getRequest()) request->GC_GetWelfareConfig(getGameInfo()->GetWelfareID());
 }
 
-void Game::OnEnterGameDXXW() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OnEnterGameDXXW() {
     SkGame::OnEnterGameDXXW();
     if (AudioEngine* audio = getAudioEngine()) audio->startBackgroundMusic();
 }
 
-void Game::OPE_DXXW() {
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
-    CGameInfoEx* info = getGameInfo();
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_DXXW() {
+    App* app = App::sharedGpGameWinApp();
+    Info* info = getGameInfo();
     isDealing = false;
     keepAliveTicks = 0;
     m_bTaskInfoKept = false;
-    unschedule(schedule_selector(Game::sendMsgToServer));
-    unschedule(schedule_selector(Game::dealCards));
-    unschedule(schedule_selector(Game::resultCallback));
+    unschedule(schedule_selector(THuziGame::sendMsgToServer));
+    unschedule(schedule_selector(THuziGame::dealCards));
+    unschedule(schedule_selector(THuziGame::resultCallback));
     resultSuppressed = true;
-    _tagGAME_TABLE_INFO* table = info->GetGameTableInfo();
+    auto* table = info->GetGameTableInfo();
     info->GetEnterInfo()->nEnterExtra[0] = table->startInfo.nEnterExtra[0];
     info->GetEnterInfo()->nEnterExtra[1] = table->startInfo.nEnterExtra[1];
     eng::NotificationCenter::getInstance()->removeObserver(this, "DealDone");
@@ -610,28 +667,29 @@ void Game::OPE_DXXW() {
     if (!(status & 0x1)) return;
     hideWaitArrangeTable();
     removeAutoPlay();
-    for (int tag : {static_cast<int>(kTagReadyPrev), static_cast<int>(kTagReadyNext), kTagReadyOwn,
-                    static_cast<int>(kTagUpTableTip), kTagStartMenu})
-        showNode(tag, false);
+    for (int tag : V::kReadyTags) showNode(tag, false);
+    for (int tag : {static_cast<int>(kTagUpTableTip), kTagStartMenu}) showNode(tag, false);
     darkMenu(true);
     cancleKickoff();
-    OPE_ShowTopBase(false);
+    if (V::kTopBarFollowsGame) OPE_ShowTopBase(false);
     OPE_SortShow(true);
     for (int chair = 0; chair < kChairs; ++chair) {
         const int seat = RUL_GetDrawIndexByChairNO(chair);
         showNode(CHuziCardManager::kTagHuPointText + seat, true);
         const bool own = chair == ownChair() && !lookOn();
         FreshPlayerHuPointNum(chair, table->nHuPoints[chair][own ? 0 : 1]);
-        if (auto* plane = dynamic_cast<CMyPlayerPlane*>(getChildByTag(getPlayerTagByChair(chair))))
+        if (auto* plane = dynamic_cast<Seat*>(getChildByTag(getPlayerTagByChair(chair))))
             plane->SetBanker(chair == table->startInfo.nBanker);
     }
     const int current = info->GetCurrentChairNO();
     GUI_MoveClock(current, table->startInfo.nThrowWait - table->startInfo.nClockElapsed);
-    if ((status & 0x100) && current == ownChair()) scheduleOnce(schedule_selector(Game::ShowThrowAni), 0);
-    if (ownFollows(current) && !lookOn() && (status & 0x400)) scheduleOnce(schedule_selector(Game::ReqTurnCards), 1.0f);
+    if ((status & 0x100) && current == ownChair()) scheduleOnce(schedule_selector(THuziGame::ShowThrowAni), 0);
+    if (ownFollows(current) && !lookOn() && (status & 0x400))
+        scheduleOnce(schedule_selector(THuziGame::ReqTurnCards), V::kTurnAskDelay);
 }
 
-void Game::NTF_StartGame(_tagSTART_GAME* pStart) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_StartGame(_tagSTART_GAME* pStart) {
     if (!pStart) return;
     const int chair = pStart->nChairNO;
     if (chair < 0 || chair >= kChairs) return;
@@ -643,17 +701,19 @@ void Game::NTF_StartGame(_tagSTART_GAME* pStart) {
         removeChildByTag(kTagRestartAnimation);
         OPE_RestartShow(false);
     } else {
-        showNode(chair == (own + 1) % kChairs ? kTagReadyPrev : kTagReadyNext, true);
+        showNode(V::kReadyTags[(chair - own + kChairs) % kChairs], true);
     }
     getGameInfo()->GetEnterInfo()->nChairStatus[chair] |= 2;
 }
 
-void Game::menuStartCallback(eng::Ref* sender) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuStartCallback(eng::Ref* sender) {
     for (auto& laid : laidUnits) laid.clear();
     SkGame::menuStartCallback(sender);
 }
 
-void Game::OPE_ShowTopBase(bool show) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ShowTopBase(bool show) {
     eng::Node* bar = getChildByTag(kTagTopBar);
     if (!bar) return;
     // Hidden, only a strip of the bar stays in view.
@@ -665,36 +725,37 @@ void Game::OPE_ShowTopBase(bool show) {
         if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_pu", false);
 }
 
-void Game::NTF_GameStart(_tagGAME_START_INFO* pStart) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_GameStart(_tagGAME_START_INFO* pStart) {
     if (!pStart) return;
-    OPE_ShowTopBase(false);
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
-    if (!lookOn() && app->IsRandomRoom()) unschedule(schedule_selector(Game::waitTooLong));
+    if (V::kTopBarFollowsGame) OPE_ShowTopBase(false);
+    App* app = App::sharedGpGameWinApp();
+    if (!lookOn() && app->IsRandomRoom()) unschedule(schedule_selector(THuziGame::waitTooLong));
     showNode(kTagUpTableTip, false);
     removeChildByTag(kTagRestartAnimation);
     OPE_RestartShow(false);
     for (auto& laid : laidUnits) laid.clear();
     keepAliveTicks = 0;
-    unschedule(schedule_selector(Game::sendMsgToServer));
+    unschedule(schedule_selector(THuziGame::sendMsgToServer));
     removeAutoPlay();
     autoPlay = false;
     app->ClearPending();
-    for (int tag : {kTagReadyOwn, static_cast<int>(kTagReadyPrev), static_cast<int>(kTagReadyNext)})
-        showNode(tag, false);
+    for (int tag : V::kReadyTags) showNode(tag, false);
     cancleKickoff();
     hideWaitArrangeTable();
     darkMenu(true);
     showNode(kTagStartMenu, false);
     for (int chair = 0; chair < kChairs; ++chair)
-        if (auto* plane = dynamic_cast<CMyPlayerPlane*>(getChildByTag(getPlayerTagByChair(chair))))
+        if (auto* plane = dynamic_cast<Seat*>(getChildByTag(getPlayerTagByChair(chair))))
             if (app->GetPlayerIDByChairNO(chair) > 0) plane->SetBanker(chair == pStart->nBanker);
     const int n = std::clamp(pStart->nCardCount, 0, HUZI_MAX_HAND_CARDS);
     cardManager->setUserCards(pStart->nCardIDs, n);
-    scheduleOnce(schedule_selector(Game::beginDeal), 1.0f);
+    scheduleOnce(schedule_selector(THuziGame::beginDeal), 1.0f);
     HallInterface::logEvent("Game_Player_GameStart", nullptr);
 }
 
-void Game::beginDeal(float dt) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::beginDeal(float dt) {
     cardManager->beginDeal(dt);
     isDealing = true;
     eng::NotificationCenter::getInstance()->addObserver(
@@ -706,34 +767,37 @@ void Game::beginDeal(float dt) {
             const int n = std::clamp(start->nCardCount, 0, HUZI_MAX_HAND_CARDS);
             cardManager->dealDone(start->nCardIDs, n > 0 ? n - 1 : 0);
             OPE_SortShow(true);
-            scheduleOnce(schedule_selector(Game::afterDeal), 0.5f);
+            scheduleOnce(schedule_selector(THuziGame::afterDeal), 0.5f);
         },
         "DealDone");
-    schedule(schedule_selector(Game::dealCards), 0.02f);
+    schedule(schedule_selector(THuziGame::dealCards), 0.02f);
     if (GameAudio* audio = GameAudio::shareGameAudio()) dealEffectId = audio->playEffect("Special_Dispatch", 2, true);
 }
 
-void Game::dealCards(float dt) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::dealCards(float dt) {
     if (!cardManager->dealCards(dt)) return;
     if (GameAudio* audio = GameAudio::shareGameAudio()) audio->stopEffect(dealEffectId);
     dealEffectId = 0;
-    unschedule(schedule_selector(Game::dealCards));
+    unschedule(schedule_selector(THuziGame::dealCards));
 }
 
-void Game::afterDeal(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::afterDeal(float) {
     if (!lookOn()) REQ_SendMsgToServer(huzimsg::kQiPai, 0, nullptr, 0);
 }
 
 // ---- the turn clock ----
 
-void Game::GUI_MoveClock(int nChairNO, int nSeconds) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::GUI_MoveClock(int nChairNO, int nSeconds) {
     Clock* clock = getClock();
     if (!clock) return;
     if (nChairNO < 0 || nChairNO >= kChairs) {
         eng::log("turn clock: chair %d is not at the table", nChairNO);
         return;
     }
-    CGameInfoEx* info = getGameInfo();
+    Info* info = getGameInfo();
     clock->setAnchorPoint(eng::Point(0.5f, 0.5f));
     if (info->GetStatus() & 0x100)
         for (int chair : huzimove::chairsClearedBetween(info->GetCurrentChairNO(), nChairNO, kChairs))
@@ -741,10 +805,16 @@ void Game::GUI_MoveClock(int nChairNO, int nSeconds) {
     info->SetCurrentChairNO(nChairNO);
     if (nSeconds >= 0) {
         keepAliveTicks = 0;
-        unschedule(schedule_selector(Game::sendMsgToServer));
-        clock->start(nSeconds, this, clock_selector(Game::OPE_GameClockZero),
-                     autoPlay ? clock_selector(Game::opeAutoPlay) : nullptr);
+        unschedule(schedule_selector(THuziGame::sendMsgToServer));
+        clock->start(nSeconds, this, clock_selector(THuziGame::OPE_GameClockZero),
+                     autoPlay ? clock_selector(THuziGame::opeAutoPlay) : nullptr);
     }
+    placeClock(clock, nChairNO);
+    clock->setVisible(true);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::placeClock(Clock* clock, int nChairNO) {
     eng::Node* prev = getChildByTag(kTagSeatPrev);
     eng::Node* next = getChildByTag(kTagSeatNext);
     const float h = heightOf(clock);
@@ -763,32 +833,35 @@ void Game::GUI_MoveClock(int nChairNO, int nSeconds) {
     } else {
         clock->setPosition(visible_area::center().x, visibleBottom() + 230 + h / 2);
     }
-    clock->setVisible(true);
 }
 
-void Game::handleClockStop() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::handleClockStop() {
     keepAliveTicks = 0;
-    unschedule(schedule_selector(Game::sendMsgToServer));
-    schedule(schedule_selector(Game::sendMsgToServer), 1.0f);
+    unschedule(schedule_selector(THuziGame::sendMsgToServer));
+    schedule(schedule_selector(THuziGame::sendMsgToServer), 1.0f);
 }
 
-void Game::sendMsgToServer(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::sendMsgToServer(float) {
     if (++keepAliveTicks % 10 == 3) REQ_SendMsgToServer(huzimsg::kClockTick, 0, nullptr, 0);
 }
 
-void Game::waitTooLong(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::waitTooLong(float) {
     if (Request* request = getRequest()) request->REQ_WaitTooLong();
 }
 
 // ---- moves ----
 
-void Game::NTF_GameMsg(_tagGAME_MSG* pMsg) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_GameMsg(_tagGAME_MSG* pMsg) {
     if (!pMsg || !huzimove::checkMove(pMsg)) return;
     using namespace huzimove;
     switch (pMsg->nMsgID) {
-    case huzimsg::kQiPai: OPE_QiPai(*recordOf<_tagHUZI_CARDQI>(pMsg)); break;
-    case huzimsg::kThrowCard: OPE_ThrowCard(*recordOf<_tagHUZI_CARDTHORW>(pMsg)); break;
-    case huzimsg::kTurnCard: OPE_TurnOneCard(*recordOf<_tagHUZI_CARDTURN>(pMsg)); break;
+    case huzimsg::kQiPai: OPE_QiPai(*recordOf<QiPai>(pMsg)); break;
+    case huzimsg::kThrowCard: OPE_ThrowCard(*recordOf<Thrown>(pMsg)); break;
+    case huzimsg::kTurnCard: OPE_TurnOneCard(*recordOf<Turned>(pMsg)); break;
     case huzimsg::kOperate: OPE_Operate(*recordOf<_tagHUZI_CARDOPE>(pMsg)); break;
     case huzimsg::kShowWait: OPE_ShowWait(true); break;
     case huzimsg::kPass: OPE_Guo(); break;
@@ -796,7 +869,8 @@ void Game::NTF_GameMsg(_tagGAME_MSG* pMsg) {
     }
 }
 
-void Game::clearOperationUi() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::clearOperationUi() {
     OPE_SortShow(true);
     OPE_HideButtons();
     OPE_HideChiPanle();
@@ -804,24 +878,44 @@ void Game::clearOperationUi() {
     HideThrowAni();
 }
 
-void Game::FreshPlayerHuPointNum(int nChairNO, int nPoints) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::FreshPlayerHuPointNum(int nChairNO, int nPoints) {
     if (nChairNO < 0 || nChairNO >= kChairs) return;
     if (nChairNO == ownChair() && lookOn()) return;
     const int seat = RUL_GetDrawIndexByChairNO(nChairNO);
-    if (auto* digits = dynamic_cast<NumberLabel*>(getChildByTag(CHuziCardManager::kTagHuPointNumber + seat))) {
+    if (auto* digits =
+            dynamic_cast<NumberLabel*>(getChildByTag(CHuziCardManager::kTagHuPointNumber + V::kHuDigitOffsets[seat]))) {
         digits->setString(std::to_string(nPoints).c_str());
         digits->setVisible(true);
     }
     showNode(CHuziCardManager::kTagHuPointText + seat, true);
 }
 
-void Game::OPE_QiPai(const _tagHUZI_CARDQI& qi) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_QiPai(const QiPai& qi) {
     qiPai = qi;
     cancleKickoff();
     clearOperationUi();
     GUI_MoveClock(qi.nClockChair, qi.nClockSeconds);
     storeStatus(qi.nStatus);
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
+    // The 4-seat table lays the start groups a second after the first card.
+    if (V::kStartGroupsDelay > 0) schedule(schedule_selector(THuziGame::QiPaiHaveTi), V::kStartGroupsDelay);
+    else QiPaiHaveTi(0);
+    cards->clearCautchCards();
+    cards->clearThrowCards();
+    if (qi.nChairNO >= 0 && qi.nChairNO < kChairs) {
+        cards->createCautchCard(RUL_GetDrawIndexByChairNO(qi.nChairNO), qi.nCardID, false);
+        cards->OPE_SubSurplusCount();
+    }
+    schedule(schedule_selector(THuziGame::ClearFristOneCard), V::kFirstCardDelay);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::QiPaiHaveTi(float) {
+    unschedule(schedule_selector(THuziGame::QiPaiHaveTi));
+    const QiPai& qi = qiPai;
+    Cards* cards = huziCards();
     const int own = ownChair();
     for (int chair = 0; chair < kChairs; ++chair)
         for (const _tagCARDS_UNIT& unit : qi.units[chair]) {
@@ -839,18 +933,12 @@ void Game::OPE_QiPai(const _tagHUZI_CARDQI& qi) {
         }
     for (int chair = 0; chair < kChairs; ++chair)
         FreshPlayerHuPointNum(chair, qi.nHuPoints[chair][chair == own && !lookOn() ? 0 : 1]);
-    cards->clearCautchCards();
-    cards->clearThrowCards();
-    if (qi.nChairNO >= 0 && qi.nChairNO < kChairs) {
-        cards->createCautchCard(RUL_GetDrawIndexByChairNO(qi.nChairNO), qi.nCardID, false);
-        cards->OPE_SubSurplusCount();
-    }
-    schedule(schedule_selector(Game::ClearFristOneCard), 1.0f);
 }
 
-void Game::ClearFristOneCard(float) {
-    unschedule(schedule_selector(Game::ClearFristOneCard));
-    MyCardManager* cards = huziCards();
+template <class Scene, class V>
+void THuziGame<Scene, V>::ClearFristOneCard(float) {
+    unschedule(schedule_selector(THuziGame::ClearFristOneCard));
+    Cards* cards = huziCards();
     bool anyHu = false;
     for (int flags : qiPai.nFlags) anyHu = anyHu || (flags & HUZI_FLAG_HU);
     if (!anyHu) {
@@ -868,11 +956,13 @@ void Game::ClearFristOneCard(float) {
         OPE_ShowButtons(static_cast<unsigned long>(qiPai.nFlags[own]));
         return;
     }
-    if (qiPai.nChairNO == own && (qiPai.nStatus & 0x100)) scheduleOnce(schedule_selector(Game::ShowThrowAni), 0.5f);
-    else if (qiPai.nStatus & 0x400) scheduleOnce(schedule_selector(Game::ReqTurnCards), 1.0f);
+    if (qiPai.nChairNO == own && (qiPai.nStatus & 0x100))
+        scheduleOnce(schedule_selector(THuziGame::ShowThrowAni), 0.5f);
+    else if (qiPai.nStatus & 0x400) scheduleOnce(schedule_selector(THuziGame::ReqTurnCards), V::kTurnAskDelay);
 }
 
-void Game::refreshWaitingHint() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::refreshWaitingHint() {
     int ids[HUZI_HAND_SLOTS], counts[HUZI_HAND_SLOTS];
     handOf(ids, counts);
     std::vector<int> faces;
@@ -881,14 +971,15 @@ void Game::refreshWaitingHint() {
     else HideHuintNum(false);
 }
 
-void Game::OPE_ThrowCard(const _tagHUZI_CARDTHORW& thrown) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ThrowCard(const Thrown& thrown) {
     pendingOperation = 0;
     clearOperationUi();
     const int own = ownChair();
     GUI_MoveClock(thrown.nClockChair, thrown.nClockSeconds);
     if (thrown.nClockChair == own) GUI_MoveClock(RUL_GetNextChairNO(own), thrown.nClockSeconds);
     storeStatus(thrown.nStatus);
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     cards->clearCautchCards();
     cards->clearThrowCards();
     if (thrown.nChairNO >= 0 && thrown.nChairNO < kChairs)
@@ -899,35 +990,36 @@ void Game::OPE_ThrowCard(const _tagHUZI_CARDTHORW& thrown) {
     }
     const int flags = own >= 0 && own < kChairs ? thrown.nFlags[own] : 0;
     OPE_ShowButtons(static_cast<unsigned long>(flags));
-    if (thrown.nFlags[0] == 0 && thrown.nFlags[1] == 0 && thrown.nFlags[2] == 0 &&
-        ownFollows(getGameInfo()->GetCurrentChairNO()) && (thrown.nStatus & 0x400))
-        scheduleOnce(schedule_selector(Game::ReqTurnCards), 2.0f);
+    if (noFlags(thrown.nFlags) && ownFollows(getGameInfo()->GetCurrentChairNO()) && (thrown.nStatus & 0x400))
+        scheduleOnce(schedule_selector(THuziGame::ReqTurnCards), 2.0f);
 }
 
-void Game::OPE_TurnOneCard(const _tagHUZI_CARDTURN& turned) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_TurnOneCard(const Turned& turned) {
     GUI_MoveClock(turned.nClockChair, turned.nClockSeconds);
     storeStatus(turned.nStatus);
     turn = turned;
     pendingOperation = 0;
     clearOperationUi();
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     const int thrown = cards->getThrowCardID();
     if (thrown >= 0) cards->addCostCards(cards->getThrowCardIndex(), thrown, 2);
     const int caught = cards->getCautchCardID();
     if (caught >= 0) {
         cards->addCostCards(cards->getCautchCardIndex(), caught, 9);
-        scheduleOnce(schedule_selector(Game::createTurnCards), 0.5f);
+        scheduleOnce(schedule_selector(THuziGame::createTurnCards), 0.5f);
     } else {
-        scheduleOnce(schedule_selector(Game::createTurnCards), 0.05f);
+        scheduleOnce(schedule_selector(THuziGame::createTurnCards), 0.05f);
     }
 }
 
-void Game::createTurnCards(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::createTurnCards(float) {
     const int own = ownChair();
     const int chair = turn.nChairNO;
     if (chair < 0 || chair >= kChairs) return;
     FreshPlayerHuPointNum(chair, turn.nHuPoints[chair == own ? 0 : 1]);
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     const int seat = RUL_GetDrawIndexByChairNO(chair);
     cards->clearCautchCards(seat);
     cards->clearThrowCards(seat);
@@ -941,23 +1033,23 @@ void Game::createTurnCards(float) {
     cards->OPE_SubSurplusCount();
     if (group) {
         laidUnits[chair].push_back(turn.unit);
-        scheduleOnce(schedule_selector(Game::runTurnGroup), 0.5f);
+        scheduleOnce(schedule_selector(THuziGame::runTurnGroup), 0.5f);
         if (chair == own && (turn.nStatus & 0x100) && !(turn.nFlags[own] & HUZI_FLAG_HU)) {
             HideHuintNum(false);
-            scheduleOnce(schedule_selector(Game::ShowThrowAni), 0.5f);
+            scheduleOnce(schedule_selector(THuziGame::ShowThrowAni), 0.5f);
             return;
         }
     }
     OPE_ShowButtons(static_cast<unsigned long>(turn.nFlags[own]));
-    if (turn.nFlags[0] == 0 && turn.nFlags[1] == 0 && turn.nFlags[2] == 0 &&
-        ownFollows(getGameInfo()->GetCurrentChairNO()) && (turn.nStatus & 0x400))
-        scheduleOnce(schedule_selector(Game::ReqTurnCards), 1.0f);
+    if (noFlags(turn.nFlags) && ownFollows(getGameInfo()->GetCurrentChairNO()) && (turn.nStatus & 0x400))
+        scheduleOnce(schedule_selector(THuziGame::ReqTurnCards), V::kTurnAskDelay);
 }
 
-void Game::runTurnGroup(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::runTurnGroup(float) {
     const int chair = turn.nChairNO;
     if (chair < 0 || chair >= kChairs) return;
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     if (chair == ownChair()) {
         int ids[4];
         std::memcpy(ids, turn.unit.nCardIDs, sizeof ids);
@@ -972,7 +1064,8 @@ void Game::runTurnGroup(float) {
     cards->createUnitCardsAni(RUL_GetDrawIndexByChairNO(chair), unit);
 }
 
-void Game::OPE_Operate(const _tagHUZI_CARDOPE& ope) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_Operate(const _tagHUZI_CARDOPE& ope) {
     operation = huzimove::operationRequest({});
     operation = ope;
     pendingOperation = 0;
@@ -981,24 +1074,25 @@ void Game::OPE_Operate(const _tagHUZI_CARDOPE& ope) {
     storeStatus(ope.nStatus);
     const int own = ownChair();
     FreshPlayerHuPointNum(ope.nChairNO, ope.nHuPoints[ope.nChairNO == own ? 0 : 1]);
-    scheduleOnce(schedule_selector(Game::runOperation), 0.05f);
+    scheduleOnce(schedule_selector(THuziGame::runOperation), 0.05f);
     if (ope.nChairNO == own) {
         if (ope.nStatus & 0x100) {
             HideHuintNum(false);
-            scheduleOnce(schedule_selector(Game::ShowThrowAni), 0.5f);
+            scheduleOnce(schedule_selector(THuziGame::ShowThrowAni), 0.5f);
             return;
         }
         if (ope.nStatus & 0x400) refreshWaitingHint();
     }
     if (ownFollows(getGameInfo()->GetCurrentChairNO()) && (ope.nStatus & 0x400))
-        scheduleOnce(schedule_selector(Game::ReqTurnCards), 2.0f);
+        scheduleOnce(schedule_selector(THuziGame::ReqTurnCards), 2.0f);
 }
 
-void Game::runOperation(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::runOperation(float) {
     const int chair = operation.nChairNO;
     if (chair < 0 || chair >= kChairs) return;
     const int code = operation.units[0].nKind;
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     const int seat = RUL_GetDrawIndexByChairNO(chair);
     const bool own = chair == ownChair();
     const int n = std::clamp(operation.nUnitCount, 1, huzimove::kMaxOperationUnits);
@@ -1042,7 +1136,8 @@ void Game::runOperation(float) {
     cards->createUnitCardsAni(seat, groups);
 }
 
-void Game::OPE_ShowWait(bool show) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ShowWait(bool show) {
     removeChildByTag(kTagWaitTip);
     if (!show) return;
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("waitting_ani.plist");
@@ -1054,24 +1149,28 @@ void Game::OPE_ShowWait(bool show) {
              eng::Point(widthOf(tip) / 2, heightOf(tip) / 2), 0, 1, true);
 }
 
-void Game::OPE_Guo() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_Guo() {
     clearOperationUi();
     keepAliveTicks = 0;
     OPE_GameClockZero(getClock());
 }
 
-void Game::ShowThrowAni(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::ShowThrowAni(float) {
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_throw_ani.plist");
     playOnce(this, "game_throw_ani00.png", "game_throw_ani.plist", "game_throw_ani",
              eng::Point(visible_area::center().x, visibleBottom() + 260), 10, kTagThrowHint, true);
 }
 
-void Game::HideThrowAni() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::HideThrowAni() {
     if (eng::Node* hint = getChildByTag(kTagThrowHint)) hint->stopAllActions();
     removeChildByTag(kTagThrowHint);
 }
 
-void Game::FreshPlayerHuintNum(const std::vector<int>& faces) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::FreshPlayerHuintNum(const std::vector<int>& faces) {
     std::string small, big;
     for (int face : faces) {
         if (face >= 1 && face <= 10) small += std::to_string(face - 1);
@@ -1090,48 +1189,54 @@ void Game::FreshPlayerHuintNum(const std::vector<int>& faces) {
         }
 }
 
-void Game::HideHuintNum(bool flag) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::HideHuintNum(bool flag) {
     showNode(CHuziCardManager::kTagHuHintBackground, flag);
     showNode(CHuziCardManager::kTagHuHintText, flag);
     showNode(CHuziCardManager::kTagHuHintSmall, false);
     showNode(CHuziCardManager::kTagHuHintBig, false);
 }
 
-void Game::playVoice(const char* name, int nChairNO) {
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
+template <class Scene, class V>
+void THuziGame<Scene, V>::playVoice(const char* name, int nChairNO) {
+    App* app = App::sharedGpGameWinApp();
     GameAudio* audio = GameAudio::shareGameAudio();
     if (!audio || app->GetPlayerIDByChairNO(nChairNO) <= 0) return;
     if (audio->m_nVoice == 1) audio->playEffect(name, app->GetUserNickSexByChairNO(nChairNO) ? 1 : 0, false);
     else audio->playEffect("Snd_Throw", false);
 }
 
-void Game::playCardTypeEffect(int nKind, int nChairNO) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::playCardTypeEffect(int nKind, int nChairNO) {
     if (const char* suffix = cardTypeSuffix(nKind)) playVoice((std::string("cardtype_") + suffix).c_str(), nChairNO);
 }
 
-void Game::showCardTypeAnimation(int nKind, int nChairNO) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::showCardTypeAnimation(int nKind, int nChairNO) {
     const char* name = cardTypeAnimation(nKind);
     const int seat = RUL_GetDrawIndexByChairNO(nChairNO);
     if (!name || seat < 0) return;
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_cardtype_ani.plist");
     const std::string base = std::string("game_cardtype_ani_") + name;
     eng::Point at(visible_area::center().x, visibleBottom() + 260);
-    if (eng::Node* plane = getChildByTag(seat == 1 ? kTagSeatPrev : kTagSeatNext); plane && seat != 0)
-        at = eng::Point(seat == 1 ? plane->getPositionX() + widthOf(plane) + 120 : plane->getPositionX() - 120,
+    const bool right = seat == kChairs - 1;
+    if (eng::Node* plane = getChildByTag(V::kSeatTags[seat]); plane && seat != 0)
+        at = eng::Point(right ? plane->getPositionX() - 120 : plane->getPositionX() + widthOf(plane) + 120,
                         plane->getPositionY());
     playOnce(this, (base + "00.png").c_str(), (base + ".plist").c_str(), base.c_str(), at, 6, kTagCardTypeAnimation);
 }
 
 // ---- buttons ----
 
-void Game::OPE_ShowButtons(unsigned long dwFlags) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ShowButtons(unsigned long dwFlags) {
     if (lookOn()) return;
     if ((dwFlags & HUZI_FLAG_PAO_HAND) && !(dwFlags & HUZI_FLAG_HU)) {
-        scheduleOnce(schedule_selector(Game::ReqHandPaoOneCard), 0.5f);
+        scheduleOnce(schedule_selector(THuziGame::ReqHandPaoOneCard), 0.5f);
         return;
     }
     if ((dwFlags & HUZI_FLAG_PAO_LAYOUT) && !(dwFlags & HUZI_FLAG_HU)) {
-        scheduleOnce(schedule_selector(Game::ReqLayoutPaoOneCard), 0.5f);
+        scheduleOnce(schedule_selector(THuziGame::ReqLayoutPaoOneCard), 0.5f);
         return;
     }
     eng::Node* board = getChildByTag(kTagOperationBoard);
@@ -1151,7 +1256,8 @@ void Game::OPE_ShowButtons(unsigned long dwFlags) {
     OPE_SortShow(!any);
 }
 
-void Game::OPE_HideButtons() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_HideButtons() {
     eng::Node* board = getChildByTag(kTagOperationBoard);
     if (!board) return;
     board->setVisible(false);
@@ -1162,7 +1268,8 @@ void Game::OPE_HideButtons() {
     }
 }
 
-void Game::OPE_HideChiPanle() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_HideChiPanle() {
     showNode(kTagChiCloseMenu, false);
     if (eng::Node* menu = getChildByTag(kTagChiCloseMenu))
         if (eng::Node* item = menu->getChildByTag(kTagChiCloseItem)) item->setVisible(false);
@@ -1170,16 +1277,19 @@ void Game::OPE_HideChiPanle() {
     for (int tag : {kTagChiBackground, kTagBiBackground, kTagBiExBackground}) showNode(tag, false);
 }
 
-void Game::OPE_SortShow(bool show) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_SortShow(bool show) {
     if (eng::MenuItem* sort = getMenuItem(kTagSkillMenu, kTagSortItem)) sort->setVisible(show);
 }
 
-void Game::OPE_RestartShow(bool show) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_RestartShow(bool show) {
     if (eng::MenuItem* restart = getMenuItem(kTagSkillMenu, kTagRestartItem)) restart->setVisible(show);
 }
 
-void Game::targetCard(int& nCardID, int& nSeat) {
-    MyCardManager* cards = huziCards();
+template <class Scene, class V>
+void THuziGame<Scene, V>::targetCard(int& nCardID, int& nSeat) {
+    Cards* cards = huziCards();
     nCardID = cards->getCautchCardID();
     nSeat = cards->getCautchCardIndex();
     if (nCardID < 0) {
@@ -1188,32 +1298,46 @@ void Game::targetCard(int& nCardID, int& nSeat) {
     }
 }
 
-void Game::handOf(int* ids, int* counts) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::handOf(int* ids, int* counts) {
     std::fill(ids, ids + HUZI_HAND_SLOTS, -1);
     std::fill(counts, counts + HUZI_HAND_SLOTS, 0);
     huziCards()->getAllHandCards(ids, counts, HUZI_HAND_SLOTS);
 }
 
-void Game::sendOperation(const std::vector<_tagCARDS_UNIT>& units, int nPending) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::sendOperation(const std::vector<_tagCARDS_UNIT>& units, int nPending) {
     operation = huzimove::operationRequest(units);
     REQ_SendMsgToServer(huzimsg::kOperate, sizeof operation, &operation, 0);
     pendingOperation = nPending;
 }
 
-void Game::REQ_ThrowOneCard(int nCardID) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::REQ_ThrowOneCard(int nCardID) {
     if (lookOn()) return;
     REQ_SendMsgToServer(huzimsg::kThrowCard, sizeof nCardID, &nCardID, 0);
 }
 
-void Game::REQ_TurnOneCard() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::REQ_TurnOneCard() {
     if (!lookOn()) REQ_SendMsgToServer(huzimsg::kTurnCard, 0, nullptr, 0);
 }
 
-void Game::ReqTurnCards(float) { REQ_TurnOneCard(); }
-void Game::ReqHandPaoOneCard(float) { OnGang(true); }
-void Game::ReqLayoutPaoOneCard(float) { OnGang(false); }
+template <class Scene, class V>
+void THuziGame<Scene, V>::ReqTurnCards(float) {
+    REQ_TurnOneCard();
+}
+template <class Scene, class V>
+void THuziGame<Scene, V>::ReqHandPaoOneCard(float) {
+    OnGang(true);
+}
+template <class Scene, class V>
+void THuziGame<Scene, V>::ReqLayoutPaoOneCard(float) {
+    OnGang(false);
+}
 
-void Game::REQ_PokeOneCard() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::REQ_PokeOneCard() {
     removeAutoPlay();
     clearOperationUi();
     int card, seat;
@@ -1222,7 +1346,8 @@ void Game::REQ_PokeOneCard() {
     sendOperation({unit}, kPendingPeng);
 }
 
-void Game::OnGang(bool bFromHand) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OnGang(bool bFromHand) {
     int card, seat;
     targetCard(card, seat);
     const int kind = bFromHand ? HUZI_UNIT_PAO_HAND : HUZI_UNIT_PAO_LAYOUT;
@@ -1230,33 +1355,41 @@ void Game::OnGang(bool bFromHand) {
     sendOperation({unit}, kind);
 }
 
-void Game::REQ_PassOneCard() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::REQ_PassOneCard() {
     if (lookOn()) return;
     clearOperationUi();
     REQ_SendMsgToServer(huzimsg::kPass, 0, nullptr, 0);
 }
 
-void Game::REQ_HuOneCard() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::REQ_HuOneCard() {
     if (lookOn()) return;
     clearOperationUi();
     REQ_SendMsgToServer(huzimsg::kHu, 0, nullptr, 0);
 }
 
-void Game::menuPokeCallback(eng::Ref*) { REQ_PokeOneCard(); }
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuPokeCallback(eng::Ref*) {
+    REQ_PokeOneCard();
+}
 
-void Game::menuHuCallback(eng::Ref*) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuHuCallback(eng::Ref*) {
     removeAutoPlay();
     playPress();
     REQ_HuOneCard();
 }
 
-void Game::menuPassCallback(eng::Ref*) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuPassCallback(eng::Ref*) {
     removeAutoPlay();
     playPress();
     REQ_PassOneCard();
 }
 
-void Game::menuThrowCallback(eng::Ref*) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuThrowCallback(eng::Ref*) {
     removeAutoPlay();
     playPress();
     if (lookOn()) return;
@@ -1264,7 +1397,8 @@ void Game::menuThrowCallback(eng::Ref*) {
     if (card >= 0) REQ_ThrowOneCard(card);
 }
 
-void Game::menuSortCallback(eng::Ref*) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuSortCallback(eng::Ref*) {
     HallInterface::logEvent("Game_Player_Sort", nullptr);
     removeAutoPlay();
     if (infoPlane) infoPlane->setVisible(false);
@@ -1272,8 +1406,9 @@ void Game::menuSortCallback(eng::Ref*) {
     huziCards()->OnSortHand();
 }
 
-std::vector<_tagCARDS_UNIT> Game::groupsFromChoices(const std::vector<_tagHU_UNIT>& choices, int nTarget, int* ids,
-                                                    int nKeepTarget) {
+template <class Scene, class V>
+std::vector<_tagCARDS_UNIT> THuziGame<Scene, V>::groupsFromChoices(const std::vector<_tagHU_UNIT>& choices, int nTarget,
+                                                                   int* ids, int nKeepTarget) {
     std::vector<_tagCARDS_UNIT> out;
     const int targetFace = HUZI_CardFace(nTarget);
     for (const _tagHU_UNIT& choice : choices) {
@@ -1300,7 +1435,8 @@ std::vector<_tagCARDS_UNIT> Game::groupsFromChoices(const std::vector<_tagHU_UNI
     return out;
 }
 
-void Game::menuChiCallback(eng::Ref*) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuChiCallback(eng::Ref*) {
     removeAutoPlay();
     int card, seat;
     targetCard(card, seat);
@@ -1336,10 +1472,11 @@ void takeOut(int* ids, int* counts, const _tagCARDS_UNIT& unit, int nTarget) {
 
 }  // namespace
 
-bool Game::testClickChiPanle(eng::Touch* touch, eng::Event* event) {
+template <class Scene, class V>
+bool THuziGame<Scene, V>::testClickChiPanle(eng::Touch* touch, eng::Event* event) {
     eng::Node* bg = getChildByTag(kTagChiBackground);
     if (!bg || !bg->isVisible() || !CCocoUtil::NodeContainTouch(bg, touch)) return false;
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     if (!cards->ccTouchEndedChi(touch, event)) return true;
     _tagCARDS_UNIT chi{};
     if (!cards->getChiCardUnit(chi)) return true;
@@ -1360,10 +1497,11 @@ bool Game::testClickChiPanle(eng::Touch* touch, eng::Event* event) {
     return true;
 }
 
-bool Game::testClickBiPanle(eng::Touch* touch, eng::Event* event) {
+template <class Scene, class V>
+bool THuziGame<Scene, V>::testClickBiPanle(eng::Touch* touch, eng::Event* event) {
     eng::Node* bg = getChildByTag(kTagBiBackground);
     if (!bg || !bg->isVisible() || !CCocoUtil::NodeContainTouch(bg, touch)) return false;
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     if (!cards->ccTouchEndedBi(touch, event)) return true;
     _tagCARDS_UNIT chi{}, bi{};
     if (!cards->getChiCardUnit(chi) || !cards->getBiCardUnit(bi)) return true;
@@ -1385,10 +1523,11 @@ bool Game::testClickBiPanle(eng::Touch* touch, eng::Event* event) {
     return true;
 }
 
-bool Game::testClickBiPanleEx(eng::Touch* touch, eng::Event* event) {
+template <class Scene, class V>
+bool THuziGame<Scene, V>::testClickBiPanleEx(eng::Touch* touch, eng::Event* event) {
     eng::Node* bg = getChildByTag(kTagBiExBackground);
     if (!bg || !bg->isVisible() || !CCocoUtil::NodeContainTouch(bg, touch)) return false;
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     if (!cards->ccTouchEndedBiEx(touch, event)) return true;
     _tagCARDS_UNIT chi{}, bi{}, biEx{};
     if (!cards->getChiCardUnit(chi) || !cards->getBiCardUnit(bi) || !cards->getBiExCardUnit(biEx)) return true;
@@ -1397,13 +1536,15 @@ bool Game::testClickBiPanleEx(eng::Touch* touch, eng::Event* event) {
     return true;
 }
 
-bool Game::testClickPlayer(eng::Touch* touch) {
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
-    const struct {
-        int tag;
-        int drawIndex;
-    } seats[] = {{kTagSeatOwn, 0}, {kTagSeatNext, 2}, {kTagSeatPrev, 1}};
-    for (const auto& seat : seats) {
+template <class Scene, class V>
+bool THuziGame<Scene, V>::testClickPlayer(eng::Touch* touch) {
+    App* app = App::sharedGpGameWinApp();
+    // The own seat, then the others from the right one round.
+    for (int k = 0; k < kChairs; ++k) {
+        const struct {
+            int tag;
+            int drawIndex;
+        } seat = {V::kSeatTags[k == 0 ? 0 : kChairs - k], k == 0 ? 0 : kChairs - k};
         eng::Node* plane = getChildByTag(seat.tag);
         if (!plane || !CCocoUtil::NodeContainTouch(plane, touch)) continue;
         const int chair = RUL_GetChairNOByDrawIndex(seat.drawIndex);
@@ -1415,8 +1556,8 @@ bool Game::testClickPlayer(eng::Touch* touch) {
             } else {
                 infoPlane->update(seat.drawIndex == 0 ? app->GetUserID() : userId, chair);
                 infoPlane->UpdateUpInfo(&likeRecords[chair]);
-                infoPlane->setPosition(seat.drawIndex == 2 ? plane->getPositionX() - widthOf(infoPlane)
-                                                           : plane->getPositionX() + widthOf(plane),
+                infoPlane->setPosition(seat.drawIndex == kChairs - 1 ? plane->getPositionX() - widthOf(infoPlane)
+                                                                     : plane->getPositionX() + widthOf(plane),
                                        std::min(plane->getPositionY(), visibleTop() - heightOf(infoPlane)));
                 infoPlane->setVisible(true);
             }
@@ -1428,16 +1569,21 @@ bool Game::testClickPlayer(eng::Touch* touch) {
     return false;
 }
 
-bool Game::onTouchBegan(eng::Touch* touch, eng::Event* event) {
+template <class Scene, class V>
+bool THuziGame<Scene, V>::onTouchBegan(eng::Touch* touch, eng::Event* event) {
     if (!touchAccepted) return false;
     touchAccepted = false;
     touchTakenByHand = huziCards()->ccTouchBegan(touch, event);
     return true;
 }
 
-void Game::onTouchMoved(eng::Touch* touch, eng::Event* event) { huziCards()->ccTouchMoved(touch, event); }
+template <class Scene, class V>
+void THuziGame<Scene, V>::onTouchMoved(eng::Touch* touch, eng::Event* event) {
+    huziCards()->ccTouchMoved(touch, event);
+}
 
-void Game::onTouchEnded(eng::Touch* touch, eng::Event* event) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     removeAutoPlay();
     if (!testClickChiPanle(touch, event) && !testClickBiPanle(touch, event) && !testClickBiPanleEx(touch, event)) {
         if (!touchTakenByHand) testClickPlayer(touch);
@@ -1446,12 +1592,14 @@ void Game::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     touchAccepted = true;
 }
 
-void Game::planeDidTouched(int) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::planeDidTouched(int) {
     removeAutoPlay();
     if (infoPlane) infoPlane->setVisible(false);
 }
 
-void Game::onKeyBackClicked() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::onKeyBackClicked() {
     if (getChildByTag(kTagResultDialog)) {
         removeChildByTag(kTagResultDialog);
         onDialogDissmiss(0);
@@ -1467,29 +1615,36 @@ void Game::onKeyBackClicked() {
 
 // ---- trusteeship and automatic play ----
 
-void Game::menuTrusteeshipCallback(eng::Ref* sender) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuTrusteeshipCallback(eng::Ref* sender) {
     if (infoPlane) infoPlane->setVisible(false);
     HallInterface::logEvent(autoPlay ? "Game_Player_CancelTrusteeship" : "Game_Player_Trusteeship", nullptr);
     SkGame::menuTrusteeshipCallback(sender);
-    if (Clock* clock = getClock()) clock->setTickCallback(autoPlay ? clock_selector(Game::opeAutoPlay) : nullptr);
+    if (Clock* clock = getClock()) clock->setTickCallback(autoPlay ? clock_selector(THuziGame::opeAutoPlay) : nullptr);
 }
 
-void Game::removeAutoPlay() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::removeAutoPlay() {
     if (!getChildByTag(kTagAutoPlayAni)) return;
     SkGame::removeAutoPlay();
     autoPlay = false;
 }
 
-void Game::opeAutoPlay(Clock*) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::opeAutoPlay(Clock*) {
     if (lookOn() || !isGameRunning() || !autoPlay) return;
     autoPlayTicks = 0;
     keepAliveTicks = 0;
     GameClockZero(false);
 }
 
-void Game::OPE_GameClockZero(Clock*) { GameClockZero(true); }
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_GameClockZero(Clock*) {
+    GameClockZero(true);
+}
 
-void Game::GameClockZero(bool) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::GameClockZero(bool) {
     if (lookOn()) return;
     // 1. An unanswered operation goes again.
     if (pendingOperation != 0) {
@@ -1515,7 +1670,7 @@ void Game::GameClockZero(bool) {
         }
         const bool peng = enabled(kTagPengItem), chi = enabled(kTagChiItem);
         if (peng || chi) {
-            MyCardManager* cards = huziCards();
+            Cards* cards = huziCards();
             int card = cards->getThrowCardID(), seat = cards->getThrowCardIndex();
             if (card < 0) {
                 card = cards->getCautchCardID();
@@ -1568,7 +1723,7 @@ void Game::GameClockZero(bool) {
         return;
     }
     // 3. The own throw.
-    CGameInfoEx* info = getGameInfo();
+    Info* info = getGameInfo();
     const unsigned long status = info->GetStatus();
     if ((status & 0x100) && info->GetCurrentChairNO() == ownChair()) {
         int card = huziCards()->getSelectedCard();
@@ -1583,12 +1738,13 @@ void Game::GameClockZero(bool) {
     }
     // 4. The own turn from the stock.
     if ((status & 0x400) && ownFollows(info->GetCurrentChairNO()))
-        scheduleOnce(schedule_selector(Game::ReqTurnCards), 2.0f);
+        scheduleOnce(schedule_selector(THuziGame::ReqTurnCards), 2.0f);
 }
 
 // ---- the end of a game ----
 
-int Game::getPointLevel(int nScore) {
+template <class Scene, class V>
+int THuziGame<Scene, V>::getPointLevel(int nScore) {
     static const struct {
         int above;
         int level;
@@ -1605,7 +1761,8 @@ int Game::getPointLevel(int nScore) {
     return 0;
 }
 
-void Game::NTF_GameWin(_tagGAME_WIN_RESULT* pResult) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_GameWin(WinResult* pResult) {
     if (!pResult) return;
     SkGame::NTF_GameWin(&pResult->gameWin);
     removeAutoPlay();
@@ -1615,7 +1772,7 @@ void Game::NTF_GameWin(_tagGAME_WIN_RESULT* pResult) {
     HideThrowAni();
     OPE_ShowWait(false);
     resultSuppressed = false;
-    scheduleOnce(schedule_selector(Game::resultCallback), 2.0f);
+    scheduleOnce(schedule_selector(THuziGame::resultCallback), 2.0f);
     for (int chair = 0; chair < kChairs; ++chair) updatePlayer(getPlayerTagByChair(chair), chair);
     if (pResult->gameWin.nResultKind == 2) {
         HallInterface::logEvent("Game_Player_HuangEvent", nullptr);
@@ -1630,16 +1787,18 @@ void Game::NTF_GameWin(_tagGAME_WIN_RESULT* pResult) {
     HallInterface::logEvent("Game_Player_Count", nullptr);
 }
 
-_tagGAME_WIN_RESULT Game::resultForDialog(const _tagGAME_WIN_RESULT& result) const {
-    _tagGAME_WIN_RESULT copy = result;
+template <class Scene, class V>
+typename THuziGame<Scene, V>::WinResult THuziGame<Scene, V>::resultForDialog(const WinResult& result) const {
+    WinResult copy = result;
     if (copy.gameWin.nResultKind != 1) return copy;
-    _tagHU_DETAILS& hu = copy.huDetails;
+    auto& hu = copy.huDetails;
     // A count from the server outside the record is taken as a full record.
-    hu.nUnitCount = std::clamp(hu.nUnitCount, 0, HUZI_HU_UNITS);
+    const int capacity = static_cast<int>(std::size(hu.huUnits));
+    hu.nUnitCount = std::clamp(hu.nUnitCount, 0, capacity);
     const int winner = copy.nWinner;
     if (winner < 0 || winner >= kChairs) return copy;
     for (const _tagCARDS_UNIT& unit : laidUnits[winner]) {
-        if (hu.nUnitCount >= HUZI_HU_UNITS) break;
+        if (hu.nUnitCount >= capacity) break;
         _tagHU_UNIT& out = hu.huUnits[hu.nUnitCount++];
         out.nKind = unit.nKind;
         for (int k = 0; k < 4; ++k)
@@ -1648,23 +1807,24 @@ _tagGAME_WIN_RESULT Game::resultForDialog(const _tagGAME_WIN_RESULT& result) con
     return copy;
 }
 
-void Game::resultCallback(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::resultCallback(float) {
     if (resultSuppressed) return;
-    _tagGAME_WIN_RESULT* last = getGameInfo()->GetGameWin();
+    WinResult* last = getGameInfo()->GetGameWin();
     if (last->gameWin.nResultKind == 2) {
         playCardTypeEffect(0x400000, getGameInfo()->GetCurrentChairNO());
         if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_ping", false);
     }
-    _tagGAME_WIN_RESULT copy = resultForDialog(*last);
+    WinResult copy = resultForDialog(*last);
     removeChildByTag(kTagResultDialog);
-    if (ResultPlane* dialog = ResultPlane::create(&copy, this, seatAvatarIndex)) {
+    if (auto* dialog = V::Result::create(&copy, this, seatAvatarIndex)) {
         dialog->setPosition(0, 0);
         addChild(dialog, 100, kTagResultDialog);
     }
-    scheduleOnce(schedule_selector(Game::autoCloseResultCallback), 15.0f);
+    scheduleOnce(schedule_selector(THuziGame::autoCloseResultCallback), 15.0f);
     HideHuintNum(false);
     // The stock and the hands as the game ended.
-    MyCardManager* cards = huziCards();
+    Cards* cards = huziCards();
     std::vector<int> stock;
     std::vector<int> hands[kChairs];
     for (const _tagHUZI_CARD_INFO& card : getGameInfo()->GetGameTableInfo()->cards) {
@@ -1684,13 +1844,16 @@ void Game::resultCallback(float) {
     for (int seat = 0; seat < kChairs; ++seat) cards->adjustLaydownPostionWhenOver(seat);
 }
 
-void Game::autoCloseResultCallback(float) {
-    if (auto* dialog = dynamic_cast<ResultPlane*>(getChildByTag(kTagResultDialog))) dialog->menuCloseCallback(nullptr);
+template <class Scene, class V>
+void THuziGame<Scene, V>::autoCloseResultCallback(float) {
+    if (auto* dialog = dynamic_cast<typename V::Result*>(getChildByTag(kTagResultDialog)))
+        dialog->menuCloseCallback(nullptr);
 }
 
-void Game::onDialogDissmiss(int nChoice) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::onDialogDissmiss(int nChoice) {
     if (nChoice < 0 || nChoice > 3) return;
-    unschedule(schedule_selector(Game::autoCloseResultCallback));
+    unschedule(schedule_selector(THuziGame::autoCloseResultCallback));
     if (nChoice == 0) restartGame();
     else restartGameEx();
     if (nChoice == 2) createHelpLayer();
@@ -1701,7 +1864,8 @@ void Game::onDialogDissmiss(int nChoice) {
     }
 }
 
-void Game::restartGameEx() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::restartGameEx() {
     OPE_RestartShow(true);
     OPE_SortShow(false);
     if (eng::MenuItem* restart = getMenuItem(kTagSkillMenu, kTagRestartItem))
@@ -1709,13 +1873,15 @@ void Game::restartGameEx() {
                  restart->getPosition(), 10, kTagRestartAnimation, true);
 }
 
-void Game::menuRestartCallback(eng::Ref*) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuRestartCallback(eng::Ref*) {
     HallInterface::logEvent("Game_Player_Restart", nullptr);
     removeChildByTag(kTagRestartAnimation);
     restartGame();
 }
 
-void Game::restartGame() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::restartGame() {
     isDealing = false;
     if (isGameRunning()) return;
     darkMenu(false);
@@ -1728,8 +1894,7 @@ void Game::restartGame() {
     autoPlay = false;
     for (auto& laid : laidUnits) laid.clear();
     for (int chair = 0; chair < kChairs; ++chair)
-        if (auto* plane = dynamic_cast<CMyPlayerPlane*>(getChildByTag(getPlayerTagByChair(chair))))
-            plane->SetBanker(false);
+        if (auto* plane = dynamic_cast<Seat*>(getChildByTag(getPlayerTagByChair(chair)))) plane->SetBanker(false);
     OPE_SortShow(false);
     removeChildByTag(kTagRestartAnimation);
     OPE_RestartShow(false);
@@ -1745,8 +1910,8 @@ void Game::restartGame() {
         tip->setVisible(true);
     }
     HideHuintNum(false);
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
-    _tagGAME_TABLE_INFO* table = getGameInfo()->GetGameTableInfo();
+    App* app = App::sharedGpGameWinApp();
+    auto* table = getGameInfo()->GetGameTableInfo();
     const int own = ownChair();
     const bool arranged = own >= 0 && own < kChairs && !(table->nChairStatus[own] & 0x40);
     if (!app->IsRandomRoom() || (table->startInfo.nBoutCount != 0 && arranged)) {
@@ -1757,25 +1922,26 @@ void Game::restartGame() {
         }
     } else if (!lookOn() && !isGameRunning()) {
         showWaitArrangeTable();
-        schedule(schedule_selector(Game::waitTooLong), 3.0f);
+        schedule(schedule_selector(THuziGame::waitTooLong), 3.0f);
     }
     LookSafeDeposit();
 }
 
-void Game::NTF_PlayerAbort(_tagGAME_ABORT* pAbort) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_PlayerAbort(_tagGAME_ABORT* pAbort) {
     if (!pAbort || pAbort->nChairNO == ownChair() || lookOn()) return;
-    if (pAbort->nTableNO != CMyGameWinApp::sharedGpGameWinApp()->GetTableNO()) return;
+    if (pAbort->nTableNO != App::sharedGpGameWinApp()->GetTableNO()) return;
     const int tag = getPlayerTagByChair(pAbort->nChairNO);
-    if (auto* plane = dynamic_cast<CMyPlayerPlane*>(getChildByTag(tag))) plane->clearplayer_();
+    if (auto* plane = dynamic_cast<Seat*>(getChildByTag(tag))) plane->clearplayer_();
     const int d = RUL_GetDrawIndexByChairNO(pAbort->nChairNO);
-    if (d == 1) showNode(kTagReadyPrev, false);
-    if (d == 2) showNode(kTagReadyNext, false);
+    if (d > 0 && d < kChairs) showNode(V::kReadyTags[d], false);
     if (infoPlane && infoPlane->getShownChair() == pAbort->nChairNO) infoPlane->setVisible(false);
 }
 
 // ---- chat, likes, pay ----
 
-int Game::IsFaceMsg(const char* gbText) {
+template <class Scene, class V>
+int THuziGame<Scene, V>::IsFaceMsg(const char* gbText) {
     if (!gbText) return -1;
     const auto& faces = gbFaces();
     for (std::size_t i = 0; i < faces.size(); ++i)
@@ -1783,7 +1949,8 @@ int Game::IsFaceMsg(const char* gbText) {
     return -1;
 }
 
-int Game::IsQuickChat(const char* gbText, int nSex) const {
+template <class Scene, class V>
+int THuziGame<Scene, V>::IsQuickChat(const char* gbText, int nSex) const {
     if (!gbText) return -1;
     const auto& phrases = gbPhrases();
     const int voice = nSex ? 1 : 0;
@@ -1792,10 +1959,11 @@ int Game::IsQuickChat(const char* gbText, int nSex) const {
     return -1;
 }
 
-void Game::onChatFromTable(_tagCHAT_FROM_TABLE* pChat) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::onChatFromTable(_tagCHAT_FROM_TABLE* pChat) {
     if (!pChat) return;
     const std::string line = chatText(pChat);
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
+    App* app = App::sharedGpGameWinApp();
     const int chair = app->GetChairNOByUserID(pChat->nUserID);
     const int face = IsFaceMsg(line.c_str());
     if (face >= 0) {
@@ -1809,19 +1977,17 @@ void Game::onChatFromTable(_tagCHAT_FROM_TABLE* pChat) {
     BaseGame::onChatFromTable(pChat);
 }
 
-int Game::getChatTagByChair(int nChairNO) {
-    switch (RUL_GetDrawIndexByChairNO(nChairNO)) {
-    case 0: return kTagChatTipOwnSeat;
-    case 1: return kTagChatTipPrev;
-    case 2: return kTagChatTipNext;
-    default: return 0;
-    }
+template <class Scene, class V>
+int THuziGame<Scene, V>::getChatTagByChair(int nChairNO) {
+    const int seat = RUL_GetDrawIndexByChairNO(nChairNO);
+    return seat >= 0 && seat < kChairs ? V::kChatTags[seat] : 0;
 }
 
-void Game::OPE_ShowFaceMsg(int nChairNO, int nFace) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ShowFaceMsg(int nChairNO, int nFace) {
     const int seat = RUL_GetDrawIndexByChairNO(nChairNO);
-    if (seat < 0 || seat > 2 || nFace < 0 || nFace > 8) return;
-    eng::Node* plane = getChildByTag(seat == 0 ? kTagSeatOwn : seat == 1 ? kTagSeatPrev : kTagSeatNext);
+    if (seat < 0 || seat >= kChairs || nFace < 0 || nFace > 8) return;
+    eng::Node* plane = getChildByTag(V::kSeatTags[seat]);
     if (!plane) return;
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("chat_widgets.plist");
     const std::string code = kFaces[nFace].code;
@@ -1830,11 +1996,15 @@ void Game::OPE_ShowFaceMsg(int nChairNO, int nFace) {
              ("facemsg_" + code).c_str(), at, 6, kTagFace + seat);
 }
 
-void Game::NTF_ZanInfo(tagZanInfo_t* pInfo) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_ZanInfo(tagZanInfo_t* pInfo) {
     if (!pInfo) return;
     const int own = ownChair();
     if (own < 0 || own >= kChairs) return;
-    for (int i = 0; i < kChairs; ++i) {
+    // The list carries three chairs.
+    const int listed = std::min(kChairs, static_cast<int>(std::size(pInfo->nUpCounts)));
+    if (own >= listed) return;
+    for (int i = 0; i < listed; ++i) {
         likeRecords[i] = tagUpPlayerRes_t{};
         likeRecords[i].nFromChair = own;
         likeRecords[i].nToChair = i;
@@ -1844,12 +2014,13 @@ void Game::NTF_ZanInfo(tagZanInfo_t* pInfo) {
         likeRecords[i].nDailyLimit = pInfo->nDailyLimit;
     }
     if (pInfo->nGivenToday[own] == 0) eng::UserDefault::getInstance()->setStringForKey("IDstring", "");
-    scheduleOnce(schedule_selector(Game::UpdataZanInfo), 0.5f);
+    scheduleOnce(schedule_selector(THuziGame::UpdataZanInfo), 0.5f);
 }
 
-void Game::UpdataZanInfo(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::UpdataZanInfo(float) {
     const std::string liked = eng::UserDefault::getInstance()->getStringForKey("IDstring", "");
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
+    App* app = App::sharedGpGameWinApp();
     for (int chair = 0; chair < kChairs; ++chair) {
         const int userId = app->GetPlayerIDByChairNO(chair);
         likeRecords[chair].bAlreadyGiven = userId > 0 && huzimove::idListHas(liked, userId) ? 1 : 0;
@@ -1858,20 +2029,21 @@ void Game::UpdataZanInfo(float) {
     }
 }
 
-void Game::NTF_PlayerUp(tagUpPlayerRes_t* pResult) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_PlayerUp(tagUpPlayerRes_t* pResult) {
     if (!pResult || pResult->nDailyLimit <= 0) return;
     const int own = ownChair();
     if (pResult->bLocal && pResult->nFromChair != own) return;
     const int to = pResult->nToChair;
     if (to < 0 || to >= kChairs) return;
-    auto* plane = dynamic_cast<CMyPlayerPlane*>(getChildByTag(getPlayerTagByChair(to)));
+    auto* plane = dynamic_cast<Seat*>(getChildByTag(getPlayerTagByChair(to)));
     if (!plane) return;
     if (pResult->bLocal || pResult->nFromChair == own) likeRecords[to] = *pResult;
     if (pResult->nFromChair == own) {
         for (auto& record : likeRecords) record.nGivenToday = pResult->nGivenToday;
         if (!pResult->bLocal && pResult->bNewUp) {
             eng::UserDefault* store = eng::UserDefault::getInstance();
-            const int userId = CMyGameWinApp::sharedGpGameWinApp()->GetPlayerIDByChairNO(to);
+            const int userId = App::sharedGpGameWinApp()->GetPlayerIDByChairNO(to);
             store->setStringForKey("IDstring", store->getStringForKey("IDstring", "") + std::to_string(userId) + "|");
         }
     }
@@ -1886,16 +2058,17 @@ void Game::NTF_PlayerUp(tagUpPlayerRes_t* pResult) {
             (void)sprite;
     }
     for (int chair = 0; chair < kChairs; ++chair)
-        if (auto* seat = dynamic_cast<CMyPlayerPlane*>(getChildByTag(getPlayerTagByChair(chair))))
+        if (auto* seat = dynamic_cast<Seat*>(getChildByTag(getPlayerTagByChair(chair))))
             seat->UpdataUpButton(&likeRecords[chair]);
     if (pResult->bTask1Finished) FinishTask(0);
     if (pResult->bTask2Finished) FinishTask(1);
 }
 
-int Game::onUpdateDeposit() {
+template <class Scene, class V>
+int THuziGame<Scene, V>::onUpdateDeposit() {
     // A task reward reaches the shown silver once, however many takes from
     // the safe box are answered after it.
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
+    App* app = App::sharedGpGameWinApp();
     _tagGAMEPLAYER* me = app->GetGamePlayerByUserID(app->GetUserID());
     if (!me) return 0;
     if (!taskRewardCounted) {
@@ -1907,7 +2080,8 @@ int Game::onUpdateDeposit() {
     return me->nDeposit;
 }
 
-int Game::calcSafeDeposit(int nPrice) {
+template <class Scene, class V>
+int THuziGame<Scene, V>::calcSafeDeposit(int nPrice) {
     static const int kPrices[][2] = {{2, 12000},   {6, 45000},     {10, 90000},    {20, 220000},
                                      {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}};
     for (const auto& p : kPrices)
@@ -1915,45 +2089,51 @@ int Game::calcSafeDeposit(int nPrice) {
     return 0;
 }
 
-void Game::onSuccess(const char* price, bool flag) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::onSuccess(const char* price, bool flag) {
     moveDepositAmount = calcSafeDeposit(price ? std::atoi(price) : 0);
-    scheduleOnce(schedule_selector(Game::moveSafeDeposit), 1.0f);
+    scheduleOnce(schedule_selector(THuziGame::moveSafeDeposit), 1.0f);
     if (!flag) GetTaskBonusFromServer(10);
 }
 
-void Game::moveSafeDeposit(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::moveSafeDeposit(float) {
     if (moveDepositAmount >= 1) onMoveSaveDeposit(moveDepositAmount, 0);
 }
 
 // ---- tasks, stars, welfare ----
 
-void Game::upDataTaskInfo(float) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::upDataTaskInfo(float) {
     if (Request* request = getRequest()) request->REQ_GetTaskInfo();
 }
 
-void Game::menuTaskCallback(eng::Ref*) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuTaskCallback(eng::Ref*) {
     Request* request = getRequest();
     if (isSafeBoxLocked() && request) request->GC_LookSafeDeposit();
     removeChildByTag(kTagTaskDialog);
-    TaskDialog::openOn(this, &m_TaskInfo, m_bTaskInfoKept);
+    TaskDlg::openOn(self(), &m_TaskInfo, m_bTaskInfoKept);
     playPress();
 }
 
-void Game::NTF_TaskInfo(tagTASK_INFO* pInfo) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_TaskInfo(tagTASK_INFO* pInfo) {
     if (!pInfo) return;
-    THuziTableScene::NTF_TaskInfo(pInfo);
+    Base::NTF_TaskInfo(pInfo);
     OPE_ShowTaskNew();
-    TaskDialog::forwardInfo(this, &m_TaskInfo);
+    TaskDlg::forwardInfo(self(), &m_TaskInfo);
 }
 
-void Game::NTF_TaskGain(tagTASK_GAIN* pGain) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_TaskGain(tagTASK_GAIN* pGain) {
     if (!pGain) return;
     m_TaskInfo.nTaskCount = pGain->nTaskCount;
     std::memcpy(m_TaskInfo.tasks, pGain->tasks, sizeof m_TaskInfo.tasks);
     m_bTaskInfoKept = true;
     OPE_ShowTaskNew();
     if (!getChildByTag(kTagTaskDialog)) return;
-    TaskDialog::forwardGain(this, pGain);
+    TaskDlg::forwardGain(self(), pGain);
     if (!pGain->nResult || isSafeBoxLocked()) return;
     int reward = 0;
     for (int id : localTasks)
@@ -1964,7 +2144,8 @@ void Game::NTF_TaskGain(tagTASK_GAIN* pGain) {
         if (Request* request = getRequest()) request->GC_TakeSafeDepositEx(reward, 0);
 }
 
-void Game::OPE_ShowTaskNew() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ShowTaskNew() {
     eng::Node* menu = getChildByTag(kTagTaskMenu);
     eng::Node* item = menu ? menu->getChildByTag(kTagTaskItem) : nullptr;
     if (!item) return;
@@ -1982,17 +2163,18 @@ void Game::OPE_ShowTaskNew() {
     }
 }
 
-void Game::AddTaskCountInfo(const _tagGAME_WIN_RESULT& result) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::AddTaskCountInfo(const WinResult& result) {
     const int* words = reinterpret_cast<const int*>(&result);
     auto at = [words](int offset) { return words[offset / 4]; };
     const bool won = result.gameWin.nResultKind == 1 && result.nWinner == ownChair();
     bool anyMingTang = false;
-    for (int off = 3032; off <= 3064; off += 4) anyMingTang = anyMingTang || at(off) != 0;
+    for (int off = V::kNamedWinsFrom; off <= 3064; off += 4) anyMingTang = anyMingTang || at(off) != 0;
     for (int id : localTasks) {
         bool count = id == 1 || id == 6;
         if (won) {
             count = count || id == 2 || id == 7 || id == 15 || (id == 3 && at(3020)) || (id == 9 && at(3012) > 32) ||
-                    (id == 8 && at(3032)) || (id == 13 && at(3064)) || ((id == 4 || id == 14) && anyMingTang) ||
+                    (id == 8 && at(V::kRedWinAt)) || (id == 13 && at(3064)) || ((id == 4 || id == 14) && anyMingTang) ||
                     (id == 11 && at(3024)) || (id == 12 && at(3028));
         }
         if (count) ++m_TaskInfo.tasks[id - 1].nProgress;
@@ -2000,13 +2182,15 @@ void Game::AddTaskCountInfo(const _tagGAME_WIN_RESULT& result) {
     OPE_ShowTaskNew();
 }
 
-void Game::NTF_FinishTask(tagFinishTask_t* pTask) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_FinishTask(tagFinishTask_t* pTask) {
     if (!pTask) return;
     FinishTask(pTask->nTaskIndex);
     if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_finishtask", false);
 }
 
-void Game::FinishTask(int nIndex) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::FinishTask(int nIndex) {
     if (nIndex < 0 || nIndex > 5) return;
     finishedTaskIndex = nIndex;
     auto* label = dynamic_cast<eng::Label*>(getChildByTag(kTagGainLabel));
@@ -2019,21 +2203,26 @@ void Game::FinishTask(int nIndex) {
     std::snprintf(key, sizeof key, "G_GAINSCORE_%d", nIndex);
     label->setString(StringUtils::getStringById(key));
     label->setVisible(true);
-    unschedule(schedule_selector(Game::autoHideTask));
-    scheduleOnce(schedule_selector(Game::autoHideTask), 3.0f);
+    unschedule(schedule_selector(THuziGame::autoHideTask));
+    scheduleOnce(schedule_selector(THuziGame::autoHideTask), 3.0f);
     CreateStarts(kQuickTaskStars[nIndex]);
 }
 
-void Game::autoHideTask(float) { showNode(kTagGainLabel, false); }
+template <class Scene, class V>
+void THuziGame<Scene, V>::autoHideTask(float) {
+    showNode(kTagGainLabel, false);
+}
 
-void Game::CreateStarts(int nAmount) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::CreateStarts(int nAmount) {
     if (nAmount <= 0) return;
     nAmount = std::min(nAmount, kMaxStarAmount);
     for (int i = 0; i < nAmount / 5; ++i) OPE_CreateStar(5);
     for (int i = 0; i < nAmount % 5; ++i) OPE_CreateStar(1);
 }
 
-void Game::OPE_CreateStar(int nValue) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_CreateStar(int nValue) {
     if (nValue != 1 && nValue != 5) return;
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("activity.plist");
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(nValue == 1 ? "game_star_point1_normal.png"
@@ -2062,7 +2251,8 @@ void Game::OPE_CreateStar(int nValue) {
     stars.push_back({sprite, body});
 }
 
-void Game::clearStars() {
+template <class Scene, class V>
+void THuziGame<Scene, V>::clearStars() {
     for (Star& star : stars) {
         if (world) world->DestroyBody(star.body);
         star.sprite->removeFromParent();
@@ -2070,11 +2260,13 @@ void Game::clearStars() {
     stars.clear();
 }
 
-void Game::NTF_GainLastScore(tagScoreCollect_t* pScore) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_GainLastScore(tagScoreCollect_t* pScore) {
     if (pScore && pScore->nStars > 0) CreateStarts(pScore->nStars);
 }
 
-void Game::NTF_ScoreCollect(tagScoreCollect_t* pScore) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_ScoreCollect(tagScoreCollect_t* pScore) {
     if (!pScore || stars.empty()) return;
     if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_starfly", false);
     for (Star& star : stars) {
@@ -2086,21 +2278,23 @@ void Game::NTF_ScoreCollect(tagScoreCollect_t* pScore) {
         }
     }
     clearStars();
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
+    App* app = App::sharedGpGameWinApp();
     if (_tagGAMEPLAYER* me = app->GetGamePlayerByUserID(app->GetUserID())) me->nScore += pScore->nStars;
     if (infoPlane && infoPlane->isVisible() && infoPlane->getShownChair() == ownChair())
         infoPlane->update(app->GetUserID(), ownChair());
 }
 
-void Game::LookSafeDeposit() {
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
+template <class Scene, class V>
+void THuziGame<Scene, V>::LookSafeDeposit() {
+    App* app = App::sharedGpGameWinApp();
     if (!app->IsPlayDeposit() || lookOn() || getGameInfo()->GetWelfareID() <= 0) return;
     if (Request* request = getRequest())
         if (request->GC_LookSafeDeposit() > 0) app->SetPending(app->GetPendingSeq(), 21);
 }
 
-void Game::JudgeWelfare(int nSafeDeposit) {
-    CMyGameWinApp* app = CMyGameWinApp::sharedGpGameWinApp();
+template <class Scene, class V>
+void THuziGame<Scene, V>::JudgeWelfare(int nSafeDeposit) {
+    App* app = App::sharedGpGameWinApp();
     if (lookOn() || getGameInfo()->GetWelfareID() < 1) return;
     _tagGAMEPLAYER* me = app->GetGamePlayerByUserID(app->GetUserID());
     const int total = (me ? me->nDeposit : 0) + nSafeDeposit;
@@ -2114,15 +2308,19 @@ void Game::JudgeWelfare(int nSafeDeposit) {
     if (local.tm_hour >= 2 && local.tm_hour <= 5) return;
     cancleKickoff();
     removeChildByTag(kTagWelfare);
-    if (CWelfarePlane* dialog =
-            CWelfarePlane::create(this, config->nDepositLimit, config->nTimesPerDay, config->nGrant - total)) {
+    if (Welfare* dialog =
+            Welfare::create(self(), config->nDepositLimit, config->nTimesPerDay, config->nGrant - total)) {
         dialog->SetUsedCount(count);
         dialog->setPosition(0, 0);
         addChild(dialog, 101, kTagWelfare);
     }
 }
 
-void Game::OnAfterApplyWel(int bSuccess, int a, int b, void* pData, int nLen) {
+template <class Scene, class V>
+void THuziGame<Scene, V>::OnAfterApplyWel(int bSuccess, int a, int b, void* pData, int nLen) {
     SkGame::OnAfterApplyWel(bSuccess, a, b, pData, nLen);
     removeChildByTag(kTagWelfare);
 }
+
+template class THuziGame<Game, HuziPlainOnline>;
+template class THuziGame<zeltGame, HuziZeltOnline>;

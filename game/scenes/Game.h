@@ -1,8 +1,9 @@
-// The table scene of the plain 3-seat Huzi game played against a game
-// server: it owns the game connection, lays out the table once and then
-// walks through the games the server runs (deal, turns, operations, the
-// result), plays for the player on time-out or under trusteeship, and runs
-// the table services (chat, likes, tasks, stars, welfare, pay).
+// The online Huzi table, written once for both variants: it owns the game
+// connection, lays out the table once and then walks through the games the
+// server runs (deal, turns, operations, the result), plays for the player on
+// time-out or under trusteeship, and runs the table services (chat, likes,
+// tasks, stars, welfare, pay). Game is the plain 3-seat table; the 4-seat
+// product variant (zeltGame) changes its layout and a few rules.
 #pragma once
 
 #include <list>
@@ -14,9 +15,22 @@
 class b2World;
 class b2Body;
 class CGameTable;
+class CZeltGameTable;
 class CMyNotify;
+class CZeltNotify;
 class InfoPlane;
 class MyCardManager;
+class ZeltCardManager;
+class ResultPlane;
+class ZeltResultPlane;
+class Game;
+class zeltGame;
+template <class App, class Table, int Seats>
+class TMyPlayerPlane;
+template <class Table>
+class TWelfarePlane;
+template <class Owner>
+class TTaskDialog;
 
 // A seat panel reports a touch.
 class PlaneDelegate {
@@ -25,7 +39,125 @@ public:
     virtual void planeDidTouched(int) = 0;
 };
 
-class Game : public THuziTableScene<CMyGameWinApp, _tagGAME_START_INFO, _tagGAME_WIN_RESULT>, public PlaneDelegate {
+// What the two online tables differ in: their session, connection, rule and
+// view classes, the chair count, the tags of the per-seat widgets by drawing
+// index, and a few timings and record offsets.
+struct HuziPlainOnline {
+    using App = CMyGameWinApp;
+    using Cards = MyCardManager;
+    using Rules = CGameTable;
+    using Notify = CMyNotify;
+    using Requests = CMyRequest;
+    using Result = ResultPlane;
+    static constexpr int kChairs = 3;
+    static constexpr int kSeatTags[] = {32, 10047, 10049};
+    static constexpr int kReadyTags[] = {29, 10050, 10051};
+    static constexpr int kChatTags[] = {10091, 10092, 10093};
+    static constexpr int kHuDigitOffsets[] = {0, 1, 2};
+    // Seconds before the own turn from the stock is asked after a start or
+    // a turned card.
+    static constexpr float kTurnAskDelay = 1.0f;
+    // The start groups are laid at once; the first card goes after 1 s.
+    static constexpr float kStartGroupsDelay = 0.0f;
+    static constexpr float kFirstCardDelay = 1.0f;
+    // The top bar slides away while a game runs.
+    static constexpr bool kTopBarFollowsGame = true;
+    // The result words of the red win and the first of the named wins.
+    static constexpr int kRedWinAt = 3032;
+    static constexpr int kNamedWinsFrom = 3032;
+    static constexpr const char* kLogo = "game_logo.png";
+};
+
+struct HuziZeltOnline {
+    using App = CZeltGameWinApp;
+    using Cards = ZeltCardManager;
+    using Rules = CZeltGameTable;
+    using Notify = CZeltNotify;
+    using Requests = CZeltRequest;
+    using Result = ZeltResultPlane;
+    static constexpr int kChairs = 4;
+    static constexpr int kSeatTags[] = {32, 10047, 10048, 10049};
+    static constexpr int kReadyTags[] = {29, 10050, 10052, 10051};
+    static constexpr int kChatTags[] = {10091, 10092, 10094, 10093};
+    static constexpr int kHuDigitOffsets[] = {0, 1, 3, 2};
+    static constexpr float kTurnAskDelay = 2.0f;
+    static constexpr float kStartGroupsDelay = 1.0f;
+    static constexpr float kFirstCardDelay = 3.0f;
+    static constexpr bool kTopBarFollowsGame = false;
+    static constexpr int kRedWinAt = 3036;
+    static constexpr int kNamedWinsFrom = 3036;
+    static constexpr const char* kLogo = "zelt_game_logo.png";
+};
+
+// Scene: the table class itself (Game or zeltGame); V: one of the two above.
+template <class Scene, class V>
+class THuziGame : public THuziTableScene<typename V::App, _tagGAME_START_INFO, typename V::App::WinResultType>,
+                  public PlaneDelegate {
+public:
+    using App = typename V::App;
+    using Info = typename App::GameInfoType;
+    using WinResult = typename Info::WinResultType;
+    using Cards = typename V::Cards;
+    using Rules = typename V::Rules;
+    using Notify = typename V::Notify;
+    using Seat = TMyPlayerPlane<App, Scene, V::kChairs>;
+    using Welfare = TWelfarePlane<Scene>;
+    using TaskDlg = TTaskDialog<Scene>;
+    using QiPai = HUZI_CARDQI<V::kChairs>;
+    using Thrown = HUZI_CARDTHORW<V::kChairs>;
+    using Turned = HUZI_CARDTURN<V::kChairs>;
+    using Base = THuziTableScene<App, _tagGAME_START_INFO, WinResult>;
+    using typename Base::Request;
+    // What the table uses of its framework bases.
+    using Base::addChild;
+    using Base::autoPlay;
+    using Base::autoPlayTicks;
+    using Base::cancleKickoff;
+    using Base::cardManager;
+    using Base::chatText;
+    using Base::createHelpLayer;
+    using Base::darkMenu;
+    using Base::getAudioEngine;
+    using Base::getChildByTag;
+    using Base::getClock;
+    using Base::getMenuItem;
+    using Base::getRequest;
+    using Base::GetTaskBonusFromServer;
+    using Base::hideWaitArrangeTable;
+    using Base::isGameRunning;
+    using Base::isSafeBoxLocked;
+    using Base::kTagAutoPlayAni;
+    using Base::kTagAutoPlayTip;
+    using Base::kTagChat;
+    using Base::kTagClock;
+    using Base::kTagReadyOwn;
+    using Base::kTagSafeBox;
+    using Base::kTagSeatOwn;
+    using Base::kTagSetting;
+    using Base::kTagStartItem;
+    using Base::kTagStartMenu;
+    using Base::kTagTopBar;
+    using Base::m_bTaskInfoKept;
+    using Base::m_TaskInfo;
+    using Base::menuQuitCallback;
+    using Base::onMoveSaveDeposit;
+    using Base::onStartupSkyPay;
+    using Base::OPE_ClearTable;
+    using Base::playPress;
+    using Base::removeChildByTag;
+    using Base::REQ_SendMsgToServer;
+    using Base::RUL_GetDrawIndexByChairNO;
+    using Base::RUL_GetNextChairNO;
+    using Base::schedule;
+    using Base::scheduleOnce;
+    using Base::scheduleUpdate;
+    using Base::setCardManager;
+    using Base::setConnect;
+    using Base::setKeypadEnabled;
+    using Base::setTouchEnabled;
+    using Base::showWaitArrangeTable;
+    using Base::unschedule;
+
 public:
     // Children by tag.
     enum {
@@ -69,32 +201,30 @@ public:
     };
     // Operation codes of a pending request.
     enum { kPendingChi = 1, kPendingPeng = 2, kPendingPaoLayout = 256, kPendingPaoHand = 512 };
-    static constexpr int kChairs = 3;
+    static constexpr int kChairs = V::kChairs;
     static constexpr float kPointsPerMetre = 32.0f;
 
-    ENG_CREATE_FUNC(Game)
-    // A new scene holding one table; the hall runs it for a room.
-    static eng::Scene* scene();
-    // The live table, or null.
-    static Game* sharedGameScene() { return smGameScene; }
-    // The table registers itself with the game delegate while it lives.
-    Game();
-    ~Game() override;
+    THuziGame();
+    ~THuziGame() override;
+    Scene* self() { return static_cast<Scene*>(this); }
     bool init() override;
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
 
-    // Stores the power-saving settings (not flushed): volumes 0.5, energy
-    // saving and silence on, brightness 182.
-    static void LowPower();
-
     CSkTable* getTable() override;
-    CGameInfoEx* getGameInfo();
+    Info* getGameInfo();
     int getPlayerTagByChair(int nChairNO) override;
     int RUL_GetChairNOByDrawIndex(int nDrawIndex) override;
 
     // ---- building ----
+    // The chat bubbles of the seats, the sort/quit/restart menu and, at the
+    // 4-seat table, its own chat button.
+    virtual void CreateMyChatTip();
+    virtual void CreateSkillMenu();
+    virtual void CreateChatIcon() {}
+    // Where the clock stands for the chair whose turn it is.
+    virtual void placeClock(Clock* clock, int nChairNO);
     void createButton() override;
     void createPlayer() override;
     void createStart() override;
@@ -107,7 +237,7 @@ public:
     void OPE_DXXW() override;
     void NTF_StartGame(_tagSTART_GAME* pStart) override;
     void NTF_GameStart(_tagGAME_START_INFO* pStart) override;
-    void NTF_GameWin(_tagGAME_WIN_RESULT* pResult) override;
+    void NTF_GameWin(WinResult* pResult) override;
     void NTF_PlayerAbort(_tagGAME_ABORT* pAbort) override;
     void updatePlayer(int nTag, int nChairNO) override;
     void restartGame() override;
@@ -118,25 +248,27 @@ public:
     void beginDeal(float dt);
     void dealCards(float dt);
     void afterDeal(float dt);
-    void resultCallback(float dt);
+    virtual void resultCallback(float dt);
     void autoCloseResultCallback(float dt);
     void sendMsgToServer(float dt);
     void waitTooLong(float dt);
-    void restartGameEx();
+    virtual void restartGameEx();
     // Slides the top bar into view, or up to a strip.
-    void OPE_ShowTopBase(bool show);
+    virtual void OPE_ShowTopBase(bool show);
     void menuRestartCallback(eng::Ref* sender);
     static int getPointLevel(int nScore);
     // The result as the dialog shows it: the winner's laid groups appended
     // to the hu units, as many as the record holds.
-    _tagGAME_WIN_RESULT resultForDialog(const _tagGAME_WIN_RESULT& result) const;
+    WinResult resultForDialog(const WinResult& result) const;
 
     // ---- moves ----
     void NTF_GameMsg(_tagGAME_MSG* pMsg) override;
-    void OPE_QiPai(const _tagHUZI_CARDQI& qi);
+    virtual void OPE_QiPai(const QiPai& qi);
+    // The start groups of every chair and their hu points.
+    void QiPaiHaveTi(float dt);
     using SkGame::OPE_ThrowCard;
-    void OPE_ThrowCard(const _tagHUZI_CARDTHORW& thrown);
-    void OPE_TurnOneCard(const _tagHUZI_CARDTURN& turned);
+    void OPE_ThrowCard(const Thrown& thrown);
+    void OPE_TurnOneCard(const Turned& turned);
     void OPE_Operate(const _tagHUZI_CARDOPE& ope);
     void OPE_ShowWait(bool show);
     void OPE_Guo();
@@ -213,7 +345,7 @@ public:
     void NTF_TaskInfo(tagTASK_INFO* pInfo) override;
     void NTF_TaskGain(tagTASK_GAIN* pGain) override;
     void OPE_ShowTaskNew();
-    void AddTaskCountInfo(const _tagGAME_WIN_RESULT& result);
+    void AddTaskCountInfo(const WinResult& result);
     void NTF_FinishTask(tagFinishTask_t* pTask) override;
     void FinishTask(int nIndex);
     void autoHideTask(float dt);
@@ -235,11 +367,11 @@ public:
     int getTaskReward() const { return taskReward; }
     std::size_t starCount() const { return stars.size(); }
     b2World* getWorld() const { return world; }
-    MyCardManager* huziCards() const;
-    CMyNotify* getNotify() const { return notify; }
+    Cards* huziCards() const;
+    Notify* getNotify() const { return notify; }
     const tagUpPlayerRes_t& likeRecord(int nChairNO) const { return likeRecords[nChairNO % kChairs]; }
 
-private:
+protected:
     struct Star {
         eng::Node* sprite;
         b2Body* body;
@@ -248,6 +380,12 @@ private:
     bool lookOn();
     int ownChair();
     bool ownFollows(int nChairNO);
+    // No chair of a move record may operate.
+    static bool noFlags(const int (&flags)[kChairs]) {
+        for (int f : flags)
+            if (f != 0) return false;
+        return true;
+    }
     void storeStatus(int nStatus);
     void targetCard(int& nCardID, int& nSeat);
     void handOf(int* ids, int* counts);
@@ -258,10 +396,8 @@ private:
     void playVoice(const char* name, int nChairNO);
     void showNode(int tag, bool show);
 
-    static Game* smGameScene;
-
-    CMyNotify* notify = nullptr;
-    CGameTable* gameTable = nullptr;
+    Notify* notify = nullptr;
+    Rules* gameTable = nullptr;
     InfoPlane* infoPlane = nullptr;
     unsigned dealEffectId = 0;
     bool isDealing = false;
@@ -276,11 +412,33 @@ private:
     bool taskRewardCounted = true;
     std::vector<int> localTasks;
     int pendingOperation = 0;
-    _tagHUZI_CARDQI qiPai = {};
+    QiPai qiPai = {};
     _tagHUZI_CARDOPE operation = {};
-    _tagHUZI_CARDTURN turn = {};
+    Turned turn = {};
     std::vector<_tagCARDS_UNIT> laidUnits[kChairs];
     b2World* world = nullptr;
     std::list<Star> stars;
     int moveDepositAmount = -1;
 };
+
+class Game : public THuziGame<Game, HuziPlainOnline> {
+public:
+    ENG_CREATE_FUNC(Game)
+    // A new scene holding one table; the hall runs it for a room.
+    static eng::Scene* scene();
+    // The live table, or null.
+    static Game* sharedGameScene() { return smGameScene; }
+    // The table registers itself with the game delegate while it lives.
+    Game();
+    ~Game() override;
+
+    // Stores the power-saving settings (not flushed): volumes 0.5, energy
+    // saving and silence on, brightness 182.
+    static void LowPower();
+
+private:
+    static Game* smGameScene;
+};
+
+extern template class THuziGame<Game, HuziPlainOnline>;
+extern template class THuziGame<zeltGame, HuziZeltOnline>;

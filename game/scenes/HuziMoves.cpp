@@ -17,12 +17,13 @@ bool wholeRecord(const _tagGAME_MSG* msg, std::size_t size) {
 
 }  // namespace
 
-bool checkMove(const _tagGAME_MSG* msg) {
+bool checkMove(const _tagGAME_MSG* msg, int nChairs) {
     if (!msg) return false;
+    const bool four = nChairs == 4;
     switch (msg->nMsgID) {
-    case huzimsg::kQiPai: return wholeRecord(msg, sizeof(_tagHUZI_CARDQI));
-    case huzimsg::kThrowCard: return wholeRecord(msg, sizeof(_tagHUZI_CARDTHORW));
-    case huzimsg::kTurnCard: return wholeRecord(msg, sizeof(_tagHUZI_CARDTURN));
+    case huzimsg::kQiPai: return wholeRecord(msg, four ? sizeof(_tagZELT_CARDQI) : sizeof(_tagHUZI_CARDQI));
+    case huzimsg::kThrowCard: return wholeRecord(msg, four ? sizeof(_tagZELT_CARDTHORW) : sizeof(_tagHUZI_CARDTHORW));
+    case huzimsg::kTurnCard: return wholeRecord(msg, four ? sizeof(_tagZELT_CARDTURN) : sizeof(_tagHUZI_CARDTURN));
     case huzimsg::kOperate: {
         if (!wholeRecord(msg, sizeof(_tagHUZI_CARDOPE))) return false;
         const int n = recordOf<_tagHUZI_CARDOPE>(msg)->nUnitCount;

@@ -19,45 +19,64 @@ enum {
     HUZI_FLAG_PAO_HAND = 0x200,
 };
 
-// Start of play (19840340, 200 bytes).
-struct _tagHUZI_CARDQI {
-    int nChairNO;                // 0: receives the first card
-    int nCardID;                 // 4
-    int nClockChair;             // 8
-    int nClockSeconds;           // 12
-    int nFlags[3];               // 16
-    int nStatus;                 // 28
-    _tagCARDS_UNIT units[3][2];  // 32: groups revealed at the start (kind 0: none)
-    int nHuPoints[3][2];         // 176: as the owner, as the others see them
+// Start of play (19840340): 200 bytes at the 3-seat table, 260 at the
+// 4-seat one.
+template <int Chairs>
+struct HUZI_CARDQI {
+    int nChairNO;                     // 0: receives the first card
+    int nCardID;                      // 4
+    int nClockChair;                  // 8
+    int nClockSeconds;                // 12
+    int nFlags[Chairs];               // 16
+    int nStatus;                      //
+    _tagCARDS_UNIT units[Chairs][2];  // groups revealed at the start (kind 0: none)
+    int nHuPoints[Chairs][2];         // as the owner, as the others see them
 };
+using _tagHUZI_CARDQI = HUZI_CARDQI<3>;
+using _tagZELT_CARDQI = HUZI_CARDQI<4>;
 GAME_RECORD_SIZE(_tagHUZI_CARDQI, 200);
 GAME_FIELD_AT(_tagHUZI_CARDQI, units, 32);
 GAME_FIELD_AT(_tagHUZI_CARDQI, nHuPoints, 176);
+GAME_RECORD_SIZE(_tagZELT_CARDQI, 260);
+GAME_FIELD_AT(_tagZELT_CARDQI, nStatus, 32);
+GAME_FIELD_AT(_tagZELT_CARDQI, units, 36);
+GAME_FIELD_AT(_tagZELT_CARDQI, nHuPoints, 228);
 
-// A thrown card (19840341, 32 bytes).
-struct _tagHUZI_CARDTHORW {
-    int nChairNO;       // 0
-    int nCardID;        // 4
-    int nClockChair;    // 8
-    int nClockSeconds;  // 12
-    int nFlags[3];      // 16
-    int nStatus;        // 28
+// A thrown card (19840341): 32 bytes, 36 at the 4-seat table.
+template <int Chairs>
+struct HUZI_CARDTHORW {
+    int nChairNO;        // 0
+    int nCardID;         // 4
+    int nClockChair;     // 8
+    int nClockSeconds;   // 12
+    int nFlags[Chairs];  // 16
+    int nStatus;         //
 };
+using _tagHUZI_CARDTHORW = HUZI_CARDTHORW<3>;
+using _tagZELT_CARDTHORW = HUZI_CARDTHORW<4>;
 GAME_RECORD_SIZE(_tagHUZI_CARDTHORW, 32);
+GAME_RECORD_SIZE(_tagZELT_CARDTHORW, 36);
+GAME_FIELD_AT(_tagZELT_CARDTHORW, nStatus, 32);
 
-// A card turned from the stock (19840342, 64 bytes).
-struct _tagHUZI_CARDTURN {
+// A card turned from the stock (19840342): 64 bytes, 68 at the 4-seat table.
+template <int Chairs>
+struct HUZI_CARDTURN {
     int nChairNO;         // 0
     int nCardID;          // 4
     int nClockChair;      // 8
     int nClockSeconds;    // 12
-    int nFlags[3];        // 16
-    int nStatus;          // 28
-    _tagCARDS_UNIT unit;  // 32: sao, ti or smelly sao made at once (kind 0: none)
-    int nHuPoints[2];     // 56
+    int nFlags[Chairs];   // 16
+    int nStatus;          //
+    _tagCARDS_UNIT unit;  // sao, ti or smelly sao made at once (kind 0: none)
+    int nHuPoints[2];     //
 };
+using _tagHUZI_CARDTURN = HUZI_CARDTURN<3>;
+using _tagZELT_CARDTURN = HUZI_CARDTURN<4>;
 GAME_RECORD_SIZE(_tagHUZI_CARDTURN, 64);
 GAME_FIELD_AT(_tagHUZI_CARDTURN, nHuPoints, 56);
+GAME_RECORD_SIZE(_tagZELT_CARDTURN, 68);
+GAME_FIELD_AT(_tagZELT_CARDTURN, unit, 36);
+GAME_FIELD_AT(_tagZELT_CARDTURN, nHuPoints, 60);
 
 // An operation (19840343 both ways, 100 bytes).
 struct _tagHUZI_CARDOPE {
@@ -86,9 +105,9 @@ const T* recordOf(const _tagGAME_MSG* msg) {
 }
 
 // Whether the message carries a whole move record for its id (19840340 to
-// 19840343) that can be used; logs and answers false for a bad one. Ids
-// without a record answer true.
-bool checkMove(const _tagGAME_MSG* msg);
+// 19840343) of a table of nChairs (3 or 4) that can be used; logs and
+// answers false for a bad one. Ids without a record answer true.
+bool checkMove(const _tagGAME_MSG* msg, int nChairs = 3);
 
 // An operation request: all zero, every card slot -1, then the groups.
 _tagHUZI_CARDOPE operationRequest(const std::vector<_tagCARDS_UNIT>& units);
