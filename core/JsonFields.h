@@ -1,6 +1,8 @@
 // Type-safe readers of JSON documents from files and servers: a member that
 // is missing or of the wrong type reads as null, 0, false or "", never
-// throws.
+// throws. The checked readers (read*) instead say whether the member is
+// there with the type asked, so a reply can be refused as a whole before
+// any of it is used.
 #pragma once
 
 #include <string>
@@ -23,5 +25,17 @@ inline bool boolAt(const Json::Value& v, const char* key) { return boolOf(member
 inline std::string textAt(const Json::Value& v, const char* key, bool scalars = false) {
     return textOf(member(v, key), scalars);
 }
+
+// Checked readers: true, with *out set, only when v is an object whose
+// member key has the type asked; otherwise false and *out unchanged.
+// An int is a whole number that fits; a bool a JSON boolean; a text a JSON
+// string.
+bool readInt(const Json::Value& v, const char* key, int* out);
+bool readInt64(const Json::Value& v, const char* key, long long* out);
+bool readBool(const Json::Value& v, const char* key, bool* out);
+bool readText(const Json::Value& v, const char* key, std::string* out);
+// A whole number given as a text of decimal digits (an optional leading
+// minus) that fits an int, or as a JSON int.
+bool readIntText(const Json::Value& v, const char* key, int* out);
 
 }  // namespace jsonf

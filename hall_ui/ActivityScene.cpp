@@ -59,26 +59,34 @@ std::string ActivityScene::getPayActivityUrl() {
     return base;
 }
 
-std::string ActivityScene::genWebUrl(long t) {
-    ICore* core = ICore::sharedCore();
-    GameData* data = GameData::sharedGameData();
-    GameConfig* config = data->getGameConfig();
+std::string ActivityScene::deviceId() {
     char hard[kJniIdBufferSize] = {};
     char imei[kJniIdBufferSize] = {};
     char system[kJniIdBufferSize] = {};
-    data->getHardId(hard);
+    GameData::sharedGameData()->getHardId(hard);
     JniUtils_getImei(imei);
     JniUtils_getSystemId(system);
-    const std::string device = std::string(hard) + "," + imei + "," + system;
+    for (char* id : {hard, imei, system}) id[kJniIdBufferSize - 1] = '\0';
+    return std::string(hard) + "," + imei + "," + system;
+}
+
+std::string ActivityScene::signedQuery(const char* path, long t) {
+    ICore* core = ICore::sharedCore();
+    GameConfig* config = GameData::sharedGameData()->getGameConfig();
+    const std::string device = deviceId();
     const int uid = core->getUserId();
     const std::string stamp = std::to_string(t) + "000";
     const std::string key = QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|" + device + "|" +
                                       std::to_string(uid) + "|" + stamp);
-    const char* colour = HallInterface::getActivityBGColor();
-    return getPayActivityUrl() + "MobileGameActivity/Activities?UID=" + std::to_string(uid) +
+    return getPayActivityUrl() + path + "?UID=" + std::to_string(uid) +
            "&UserName=" + eng::urlEscape(core->getLastUtf8Name()) + "&MobileGameAbbr=" + config->getAppName() +
            "&MobileDeviceID=" + device + "&AppClientID=" + config->getAppClientId() + "&Key=" + key +
-           "&CreateTime=" + stamp + "&t=transp&lc=" + (colour ? colour : "");
+           "&CreateTime=" + stamp;
+}
+
+std::string ActivityScene::genWebUrl(long t) {
+    const char* colour = HallInterface::getActivityBGColor();
+    return signedQuery("MobileGameActivity/Activities", t) + "&t=transp&lc=" + (colour ? colour : "");
 }
 
 std::string ActivityScene::genWebUrl() { return genWebUrl(static_cast<long>(std::time(nullptr))); }

@@ -26,6 +26,12 @@ public:
 
     // The activity server's base URL, ending with "/".
     static std::string getPayActivityUrl();
+    // "hard id,IMEI,system id" of this device, as the activity server takes it.
+    static std::string deviceId();
+    // The activity server's address of the path with the user's signed
+    // query at the time t (seconds since 1970): UID, UserName, MobileGameAbbr,
+    // MobileDeviceID, AppClientID, Key and CreateTime.
+    static std::string signedQuery(const char* path, long t);
     // The signed page URL at the time t (seconds since 1970).
     static std::string genWebUrl(long t);
     std::string genWebUrl();

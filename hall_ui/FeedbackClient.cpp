@@ -151,9 +151,11 @@ void FeedbackClient::onObtainFeedbackMsgOk(eng::HttpClient*, eng::HttpResponse* 
 void FeedbackClient::onObtainFeedbackStateOk(eng::HttpClient*, eng::HttpResponse* response) {
     Json::Value reply;
     if (readObject(response, &reply)) {
-        const bool ok = jsonf::boolAt(reply, "is_success");
+        // A success must carry its state as a number: without it nothing is known.
+        int state = -1;
+        const bool ok = jsonf::boolAt(reply, "is_success") && jsonf::readInt(reply, "data", &state);
         if (FeedbackUIDesign* ui = getFeedbackUI())
-            ui->onObtainFeedbackStateOk(ok, ok ? jsonf::intAt(reply, "data") : -1, jsonf::textAt(reply, "message"));
+            ui->onObtainFeedbackStateOk(ok, ok ? state : -1, jsonf::textAt(reply, "message"));
     }
     onRequestCallback();
 }

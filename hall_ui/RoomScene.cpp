@@ -62,6 +62,7 @@ std::tm localNow() {
 }  // namespace
 
 RoomScene::~RoomScene() {
+    FeedbackProxy::releaseFeedbackClient(m_pFeedbackClient);
     pugeScene();
     if (m_pRoomPanels) m_pRoomPanels->release();
     if (m_pAreaPanels) m_pAreaPanels->release();
@@ -221,6 +222,8 @@ bool RoomScene::init(bool) {
     HallInterface::logEvent("scene_room", nullptr);
     eng::HttpClient::getInstance()->setTimeoutForConnect(kHttpConnectSeconds);
     eng::HttpClient::getInstance()->setTimeoutForRead(kHttpReadSeconds);
+    getAnnouncement();
+    createFeedbackClient();
     return true;
 }
 
@@ -372,6 +375,7 @@ void RoomScene::EnterRoomScene() {
     AudioEngine::shareAudioEngine()->startBackgroundMusic();
     m_pCore->destroyRoomClient();
     updateRoomUserNumbers(0);
+    getPayActivity(0);
     if (m_pHallCore->hasFlag(HallCore::kFlagReloginAfterReset)) {
         startLogin(false);
     } else if (m_pHallCore->areRoomsFetched()) {

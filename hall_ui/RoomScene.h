@@ -8,6 +8,7 @@
 
 #include "core/BaseScene.h"
 #include "core/DialogListeners.h"
+#include "hall_ui/FeedbackClient.h"
 #include "hall_ui/LoginLayer.h"
 #include "hall_ui/UpdateLayer.h"
 
@@ -18,13 +19,16 @@ class Label;
 class Layer;
 class Node;
 class MenuItemToggle;
+class HttpClient;
+class HttpResponse;
+class LayerColor;
 class Scene;
 class Sprite;
 class SpriteBatchNode;
 }  // namespace eng
 class CUnTouchedLayer;
 
-class RoomScene : public BaseScene, public OnLoginLayerListener, public UpdateLayerListener {
+class RoomScene : public BaseScene, public OnLoginLayerListener, public UpdateLayerListener, public FeedbackUIDesign {
 public:
     // Child tags of the lobby layer (other screens find them by these).
     enum Tag {
@@ -35,6 +39,8 @@ public:
         kTagSettings = 8,
         kTagQrDialog = 9,
         kTagCheckIn = 10,
+        kTagCheckInSuccess = 13,
+        kTagWelfareDialog = 14,
         kTagLoginLayer = 103,
         kTagCards = 104,
         kTagPayCentre = 107,
@@ -42,6 +48,7 @@ public:
         kTagSilenceToggle = 115,
         kTagHelpButton = 116,
         kTagServiceButton = 117,
+        kTagFeedbackBadge = 118,
         kTagShareButton = 119,
         kTagShareAnimation = 120,
         kTagFullBackground = 121,
@@ -78,6 +85,16 @@ public:
     static constexpr int kMaxPassword = 16;
     // The room id of the offline table.
     static constexpr int kOfflineRoomId = -2000;
+    // Welfare states (welfareState).
+    enum WelfareState {
+        kWelfareMayReceive = 0,
+        kWelfareNotEligible = 1,
+        kWelfareUsedUp = 2,
+        kWelfareInitial = 3,
+        kWelfareAsked = 5,
+    };
+    static constexpr float kFeedbackStateSeconds = 2400.0f;
+    static constexpr int kAnnouncementHeight = 40;
 
     RoomScene() = default;
     ~RoomScene() override;
@@ -109,6 +126,9 @@ public:
     void onLogonSucceed() override;
     void onCheckVersionSucceed() override;
     void onQueryUserGameInfoSucceed() override;
+    void onQueryWelfareConfigComplete(int status, int lowerLimit) override;
+    void onQueryWelfarePresentCountComplete() override;
+    void onQueryApplyWelfareComplete(int status) override;
     void onRegUserOk() override;
     void onGameExitButtonClick() override;
     void onLoginObjectNotExsit() override;
@@ -145,6 +165,56 @@ public:
     void updateLoginedScene(float dt);
     void onQueryUserGameInfo();
     void onSignupResult();
+
+    // ---- web services (RoomSceneWeb.cpp)
+    // Welfare: present count, then configuration, then (service open) the
+    // safe-box sum, then the decision.
+    void OnGetWelfareConfig();
+    void queryWelfarePresentCount();
+    void queryWelfareConfig();
+    // The safe-box sum of the welfare check arrived.
+    void onQueryWelfareConfigSucceed(int safeSum);
+    // The welfare dialog's receive button.
+    void OnApplyWelfare();
+    void createWelfareLayer();
+    // The promotion present's result dialog.
+    void createPresentDialog(bool granted);
+    void createWelfareNotice();
+    void hideWelfareNotice();
+    // Today's welfare receipts of the logged-on user, and one more.
+    int GetWelfareCount();
+    void AddWelfareCount();
+    std::string getWelfareUrlParas();
+    // The welfare service's address of the path with the query.
+    std::string getWelfareUrl(const char* path, const std::string& params);
+    // Reports the paid task to the task service.
+    void SaveTaskData();
+    void getAnnouncement();
+    void showAnnouncement();
+    void announcementUpdate(float dt);
+    void getPayActivity(float dt);
+    void checkPayActivity();
+    void showActivityN();
+    void hideActivitN();
+    void obtainFeedbackState(float dt);
+    void obtainFeedbackStatePeriodically(float interval);
+    void markNewFeedbackReply();
+    void dismissNewFeedbackReply();
+
+    // ---- FeedbackUIDesign
+    bool isDebug() override;
+    void onSubmitFeedbackOk(bool, const std::string&) override {}
+    void onObtainFeedbackMsgListOk(bool, const Json::Value&, const std::string&) override {}
+    void onObtainFeedbackStateOk(bool ok, int state, const std::string& text) override;
+
+    // ---- reply handlers of the web services
+    void onQueryWelfarePresentCountCompleted(eng::HttpClient* client, eng::HttpResponse* response);
+    void onQueryWelfareConfigCompleted(eng::HttpClient* client, eng::HttpResponse* response);
+    void onQueryApplyWelfareCompleted(eng::HttpClient* client, eng::HttpResponse* response);
+    void onCheckPresentCompleted(eng::HttpClient* client, eng::HttpResponse* response);
+    void onSaveTaskDataCompleted(eng::HttpClient*, eng::HttpResponse*) {}
+    void onAnnouncementCompleted(eng::HttpClient* client, eng::HttpResponse* response);
+    void onGetPayActivityCompleted(eng::HttpClient* client, eng::HttpResponse* response);
 
     // ---- frame
     void initLocalConfig();
@@ -229,6 +299,19 @@ public:
     bool isQuitTipArmed() const { return m_bQuitTipArmed; }
     bool isTypedLogin() const { return m_bTypedLogin; }
     bool areAreasRequested() const { return m_bAreasRequested; }
+    int getWelfareState() const { return m_nWelfareState; }
+    void setWelfareState(int state) { m_nWelfareState = state; }
+    int getWelfareLowerLimit() const { return m_nWelfareLowerLimit; }
+    int getWelfareUpperLimit() const { return m_nWelfareUpperLimit; }
+    int getWelfarePresentCount() const { return m_nWelfarePresentCount; }
+    int getWelfareDailyLimit() const { return m_nWelfareDailyLimit; }
+    int getFloorRewardCount() const { return m_nFloorRewardCount; }
+    int getFloorRewardUserCount() const { return m_nFloorRewardUserCount; }
+    eng::Sprite* getWelfareNotice() const { return m_pWelfareNotice; }
+    const std::string& getAnnouncementText() const { return m_strAnnouncementText; }
+    eng::Label* getAnnouncementLabel() const { return m_pAnnouncementLabel; }
+    int getPayActivityPolls() const { return m_nPayActivityPolls; }
+    FeedbackClient* getFeedbackClient() const { return m_pFeedbackClient; }
 
 private:
     using BaseScene::init;
@@ -242,6 +325,10 @@ private:
     // Where the sheet's pictures go: the batch node, or the lobby itself
     // when the sheet's texture is missing.
     eng::Node* artParent();
+    // A GET of the URL whose reply reaches handler on the lobby (the request
+    // keeps the lobby alive until then).
+    void sendWebQuery(const std::string& url, const char* tag, eng::SEL_HttpResponse handler);
+    void createFeedbackClient();
 
     eng::SpriteBatchNode* m_pBatch = nullptr;
     eng::Array* m_pRoomPanels = nullptr;
@@ -271,6 +358,21 @@ private:
     bool m_bTypedLogin = false;
     std::string m_strTypedName;  // GBK
     std::string m_strTypedPassword;
+
+    // ---- web services
+    int m_nWelfareState = kWelfareInitial;
+    int m_nWelfareLowerLimit = 0;
+    int m_nWelfareUpperLimit = 0;
+    int m_nWelfarePresentCount = -1;
+    int m_nWelfareDailyLimit = 0;
+    int m_nFloorRewardCount = 0;
+    int m_nFloorRewardUserCount = 0;
+    bool m_bWelfarePresentOpen = false;
+    eng::Sprite* m_pWelfareNotice = nullptr;
+    std::string m_strAnnouncementText;
+    eng::Label* m_pAnnouncementLabel = nullptr;
+    int m_nPayActivityPolls = 0;
+    FeedbackClient* m_pFeedbackClient = nullptr;
 };
 
 // The quick sign-up result's "next time": only closes it.

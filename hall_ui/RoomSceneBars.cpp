@@ -485,8 +485,6 @@ void RoomScene::onMoreButtonClicked(eng::Ref*, unsigned) {
     if (m_pMorePanel) m_pMorePanel->setVisible(!m_pMorePanel->isVisible());
 }
 
-void RoomScene::onPresent(eng::Ref*, unsigned) { press(); }
-
 void RoomScene::onStartGameClicked(eng::Ref*, unsigned) {
     HallInterface::recordHallEvent(5);
     press();

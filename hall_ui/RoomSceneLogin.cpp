@@ -198,6 +198,13 @@ void RoomScene::onQueryUserGameInfoSucceed() {
     onQueryUserGameInfo();
     onSignupResult();
     onWaitingButton();
+    OnGetWelfareConfig();
+    if (m_pFeedbackClient) {
+        FeedbackClientParaGettor gettor;
+        HttpParams params = gettor.initFeedbackParas(GameData::sharedGameData());
+        params["curLayer"] = "RoomScene";
+        m_pFeedbackClient->setClientParas(params);
+    }
 }
 
 void RoomScene::onQueryUserGameInfo() {

@@ -151,20 +151,17 @@ void PayScene::onMoveSafeDepositSucceed() {
     m_nDepositToMove = 0;
 }
 
-void PayScene::SaveTaskData() {
-    const int user = m_pCore->getUserId();
+std::string PayScene::saveTaskUrl(int user) {
     const std::string key = QemMD5Hex(formatText("%d|%d|%d", {user, 26, 1}));
     std::string base = zq::keys::getSetting(zq::keys::kTaskServer);
     while (!base.empty() && base.back() == '/') base.pop_back();
-    const std::string url =
-        base + formatText("/baas/save?uid=%d&mgid=%d&%s=%d&issplit=1&key=%s", {user, 26, "task_progress_pay", 1, key});
-    eng::HttpRequest* request = new eng::HttpRequest();
-    request->setUrl(url);
-    request->setRequestType(eng::HttpRequest::Type::GET);
-    request->setResponseCallback(this, httpresponse_selector(PayScene::onCheckSaveTaskDataCompleted));
-    request->setTag("SAVETASKDATA");
-    eng::HttpClient::getInstance()->send(request);
-    request->release();
+    return base +
+           formatText("/baas/save?uid=%d&mgid=%d&%s=%d&issplit=1&key=%s", {user, 26, "task_progress_pay", 1, key});
+}
+
+void PayScene::SaveTaskData() {
+    eng::HttpClient::getInstance()->sendGet(saveTaskUrl(m_pCore->getUserId()), "SAVETASKDATA", this,
+                                            httpresponse_selector(PayScene::onCheckSaveTaskDataCompleted));
 }
 
 void PayScene::onCheckSaveTaskDataCompleted(eng::HttpClient*, eng::HttpResponse*) {}

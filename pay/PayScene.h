@@ -4,6 +4,8 @@
 // progress to the task server.
 #pragma once
 
+#include <string>
+
 #include "core/BaseScene.h"
 #include "pay/MobilePayListener.h"
 
@@ -34,6 +36,8 @@ public:
     static void calcSafeDeposit(int price, int& amount);
     void moveSafeDeposit(float dt);
     void SaveTaskData();
+    // The task service's signed report that the user did the paid task.
+    static std::string saveTaskUrl(int userId);
     void onCheckSaveTaskDataCompleted(eng::HttpClient*, eng::HttpResponse*);
 
     void onKeyBackClicked() override { goBack(nullptr); }

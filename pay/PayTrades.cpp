@@ -116,13 +116,7 @@ std::string PayTrades::deviceQuery() {
 }
 
 void PayTrades::send(const std::string& url, const char* tag, eng::SEL_HttpResponse handler, int code) {
-    eng::HttpRequest* request = new eng::HttpRequest();
-    request->setUrl(url);
-    request->setRequestType(eng::HttpRequest::Type::GET);
-    request->setResponseCallback(this, handler);
-    request->setTag(tag);
-    eng::HttpClient::getInstance()->send(request);
-    request->release();
+    eng::HttpClient::getInstance()->sendGet(url, tag, this, handler);
     m_pOwner->requestStart(code);
 }
 

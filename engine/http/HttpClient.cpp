@@ -124,6 +124,16 @@ bool HttpClient::stopping() const {
     return stop_;
 }
 
+void HttpClient::sendGet(const std::string& url, const std::string& tag, Ref* target, SEL_HttpResponse selector) {
+    HttpRequest* request = new HttpRequest();
+    request->setUrl(url);
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setResponseCallback(target, selector);
+    request->setTag(tag);
+    send(request);
+    request->release();
+}
+
 void HttpClient::send(HttpRequest* request) {
     if (!request) return;
     auto* response = new HttpResponse(request);  // retains the request
