@@ -22,6 +22,7 @@
 #include "engine/TouchDispatcher.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "hall/ICore.h"
+#include "hall_ui/SalaryDialog.h"
 
 namespace {
 
@@ -255,8 +256,18 @@ void MoneyBoxPlane::updateEditDeposit(int amount) { setAmountText(std::min(amoun
 
 void MoneyBoxPlane::updateTransferDeposit(int amount) { setAmountText(amount); }
 
-void MoneyBoxPlane::updatePlaneSalary(int) {
-    // Only the deposit-gift panel shows the salary; this dialog has none open.
+void MoneyBoxPlane::updatePlaneSalary(int amount) {
+    // Found by its tag, so a panel already closed is never reached.
+    if (auto* gift = dynamic_cast<DepositGetPlane*>(getChildByTag(kTagDepositGift))) gift->setSalaryEnable(amount);
+}
+
+void MoneyBoxPlane::getDeposit(eng::Ref*) {
+    HallInterface::logEvent("button_getdeposit", nullptr);
+    removeChildByTag(kTagDepositGift);
+    if (DepositGetPlane* gift = DepositGetPlane::create()) {
+        gift->setPosition(0, 0);
+        addChild(gift, 100, kTagDepositGift);
+    }
 }
 
 void MoneyBoxPlane::queryMoneybox() {

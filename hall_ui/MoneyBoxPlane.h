@@ -20,6 +20,7 @@ public:
     static constexpr int kTagBackground = 5;
     static constexpr int kTagAmountBox = 6;
     static constexpr int kTagPasswordPrompt = 10;
+    static constexpr int kTagDepositGift = 11;
     static constexpr int kTagMenu = 12;
     static constexpr int kTagSaveItem = 13;
     static constexpr int kTagTakeItem = 14;
@@ -53,6 +54,8 @@ public:
     void sureSave(eng::Ref* sender);
     void sureDeposit(eng::Ref* sender);
     void closeBox(eng::Ref* sender);
+    // Opens the deposit-gift panel over the dialog.
+    void getDeposit(eng::Ref* sender);
     void gotoCharge(eng::Ref*) {}
     void setSaveButtonEnable(bool enabled);
     void setDepositButtonEnable(bool enabled);

@@ -11,6 +11,8 @@
 #include "hall_ui/FeedbackClient.h"
 #include "hall_ui/LoginLayer.h"
 #include "hall_ui/UpdateLayer.h"
+#include "hall_ui/WelfareLayer.h"
+#include "pay/MobilePayListener.h"
 
 namespace eng {
 class Array;
@@ -28,7 +30,12 @@ class SpriteBatchNode;
 }  // namespace eng
 class CUnTouchedLayer;
 
-class RoomScene : public BaseScene, public OnLoginLayerListener, public UpdateLayerListener, public FeedbackUIDesign {
+class RoomScene : public BaseScene,
+                  public OnLoginLayerListener,
+                  public UpdateLayerListener,
+                  public FeedbackUIDesign,
+                  public MobilePayListener,
+                  public WelfareListener {
 public:
     // Child tags of the lobby layer (other screens find them by these).
     enum Tag {
@@ -175,7 +182,7 @@ public:
     // The safe-box sum of the welfare check arrived.
     void onQueryWelfareConfigSucceed(int safeSum);
     // The welfare dialog's receive button.
-    void OnApplyWelfare();
+    void OnApplyWelfare() override;
     void createWelfareLayer();
     // The promotion present's result dialog.
     void createPresentDialog(bool granted);
@@ -281,6 +288,65 @@ public:
     void onGetNewTableSucceed() override;
     void startGameCenter(float dt);
 
+    // ---- silver: safe box, deposit offers, salary, pay centre
+    // The silver a deposit package of that price puts in the safe box; any
+    // other price leaves amount as it is.
+    static void calcSafeDeposit(int price, int& amount);
+    // Seconds between the pay-task move's tries, the ticks it runs at most,
+    // and the ticks a try waits for its answer before the next one.
+    static constexpr float kMoveTickSeconds = 1.0f;
+    static constexpr int kMoveTickLimit = 10;
+    static constexpr int kMoveAnswerTicks = 3;
+    static constexpr int kZSafeBox = 101;
+    static constexpr int kZSalary = 102;
+    static constexpr int kZPayCentre = 10;
+    static constexpr int kPayCentrePriority = -138;
+    void popupSaveBox(int safeBoxSum, int gameDeposit, int take, int save);
+    void showDepositNotEnoughDialog(int a, int b) override;
+    void showDepositNotEnoughDialog(const char* text, OnPositiveClickListener* positive,
+                                    OnNegativeClickListener* negative) override;
+    bool bIsShowDepositNotEnoughDialog();
+    void onMoveDepositPositiveClick(int shortfall) override;
+    void onStartupSkyPayPositiveClick(int amount) override;
+    void onTransferDepositPositiveClick(int surplus) override;
+    void onNeedDXXWPositiveClick(int roomId) override;
+    void onDepositLimitPositiveClick(int amount) override;
+    void onKeepDepositPositiveClick(int amount) override;
+    void onQuerySafeDepositSucceed(int sum, int passwordFlag) override;
+    void onQueryBackDepositSucceed(int sum) override;
+    void onQuerySalaryDepositSucceed(int salary) override;
+    void onMoveSafeDepositSucceed() override;
+    void onMoveBackDepositSucceed() override;
+    void onTransferSafeDepositSucceed() override;
+    void onTransferBackDepositSucceed() override;
+    void onTakeSalaryDepositSucceed() override;
+    void onGetRndKeySucceed(int key) override;
+    void onBuyVipResultFailed() override;
+    void createPayLayer();
+    void setPayWantedTab(int tab) { m_nPayWantedTab = tab; }
+    // One tick of the pay-task move.
+    void moveSafeDeposit(float dt);
+    void payNotify() {}
+    void showDepositOverFlowForArea(int, int);
+    void onTransferDepositPositiveClickForArea(int amount, int deposit);
+    // A quiet web request holds the lobby until its reply.
+    void onRequestStartQuiet(int);
+    void onRequestFinishQuiet(int);
+    // ---- MobilePayListener
+    void onSuccess(const char* price, bool exchange) override;
+    void onError(int, const char*) override {}
+    void onCancel() override {}
+    void onLayerRemoved() override;
+    void onRequestStart(int code) override;
+    void onRequestFinish(int code) override;
+    // ---- daily check-in
+    // Opens the check-in dialog from the user's record of today, or fetches
+    // the period; afterLogin opens it only when today's reward waits.
+    void openCheckIn(bool afterLogin);
+    void onGetCheckInCompleted(bool succeeded, const std::string& body, bool afterLogin);
+    // The dialog's receive reply was parsed into the hall's record.
+    void onCheckInReceived();
+
     // ---- read by tests and the other lobby pieces
     eng::ControlButton* getHeadButton() const { return m_pHeadButton; }
     eng::ControlButton* getStartButton() const { return m_pStartButton; }
@@ -312,6 +378,13 @@ public:
     eng::Label* getAnnouncementLabel() const { return m_pAnnouncementLabel; }
     int getPayActivityPolls() const { return m_nPayActivityPolls; }
     FeedbackClient* getFeedbackClient() const { return m_pFeedbackClient; }
+    int getMoveAmount() const { return m_nMoveAmount; }
+    int getMoveTicks() const { return m_nMoveTicks; }
+    bool isEnterAfterMove() const { return m_bEnterAfterMove; }
+    void setWelfareLimits(int dailyLimit, int upperLimit) {
+        m_nWelfareDailyLimit = dailyLimit;
+        m_nWelfareUpperLimit = upperLimit;
+    }
 
 private:
     using BaseScene::init;
@@ -354,6 +427,17 @@ private:
     eng::Layer* m_pBottomBar = nullptr;
     eng::ControlButton* m_pCheckInButton = nullptr;
     eng::ControlButton* m_pPresentButton = nullptr;
+    // ---- silver moves (safe box, salary, pay centre)
+    int m_nMoveAmount = 0;
+    int m_nTransferAmount = 0;
+    int m_nDepositCheckPending = 0;
+    int m_nSafeDeposit = 0;
+    int m_nMoveTicks = 0;
+    // The hall request of the pay-task move's last try (0: none out) and
+    // the tick it went out at.
+    int m_nMoveSequence = 0;
+    int m_nMoveSentTick = 0;
+    int m_nPayWantedTab = 0;
     bool m_bQuitTipArmed = false;
     bool m_bTypedLogin = false;
     std::string m_strTypedName;  // GBK

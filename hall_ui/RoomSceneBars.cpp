@@ -26,6 +26,7 @@
 #include "hall/HallCore.h"
 #include "hall/ICore.h"
 #include "hall_ui/ActivityScene.h"
+#include "hall_ui/CheckIn.h"
 #include "hall_ui/CustomHelpScene.h"
 #include "hall_ui/ErweimaDialog.h"
 #include "hall_ui/HelpScene.h"
@@ -45,16 +46,8 @@ void press() { AudioEngine::shareAudioEngine()->playPressEffect(); }
 
 GameConfig* config() { return GameData::sharedGameData()->getGameConfig(); }
 
-// "%04d%02d%02d" of the local time's years since 1900, zero-based month and
-// day of month, as the share button stores it.
-std::string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char out[32];
-    std::snprintf(out, sizeof out, "%04d%02d%02d", local.tm_year, local.tm_mon, local.tm_mday);
-    return out;
-}
+// The share button keeps its day as the check-in does.
+std::string todayText() { return CheckIn::todayText(); }
 
 // Volumes back to the stored ones (on) or both 0 (off), the silence state
 // with them, and the settings saved.
@@ -530,15 +523,7 @@ void RoomScene::showRankList() {
         eng::Director::getInstance()->pushScene(ranks);
 }
 
-void RoomScene::showSalary() { m_pCore->querySalaryDeposit(m_pCore->getUserId()); }
-
-void RoomScene::showSafeBox() { m_pCore->querySafeDeposit(m_pCore->getUserId()); }
-
-void RoomScene::showPayCentre() {}
-
 void RoomScene::queryWelfare() {}
-
-void RoomScene::checkIn() {}
 
 // ---- entering a room
 

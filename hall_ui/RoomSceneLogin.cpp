@@ -205,6 +205,11 @@ void RoomScene::onQueryUserGameInfoSucceed() {
         params["curLayer"] = "RoomScene";
         m_pFeedbackClient->setClientParas(params);
     }
+    // The first game information after a login offers today's check-in.
+    if (!m_pHallCore->isCheckInShown()) {
+        m_pHallCore->setCheckInShown(true);
+        openCheckIn(true);
+    }
 }
 
 void RoomScene::onQueryUserGameInfo() {

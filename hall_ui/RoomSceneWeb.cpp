@@ -201,9 +201,26 @@ void RoomScene::createWelfareLayer() {
         m_pWelfareNotice->removeFromParent();
         m_pWelfareNotice = nullptr;
     }
+    const bool limitShown = m_nWelfareState == kWelfareNotEligible || m_nWelfareState == kWelfareUsedUp;
+    WelfareLayer* dialog = WelfareLayer::create(m_nWelfareState, m_nWelfareLowerLimit, m_nWelfareUpperLimit,
+                                                limitShown ? m_nWelfareDailyLimit : m_nWelfarePresentCount,
+                                                m_nFloorRewardCount, m_nWelfareDailyLimit, m_nWelfarePresentCount);
+    if (!dialog) return;
+    dialog->setWelfareListener(this);
+    removeChildByTag(kTagWelfareDialog);
+    dialog->setPosition(0, 0);
+    addChild(dialog, WelfareLayer::kZInLobby, kTagWelfareDialog);
+    dialog->setTouchPriority(WelfareLayer::kLobbyTouchPriority);
+    setKeypadEnabled(false);
 }
 
-void RoomScene::createPresentDialog(bool) {}
+void RoomScene::createPresentDialog(bool granted) {
+    dituiDialog* dialog = dituiDialog::create(granted);
+    if (!dialog) return;
+    removeChildByTag(kTagPresentDialog);
+    dialog->setPosition(0, 0);
+    addChild(dialog, dituiDialog::kZInLobby, kTagPresentDialog);
+}
 
 void RoomScene::createWelfareNotice() {
     if (!m_pWelfareNotice) {
@@ -303,8 +320,8 @@ void RoomScene::SaveTaskData() {
 
 void RoomScene::getAnnouncement() {
     if (!config()->isActivitySupport()) return;
-    sendWebQuery(ActivityScene::getPayActivityUrl() + "Lottery/GetTelChargeUser?GameCode=" +
-                     eng::urlEscape(config()->getAppName()),
+    sendWebQuery(ActivityScene::getPayActivityUrl() +
+                     "Lottery/GetTelChargeUser?GameCode=" + eng::urlEscape(config()->getAppName()),
                  "GET pay activity", httpresponse_selector(RoomScene::onAnnouncementCompleted));
 }
 
@@ -362,8 +379,9 @@ void RoomScene::getPayActivity(float) {
 
 void RoomScene::checkPayActivity() {
     if (!config()->isActivitySupport() || m_pCore->getLastUtf8Name().empty() || m_pCore->getUserId() <= 0) return;
-    sendWebQuery(ActivityScene::signedQuery("MobileGameActivity/HasAwardByGameAbbr", static_cast<long>(std::time(nullptr))),
-                 "GET pay activity", httpresponse_selector(RoomScene::onGetPayActivityCompleted));
+    sendWebQuery(
+        ActivityScene::signedQuery("MobileGameActivity/HasAwardByGameAbbr", static_cast<long>(std::time(nullptr))),
+        "GET pay activity", httpresponse_selector(RoomScene::onGetPayActivityCompleted));
 }
 
 void RoomScene::onGetPayActivityCompleted(eng::HttpClient*, eng::HttpResponse* response) {

@@ -96,7 +96,7 @@ const std::pair<const char*, const char*> kDefaultSettings[] = {
     {kWelfareServer, "http://127.0.0.1:31682/"},  {kTaskServer, "http://127.0.0.1:31683/"},
     {kUserServer, "http://127.0.0.1:31684/"},     {kFeedbackServer, "http://127.0.0.1:31685/"},
     {kPayProxyServer, "http://127.0.0.1:31686/"}, {kStaticServer, "http://127.0.0.1:31687/"},
-    {kDownloadServer, "http://127.0.0.1:31688/"},
+    {kDownloadServer, "http://127.0.0.1:31688/"}, {kCheckInAddress, "127.0.0.1"},
 };
 
 using KeyMap = std::map<std::string, std::vector<unsigned char>>;

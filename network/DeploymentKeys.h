@@ -63,6 +63,8 @@ constexpr const char* kFeedbackServer = "feedback_server";
 constexpr const char* kPayProxyServer = "pay_proxy_server";
 constexpr const char* kStaticServer = "static_server";
 constexpr const char* kDownloadServer = "download_server";
+// The address text the check-in requests send as the client's "ip".
+constexpr const char* kCheckInAddress = "checkin_address";
 
 // Environment variable naming a key file to load at the first lookup.
 constexpr const char* kKeysFileVariable = "HUZI_KEYS_FILE";

@@ -42,9 +42,10 @@ std::string presentReply(int count, bool open) {
 }
 
 std::string configReply(int status, int lower, int upper, int daily) {
-    return formatText("{\"Status\":%d,\"Limit\":{\"DailyLimitNum\":%d,\"UpperLimit\":%d,\"LowerLimit\":%d,"
-                      "\"UserDailyLimitNum\":1,\"StartDate\":1700000000000,\"EndData\":1800000000000}}",
-                      {status, daily, upper, lower});
+    return formatText(
+        "{\"Status\":%d,\"Limit\":{\"DailyLimitNum\":%d,\"UpperLimit\":%d,\"LowerLimit\":%d,"
+        "\"UserDailyLimitNum\":1,\"StartDate\":1700000000000,\"EndData\":1800000000000}}",
+        {status, daily, upper, lower});
 }
 
 int today(int count) {
@@ -278,7 +279,8 @@ TEST_F(LobbyWebTest, BrokenWelfareRepliesLeaveTheLobbyAsItWas) {
         room->setWelfareState(RoomScene::kWelfareAsked);
         room->OnGetWelfareConfig();
         ASSERT_TRUE(settle());
-        const bool presentGood = c.present.status == 200 && !c.present.silent && c.present.body == presentReply(3, true);
+        const bool presentGood =
+            c.present.status == 200 && !c.present.silent && c.present.body == presentReply(3, true);
         EXPECT_EQ(web_->count(kConfigPath), presentGood ? 1u : 0u) << "the chain ends at a broken reply";
         EXPECT_EQ(room->getWelfarePresentCount(), presentGood ? 3 : -1);
         EXPECT_EQ(room->getFloorRewardCount(), presentGood ? 7 : 0);
@@ -316,8 +318,9 @@ TEST_F(LobbyWebTest, ThePromotionPresentIsAskedOnceAndItsButtonGivesWayToTheChec
         ASSERT_TRUE(settle());
         const auto hits = web_->hits(kPromotionPath);
         ASSERT_EQ(hits.size(), 1u);
-        const std::map<std::string, std::string> expected = {{"actid", std::to_string(GameData::sharedGameData()->getGameConfig()->getDaituiID())},
-                                                             {"username", "玩家 1"}};
+        const std::map<std::string, std::string> expected = {
+            {"actid", std::to_string(GameData::sharedGameData()->getGameConfig()->getDaituiID())},
+            {"username", "玩家 1"}};
         EXPECT_EQ(hits[0].params, expected);
         EXPECT_FALSE(room->getPresentButton()->isVisible());
         if (room->getCheckInButton()) {
@@ -345,8 +348,8 @@ TEST_F(LobbyWebTest, ThePaidTaskReportIsSignedForTheUser) {
     ASSERT_TRUE(settle());
     const auto hits = web_->hits(kTaskPath);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].target, formatText("/baas/save?uid=4711&mgid=26&task_progress_pay=1&issplit=1&key=%s",
-                                         {QemMD5Hex("4711|26|1")}));
+    EXPECT_EQ(hits[0].target,
+              formatText("/baas/save?uid=4711&mgid=26&task_progress_pay=1&issplit=1&key=%s", {QemMD5Hex("4711|26|1")}));
 }
 
 TEST_F(LobbyWebTest, TheAnnouncementScrollsRightToLeftForEver) {
@@ -362,8 +365,8 @@ TEST_F(LobbyWebTest, TheAnnouncementScrollsRightToLeftForEver) {
     EXPECT_EQ(label->getString(), "news of the day");
     const eng::Node* strip = label->getParent();
     EXPECT_EQ(strip->getContentSize(), eng::Size(visible_area::size().width, 40));
-    EXPECT_EQ(strip->getPosition(), eng::Point(visible_area::origin().x, visible_area::origin().y +
-                                                                                 visible_area::size().height - 40));
+    EXPECT_EQ(strip->getPosition(),
+              eng::Point(visible_area::origin().x, visible_area::origin().y + visible_area::size().height - 40));
     // One unit a frame, and back to the right edge once wholly off the left.
     const float x = label->getPositionX();
     for (int i = 0; i < 10; ++i) frame();

@@ -34,6 +34,11 @@ public:
 
 class SafeBoxTest : public ScreensTest {
 protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        // The program's scale: the art's pixels are 1.5 design units.
+        director()->setContentScaleFactor(480.0f / 720.0f);
+    }
     MoneyBoxPlane* open(int safeBox, int game, int take = 0, int save = 0) {
         owner_ = eng::Layer::create();
         runWith(owner_);

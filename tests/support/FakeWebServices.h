@@ -29,7 +29,7 @@ public:
     struct Hit {
         std::string method;
         std::string path;
-        std::string target;  // path and query as sent
+        std::string target;                         // path and query as sent
         std::map<std::string, std::string> params;  // query fields, unescaped
         std::string body;
     };
