@@ -119,6 +119,7 @@ void CoreImpl::createHallClient() {
     agentGroup_ = group;
     const std::string portText = std::to_string(ServerLists::hallTcpPort(port));
     hallClient_ = zq::ZQClientFactory::createClient(address, portText.c_str(), this);
+    hallReplySequence_ = 0;  // a new client numbers from 1 again
 }
 
 void CoreImpl::destroyClient(zq::ZQClient*& client) {

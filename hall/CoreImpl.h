@@ -40,6 +40,7 @@ public:
     void setClients(zq::ZQClient* hall, zq::ZQClient* room) {
         hallClient_ = hall;
         roomClient_ = room;
+        hallReplySequence_ = 0;
     }
     void connectRoom(const char* ip, const char* port);
     void destroyRoomClient();
@@ -138,6 +139,10 @@ public:
     int pendingHallOperation() const { return hallPending_.op; }
     int pendingRoomSequence() const { return roomPending_.sequence; }
     int pendingRoomOperation() const { return roomPending_.op; }
+    // The highest sequence number a reply on the current hall client has
+    // answered (0 before the first): a request whose number is not above it
+    // has had its answer, since the server answers in order.
+    int lastHallReplySequence() const { return hallReplySequence_; }
     void clearStatus();
 
     zq::ZQClient* hallClient() const { return hallClient_; }
@@ -204,6 +209,7 @@ private:
     _tagPLAYER player_{};
     Pending hallPending_;
     Pending roomPending_;
+    int hallReplySequence_ = 0;
     int agentGroup_ = 0;
     std::string lastPassword_;
     std::string lastGbName_;

@@ -97,7 +97,10 @@ void CoreImpl::onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context, R
     r.matched = r.pending.sequence != 0 && r.sequence == r.pending.sequence;
 
     if (r.kind == 2 && side) {
-        if (r.side == Reply::kHall) hallWaiting_ = false;
+        if (r.side == Reply::kHall) {
+            hallWaiting_ = false;
+            if (r.sequence > hallReplySequence_) hallReplySequence_ = r.sequence;
+        }
         if (r.matched) {
             // The awaited answer: the request is no longer pending.
             *side = Pending{};

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/HostBridge.h"
 
@@ -26,6 +27,10 @@ public:
     std::set<std::string> tags() const;
     bool isDebug() const;
     int registrations() const;
+    // Every call so far, in order, as registerPush() (the device),
+    // registerPush("ACCOUNT"), unregisterPush(), enableDebug(0|1),
+    // setTag("TAG") and deleteTag("TAG").
+    std::vector<std::string> calls() const;
 
 private:
     HostPush() = default;
@@ -35,6 +40,7 @@ private:
     int registrations_ = 0;
     std::string account_;
     std::set<std::string> tags_;
+    std::vector<std::string> calls_;
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "network/Qem.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -178,4 +179,11 @@ std::string QemMD5Hex(const std::string& text) {
     QemMD5Update(&ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     QemMD5Final(&ctx);
     return to_hex(ctx.digest, 16);
+}
+
+bool isMD5HexText(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }

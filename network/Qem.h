@@ -43,3 +43,6 @@ void QemMD5Final(QemMD5Context* ctx);
 // The standard MD5 of the text as lower-case hex (the signatures of the web
 // services).
 std::string QemMD5Hex(const std::string& text);
+// Whether the text is exactly 32 hexadecimal digits (an MD5 as text): the
+// only form a file name taken from a server's answer may have.
+bool isMD5HexText(const std::string& text);

@@ -9,11 +9,8 @@
 #include "core/TwoPhase.h"
 #include "engine/Director.h"
 #include "engine/NotificationCenter.h"
-#include "engine/UserDefault.h"
 #include "engine/http/HttpClient.h"
-#include "hall/CoreImpl.h"
 #include "hall/HallCore.h"
-#include "hall/HallMessages.h"
 #include "hall/ICore.h"
 #include "network/DeploymentKeys.h"
 #include "network/Qem.h"
@@ -110,45 +107,18 @@ void PayScene::onSuccess(const char* price, bool exchange) {
             amount = silver > 0 && silver <= 0x7fffffff ? static_cast<int>(silver) : 0;
         }
     if (amount == 0) calcSafeDeposit(price ? std::atoi(price) : 0, amount);
-    m_nDepositToMove = amount;
-    eng::UserDefault* settings = eng::UserDefault::getInstance();
-    settings->setBoolForKey(kMoveKey, true);
-    settings->setBoolForKey(kMoveDoneKey, false);
-    settings->flush();
-    m_nTicks = 0;
+    m_move.start(amount);
     schedule(schedule_selector(PayScene::moveSafeDeposit), 1.0f);
     SaveTaskData();
 }
 
-void PayScene::stopMove() {
-    unschedule(schedule_selector(PayScene::moveSafeDeposit));
-    eng::UserDefault* settings = eng::UserDefault::getInstance();
-    settings->setBoolForKey(kMoveKey, false);
-    settings->setBoolForKey(kMoveDoneKey, false);
-    settings->flush();
-}
-
 void PayScene::moveSafeDeposit(float) {
-    ++m_nTicks;
-    if (eng::UserDefault::getInstance()->getBoolForKey(kMoveDoneKey, false)) {
-        stopMove();
-        return;
-    }
-    if (m_nTicks >= kMoveTicks) {
-        stopMove();
-        m_nTicks = 0;
-        return;
-    }
-    if (m_nDepositToMove <= 0) return;
-    // One take at a time: the next try waits for the last one's answer or
-    // time-out.
-    if (CoreImpl::sharedCoreImpl()->pendingHallOperation() == hallmsg::kOpMoveSafeDeposit) return;
-    m_pHall->onMoveSaveDeposit(m_nDepositToMove, 0);
+    if (!m_move.tick()) unschedule(schedule_selector(PayScene::moveSafeDeposit));
 }
 
 void PayScene::onMoveSafeDepositSucceed() {
-    m_pHall->onUpdateDeposit(m_nDepositToMove, 0);
-    m_nDepositToMove = 0;
+    m_pHall->onUpdateDeposit(m_move.amount(), 0);
+    m_move.moved();
 }
 
 std::string PayScene::saveTaskUrl(int user) {

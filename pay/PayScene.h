@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/BaseScene.h"
+#include "hall_ui/TaskDepositMove.h"
 #include "pay/MobilePayListener.h"
 
 namespace eng {
@@ -20,9 +21,8 @@ class PayMain;
 class PayScene : public BaseScene, public MobilePayListener {
 public:
     static constexpr int kTagPayCentre = 10;
-    static constexpr int kMoveTicks = 10;
-    static constexpr const char* kMoveKey = "tagsTaskMoveDeposit";
-    static constexpr const char* kMoveDoneKey = "tagsTaskMoveDepositSuccess";
+    static constexpr const char* kMoveKey = TaskDepositMove::kMoveKey;
+    static constexpr const char* kMoveDoneKey = TaskDepositMove::kMoveDoneKey;
 
     static eng::Scene* scene(int tab);
     static PayScene* create(int tab);
@@ -54,17 +54,15 @@ public:
     void onRequestStart(int code) override;
     void onRequestFinish(int code) override;
 
-    int getDepositToMove() const { return m_nDepositToMove; }
-    int getTicks() const { return m_nTicks; }
+    int getDepositToMove() const { return m_move.amount(); }
+    int getTicks() const { return m_move.ticks(); }
     PayMain* getPayCentre() const;
 
 private:
     void goBackNotified(void*);
-    void stopMove();
 
     ICore* m_pCore = nullptr;
     HallCore* m_pHall = nullptr;
     int m_nTabMask = 0;
-    int m_nDepositToMove = 0;
-    int m_nTicks = 0;
+    TaskDepositMove m_move;
 };

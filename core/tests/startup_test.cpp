@@ -199,6 +199,7 @@ TEST_F(StartupTest, HallStartUpRunsInOrder) {
     EXPECT_TRUE(game.delegateKeptAtCreate);
     EXPECT_EQ(game.pathsAtCreate, (Strings{"norle", "game", "checkin", "checkin/532x320", "pay", "pay/532x320"}));
     EXPECT_EQ(game.pushAtCreate, 1);
+    EXPECT_EQ(eng::HostPush::getInstance()->calls(), Strings{"registerPush()"}) << "the device, without an account";
     // After it: analytics, then pay.
     EXPECT_FALSE(game.analyticsAtCreate);
     EXPECT_FALSE(game.payAtCreate);

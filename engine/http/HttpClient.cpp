@@ -124,12 +124,14 @@ bool HttpClient::stopping() const {
     return stop_;
 }
 
-void HttpClient::sendGet(const std::string& url, const std::string& tag, Ref* target, SEL_HttpResponse selector) {
+void HttpClient::sendGet(const std::string& url, const std::string& tag, Ref* target, SEL_HttpResponse selector,
+                         void* userData) {
     HttpRequest* request = new HttpRequest();
     request->setUrl(url);
     request->setRequestType(HttpRequest::Type::GET);
-    request->setResponseCallback(target, selector);
     request->setTag(tag);
+    request->setUserData(userData);
+    request->setResponseCallback(target, selector);
     send(request);
     request->release();
 }

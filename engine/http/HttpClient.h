@@ -26,9 +26,11 @@ public:
     // Main thread. A request without a URL or of type UNKNOWN fails at once
     // (its handler runs at the next frame with an error).
     void send(HttpRequest* request);
-    // Sends a GET of the URL with the tag whose reply reaches the selector
-    // of target (retained until the reply has been handled).
-    void sendGet(const std::string& url, const std::string& tag, Ref* target, SEL_HttpResponse selector);
+    // Sends a GET of the URL with the tag (and user data) whose reply
+    // reaches the selector of target (retained until the reply has been
+    // handled).
+    void sendGet(const std::string& url, const std::string& tag, Ref* target, SEL_HttpResponse selector,
+                 void* userData = nullptr);
 
     // Time-outs taken by each request when it is sent. Connect: establishing
     // the connection; read: the whole transfer. 0 means none.

@@ -1,0 +1,58 @@
+#include "hall_ui/TaskDepositMove.h"
+
+#include "engine/UserDefault.h"
+#include "hall/CoreImpl.h"
+#include "hall/HallCore.h"
+#include "hall/HallMessages.h"
+
+int TaskDepositMove::depositForPrice(int price) {
+    static const int kPackages[][2] = {{2, 12000},   {6, 45000},     {10, 90000},    {20, 220000},
+                                       {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}};
+    for (const auto& p : kPackages)
+        if (p[0] == price) return p[1];
+    return 0;
+}
+
+void TaskDepositMove::start(int amount) {
+    amount_ = amount;
+    ticks_ = 0;
+    sequence_ = 0;
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    settings->setBoolForKey(kMoveKey, true);
+    settings->setBoolForKey(kMoveDoneKey, false);
+    settings->flush();
+}
+
+void TaskDepositMove::clearKeys() {
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    settings->setBoolForKey(kMoveKey, false);
+    settings->setBoolForKey(kMoveDoneKey, false);
+    settings->flush();
+}
+
+bool TaskDepositMove::awaiting() const {
+    const CoreImpl* impl = CoreImpl::sharedCoreImpl();
+    // Any move the hall client waits for, this one's or the safe box's.
+    if (impl->pendingHallOperation() == hallmsg::kOpMoveSafeDeposit && impl->pendingHallSequence() != 0) return true;
+    // Ours, when a later request took its place as the awaited one: until a
+    // reply reaches its number, or the wait is given up (the status cleared).
+    return sequence_ > 0 && impl->pendingHallSequence() != 0 && impl->lastHallReplySequence() < sequence_;
+}
+
+bool TaskDepositMove::tick() {
+    ++ticks_;
+    if (eng::UserDefault::getInstance()->getBoolForKey(kMoveDoneKey, false)) {
+        clearKeys();
+        return false;
+    }
+    if (ticks_ >= kTicks) {
+        clearKeys();
+        ticks_ = 0;
+        return false;
+    }
+    if (amount_ <= 0 || awaiting()) return true;
+    HallCore::sharedHallCore()->onMoveSaveDeposit(amount_, 0);
+    const CoreImpl* impl = CoreImpl::sharedCoreImpl();
+    sequence_ = impl->pendingHallOperation() == hallmsg::kOpMoveSafeDeposit ? impl->pendingHallSequence() : 0;
+    return true;
+}
