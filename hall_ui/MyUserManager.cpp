@@ -9,25 +9,21 @@ namespace {
 
 MyUserManager* s_manager = nullptr;
 
-bool isMode(int mode) { return mode >= MyUserManager::kFirstMode && mode < MyUserManager::kFirstMode + MyUserManager::kModes; }
+bool isMode(int mode) {
+    return mode >= MyUserManager::kFirstMode && mode < MyUserManager::kFirstMode + MyUserManager::kModes;
+}
 
 }  // namespace
 
 void MyUserActionResult::onActionResult(eng::PluginUser* plugin, eng::UserActionResultCode code, const char*) {
     eng::NotificationCenter* centre = eng::NotificationCenter::getInstance();
     switch (code) {
-        case eng::kLoginSucceed:
-            centre->postNotification(kOnLoginSucceed,
-                                     eng::String::create(plugin ? plugin->getSessionID() : std::string()));
-            break;
-        case eng::kLoginFailed:
-            centre->postNotification(kOnLoginFailed);
-            break;
-        case eng::kLoginCanceled:
-            centre->postNotification(kOnLoginCanceled);
-            break;
-        default:
-            break;
+    case eng::kLoginSucceed:
+        centre->postNotification(kOnLoginSucceed, eng::String::create(plugin ? plugin->getSessionID() : std::string()));
+        break;
+    case eng::kLoginFailed: centre->postNotification(kOnLoginFailed); break;
+    case eng::kLoginCanceled: centre->postNotification(kOnLoginCanceled); break;
+    default: break;
     }
 }
 

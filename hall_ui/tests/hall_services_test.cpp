@@ -129,8 +129,8 @@ protected:
         const long long now = static_cast<long long>(std::time(nullptr));
         return "{\"id\":" + std::to_string(id) + ",\"delay\":" + std::to_string(delay) +
                ",\"name\":\"new year\",\"startTime\":" + std::to_string(now - 60) +
-               ",\"endTime\":" + std::to_string(now + 3600) + ",\"link\":\"" + web_.url("/pic.png") +
-               "\",\"sign\":\"" + sign + "\"}";
+               ",\"endTime\":" + std::to_string(now + 3600) + ",\"link\":\"" + web_.url("/pic.png") + "\",\"sign\":\"" +
+               sign + "\"}";
     }
     std::string storedDescription() const {
         return eng::FileUtils::getInstance()->getFileData(files_.writable() + Splash::kDescriptionFile);
@@ -419,7 +419,8 @@ TEST_F(HallServicesTest, TheUserSwitchboardServesItsModesAndPostsTheLoginResults
     eng::NotificationCenter* centre = eng::NotificationCenter::getInstance();
     for (const char* name : {MyUserActionResult::kOnLoginSucceed, MyUserActionResult::kOnLoginFailed,
                              MyUserActionResult::kOnLoginCanceled})
-        centre->addObserver(notices.get(), [n = notices.get(), name](void* o) { n->heard(name, o); }, name);
+        centre->addObserver(
+            notices.get(), [n = notices.get(), name](void* o) { n->heard(name, o); }, name);
 
     HallCore::sharedHallCore()->setIsLogining(false);
     for (int mode : {1, 2, 5}) {
@@ -439,9 +440,9 @@ TEST_F(HallServicesTest, TheUserSwitchboardServesItsModesAndPostsTheLoginResults
     plugin->fireActionResult(eng::kLogoutSucceed, "bye");
     plugin->fireActionResult(eng::kLoginCanceled, "back");
     for (int i = 0; i < 5; ++i) frame();
-    EXPECT_EQ(notices->log, (std::vector<std::string>{"MyUserActionResult::onLoginSucceed session-9",
-                                                      "MyUserActionResult::onLoginFailed",
-                                                      "MyUserActionResult::onLoginCanceled"}));
+    EXPECT_EQ(notices->log,
+              (std::vector<std::string>{"MyUserActionResult::onLoginSucceed session-9",
+                                        "MyUserActionResult::onLoginFailed", "MyUserActionResult::onLoginCanceled"}));
     users->switchByMode(3);
     EXPECT_EQ(plugin->callCount("switchUser"), 1u);
     users->logoutByMode(3);
