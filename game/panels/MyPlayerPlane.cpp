@@ -1,5 +1,6 @@
 #include "game/panels/MyPlayerPlane.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,7 +143,14 @@ bool TMyPlayerPlane<App, Table, Seats>::init() {
         m_pPlusOne->setVisible(false);
         addChild(m_pPlusOne, 0);
     }
-    setContentSize(eng::Size(w, h + 20));
+    // The photo hangs over the frame's lower corner: the panel's box takes
+    // it in, so a table that places the panel by its size keeps it all in
+    // view.
+    const float photoX = photo->getPositionX(), photoY = photo->getPositionY();
+    m_origin = eng::Point(std::max(0.0f, -photoX), std::max(0.0f, -photoY));
+    for (eng::Node* child : getChildren())
+        child->setPosition(child->getPositionX() + m_origin.x, child->getPositionY() + m_origin.y);
+    setContentSize(eng::Size(m_origin.x + std::max(w, photoX + ps.width), m_origin.y + h + 20));
     setVisible(true);
     return true;
 }
@@ -163,6 +171,7 @@ void TMyPlayerPlane<App, Table, Seats>::placeMoney(int deposit) {
     const float w = getChildByTag(kTagFrame)->getContentSize().width;
     const float iw = icon->getContentSize().width;
     const float titleY = title->getPositionY();
+    const float x0 = m_origin.x;
     amount->setNumber(std::abs(deposit));
     const float aw = amount->getContentSize().width;
     const float ah = amount->getContentSize().height;
@@ -171,12 +180,12 @@ void TMyPlayerPlane<App, Table, Seats>::placeMoney(int deposit) {
     if (deposit < 0) {
         const float sw = minus->getContentSize().width;
         minus->setVisible(true);
-        minus->setPosition(isMirrored() ? w / 2 - iw / 2 - sw - aw - 10 : w / 2 + iw / 2 + 10,
+        minus->setPosition(x0 + (isMirrored() ? w / 2 - iw / 2 - sw - aw - 10 : w / 2 + iw / 2 + 10),
                            titleY - minus->getContentSize().height - 10);
         amount->setPosition(minus->getPositionX() + sw / 2, titleY - ah - 10);
     } else {
         minus->setVisible(false);
-        amount->setPosition(isMirrored() ? w / 2 - iw / 2 - aw - 10 : w / 2 + iw / 2 + 10, titleY - ah - 10);
+        amount->setPosition(x0 + (isMirrored() ? w / 2 - iw / 2 - aw - 10 : w / 2 + iw / 2 + 10), titleY - ah - 10);
     }
 }
 

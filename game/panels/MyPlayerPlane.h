@@ -75,6 +75,8 @@ private:
     static bool offline();
     void placeMoney(int deposit);
 
+    // Where the frame's corner sits in the panel (the photo hangs out of it).
+    eng::Point m_origin;
     int m_nDrawIndex = -1;
     bool m_bBanker = false;
     bool m_bFilled = false;

@@ -181,6 +181,8 @@ void CHuziCardManager::reset() {
     m_bDragging = false;
     m_nOwnDealt = 0;
     m_animatedUnits.clear();
+    m_nAnimatedSeat = -1;
+    ++m_nAnimation;
     m_nSortMode = 1;
     m_nSurplus = m_nDeckSize;
     removeSeatCards(m_discardRows);

@@ -237,6 +237,9 @@ protected:
     void throwHolderDone(int nSeat, int nCardID);
     void caughtHolderDone(int nSeat, int nCardID);
     void paoDone(int nSeat, int nSource);
+    // Lays down at once the groups of an animation still under way, so a
+    // newer animation does not take them off the table.
+    void finishAnimatedUnits();
     eng::Node* makeHolder(CMyCard* card, const eng::Point& at);
     // Hides the hu-point texts, zeroes and hides the numbers and puts each
     // (tag, x offset from the centre) back; hides and lays out the hu hint
@@ -269,6 +272,12 @@ protected:
     std::vector<eng::Array*> m_stripCards[3];
     eng::Node* m_pStripBatch[3] = {nullptr, nullptr, nullptr};
     std::vector<_tagCARDS_UNIT> m_animatedUnits;
+    // The seat whose animated groups are not laid down yet (-1 none), the
+    // card place of a pao in flight (0 for a group animation), and the
+    // number of the latest animation, so a superseded one ends in nothing.
+    int m_nAnimatedSeat = -1;
+    int m_nAnimatedSource = 0;
+    unsigned m_nAnimation = 0;
     eng::Sprite* m_pLayoutProto = nullptr;
     eng::Sprite* m_pCautchProto = nullptr;
     eng::Sprite* m_pCaluProto = nullptr;

@@ -381,7 +381,11 @@ void CHuziCardManager::createUnitCardsAni(int nSeat, _tagCARDS_UNIT& unit) {
 
 void CHuziCardManager::createUnitCardsAni(int nSeat, std::vector<_tagCARDS_UNIT> units) {
     if (nSeat < 0 || nSeat >= m_nSeats || !m_pScene || units.empty()) return;
+    finishAnimatedUnits();
     m_animatedUnits = units;
+    m_nAnimatedSeat = nSeat;
+    m_nAnimatedSource = 0;
+    ++m_nAnimation;
     clearUnitCards();
     m_pUnitNode = buildUnitNode(nSeat, units);
     flyUnitNode(nSeat, kGroupWait, realCards(units.back()) * getLayoutCardHeight(),
@@ -395,16 +399,32 @@ void CHuziCardManager::createUnitCards(int nSeat) {
 }
 
 void CHuziCardManager::createUnitCardsCallback(int nSeat) {
+    m_nAnimatedSeat = -1;
     clearUnitCards();
     createUnitCards(nSeat, m_animatedUnits);
+}
+
+void CHuziCardManager::finishAnimatedUnits() {
+    if (m_nAnimatedSeat < 0) return;
+    const int seat = m_nAnimatedSeat;
+    ++m_nAnimation;
+    if (m_nAnimatedSource != 0) {
+        paoDone(seat, m_nAnimatedSource);
+        return;
+    }
+    createUnitCardsCallback(seat);
 }
 
 void CHuziCardManager::createUnitLayoutCardsPaoAni(int nSeat, int nCardID, int nSource, _tagCARDS_UNIT& unit) {
     if (nSeat < 0 || nSeat >= m_nSeats) return;
     if (nSource != 9 && nSource != 2) return;
+    finishAnimatedUnits();
     eng::Node* holder = nSource == 9 ? m_pCautchHolder : m_pThrowHolder;
     if (!holder) return;
     m_animatedUnits = {unit};
+    m_nAnimatedSeat = nSeat;
+    m_nAnimatedSource = nSource;
+    const unsigned animation = ++m_nAnimation;
     clearUnitCards();
     eng::Point target;
     const int face = HUZI_CardFace(nCardID);
@@ -415,12 +435,16 @@ void CHuziCardManager::createUnitLayoutCardsPaoAni(int nSeat, int nCardID, int n
         break;
     }
     const float half = holder->getContentSize().width / 2;
-    holder->runAction(eng::Sequence::create(
-        eng::MoveTo::create(kFlight, eng::Point(target.x + half, target.y)), eng::DelayTime::create(kPaoWait),
-        eng::CallFunc::create([this, nSeat, nSource] { paoDone(nSeat, nSource); }), nullptr));
+    holder->runAction(eng::Sequence::create(eng::MoveTo::create(kFlight, eng::Point(target.x + half, target.y)),
+                                            eng::DelayTime::create(kPaoWait),
+                                            eng::CallFunc::create([this, nSeat, nSource, animation] {
+                                                if (animation == m_nAnimation) paoDone(nSeat, nSource);
+                                            }),
+                                            nullptr));
 }
 
 void CHuziCardManager::paoDone(int nSeat, int nSource) {
+    m_nAnimatedSeat = -1;
     if (nSource == 9) {
         m_bCautchCosted = true;
         clearCautchCards();
@@ -433,6 +457,8 @@ void CHuziCardManager::paoDone(int nSeat, int nSource) {
 
 void CHuziCardManager::createUnitLayoutCardsPao(int nSeat) {
     if (nSeat < 0 || nSeat >= m_nSeats) return;
+    m_nAnimatedSeat = -1;
+    ++m_nAnimation;
     m_bThrowCosted = m_bCautchCosted = true;
     clearThrowCards();
     clearCautchCards();

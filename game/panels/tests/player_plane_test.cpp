@@ -52,6 +52,19 @@ TEST_F(PlayerPlaneTest, APlayerSitsDownAndTheSeatIsClearedAgain) {
     EXPECT_TRUE(child(seats[1], CMyPlayerPlane::kTagBankerMark)->isVisible());
     EXPECT_NE(child(seats[1], CMyPlayerPlane::kTagBankerAni), nullptr);
     EXPECT_EQ(seats[0]->GetUserSliverPos(), child(seats[0], CMyPlayerPlane::kTagAmount)->getPosition());
+    // The panel's box holds its frame and the photo hanging over its corner,
+    // so a table placing a panel by its size keeps the whole seat in view.
+    for (CMyPlayerPlane* seat : seats) {
+        const eng::Size box = seat->getContentSize();
+        for (int tag : {CMyPlayerPlane::kTagFrame, CMyPlayerPlane::kTagPhoto}) {
+            const eng::Node* part = child(seat, tag);
+            const eng::Point at = part->getPosition();
+            EXPECT_GE(at.x, 0) << seat->getDrawIndex() << " " << tag;
+            EXPECT_GE(at.y, 0) << seat->getDrawIndex() << " " << tag;
+            EXPECT_LE(at.x + part->getContentSize().width, box.width) << seat->getDrawIndex() << " " << tag;
+            EXPECT_LE(at.y + part->getContentSize().height, box.height) << seat->getDrawIndex() << " " << tag;
+        }
+    }
     EXPECT_TRUE(testsupport::saveGalleryShot("player_planes"));
 
     // Cleared: the unflipped default photo, nothing else.

@@ -173,13 +173,28 @@ TEST_F(HuziTableCardsTest, GroupAnimationLaysTheGroupDownWhenItEnds) {
     manager->createUnitCardsAni(1, peng);
     ASSERT_NE(manager->getUnitAnimation(), nullptr);
     EXPECT_TRUE(manager->getLaidColumns(1).empty());
-    // A newer animation replaces the running one.
+    // A newer animation lays the running one's group down at once, then
+    // runs; both groups end on the table, in their order.
     _tagCARDS_UNIT chi = unit(HUZI_UNIT_CHI, {0, 1, 2});
     manager->createUnitCardsAni(1, chi);
-    advance(1.0);
-    EXPECT_EQ(manager->getUnitAnimation(), nullptr);
     ASSERT_EQ(manager->getLaidColumns(1).size(), 1u);
-    EXPECT_EQ(manager->getLaidColumns(1)[0]->getId(), 0);
+    EXPECT_EQ(manager->getLaidColumns(1)[0]->getId(), 3);
+    // A pao onto the table still flying when a group of another seat starts.
+    manager->createCautchCard(2, 33, false);
+    _tagCARDS_UNIT pao = unit(HUZI_UNIT_PAO_LAYOUT, {3, 13, 23, 33});
+    manager->createUnitLayoutCardsPaoAni(1, 33, 9, pao);
+    _tagCARDS_UNIT other = unit(HUZI_UNIT_PENG, {4, 14, 24});
+    manager->createUnitCardsAni(2, other);
+    advance(2.0);
+    EXPECT_EQ(manager->getUnitAnimation(), nullptr);
+    ASSERT_EQ(manager->getLaidColumns(1).size(), 2u);
+    EXPECT_EQ(manager->getLaidColumns(1)[0]->getId(), 3);
+    EXPECT_EQ(manager->getLaidColumns(1)[1]->getId(), 0);
+    int cards = 0;
+    for (CMyCard* c = manager->getLaidColumns(1)[0]; c; c = c->getUpper()) ++cards;
+    EXPECT_EQ(cards, 4);  // the pao joined the peng once
+    ASSERT_EQ(manager->getLaidColumns(2).size(), 1u);
+    EXPECT_EQ(manager->getLaidColumns(2)[0]->getId(), 4);
 }
 
 TEST_F(HuziTableCardsTest, PaoOntoALaidGroupTakesTheCaughtCardIntoTheGroup) {
