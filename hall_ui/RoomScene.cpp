@@ -91,11 +91,8 @@ bool RoomScene::init(bool) {
     frames->addSpriteFramesWithFile("room_panels.plist");
     frames->addSpriteFramesWithFile("base_all.plist");
 
-    eng::GLView* view = eng::GLView::getInstance();
-    const eng::Size frame = view->getFrameSize();
-    const eng::Size design = view->getDesignResolutionSize();
-    const float w = view->getScaleX() > 0 ? frame.width / (design.width * view->getScaleX()) : 1;
-    const float h = view->getScaleY() > 0 ? frame.height / (design.height * view->getScaleY()) : 1;
+    float w = 1, h = 1;
+    viewRatio(w, h);
     const eng::Point origin = visible_area::origin();
     const eng::Size visible = visible_area::size();
     const eng::Point center = visible_area::center();
@@ -211,10 +208,13 @@ bool RoomScene::init(bool) {
         m_pRoomPanels = eng::Array::createWithCapacity(6);
         m_pAreaPanels = eng::Array::createWithCapacity(3);
         m_pAreaPanels->retain();
+        m_pRoomPanels->retain();
+        createAreaPanels();
     } else {
         m_pRoomPanels = eng::Array::createWithCapacity(6);
+        m_pRoomPanels->retain();
+        if (config->isOfflineSupport()) createRoomPanels();
     }
-    m_pRoomPanels->retain();
 
     bottomMenuTactics(w, h);
 
@@ -561,12 +561,15 @@ void RoomScene::onCheckVersionSucceed() {
 
 void RoomScene::onGetRoomsFinished() {
     m_bAreasRequested = false;
-    createRoomPanels();
+    if (GameData::sharedGameData()->getGameConfig()->isAreaPanelSupport()) {
+        createAreaPanels();
+    } else {
+        removeChildByTag(kTagCards);
+        createRoomPanels();
+    }
     if (m_pHallCore->hasFlag(HallCore::kFlagLoggedOn)) m_pHallCore->queryUserGameInfo();
     else startLogin(false);
 }
-
-void RoomScene::createRoomPanels() { removeChildByTag(kTagCards); }
 
 void RoomScene::updateRoomUserNumbers(float) {
     eng::Array* rooms = m_pHallCore->getRooms();

@@ -8,8 +8,10 @@
 
 #include "core/BaseScene.h"
 #include "core/DialogListeners.h"
+#include "engine/ui/TableView.h"
 #include "hall_ui/FeedbackClient.h"
 #include "hall_ui/LoginLayer.h"
+#include "hall_ui/MyScrollView.h"
 #include "hall_ui/UpdateLayer.h"
 #include "hall_ui/WelfareLayer.h"
 #include "pay/MobilePayListener.h"
@@ -29,8 +31,12 @@ class Sprite;
 class SpriteBatchNode;
 }  // namespace eng
 class CUnTouchedLayer;
+class IArea;
 
 class RoomScene : public BaseScene,
+                  public eng::TableViewDataSource,
+                  public eng::TableViewDelegate,
+                  public MyScrollViewDelegate,
                   public OnLoginLayerListener,
                   public UpdateLayerListener,
                   public FeedbackUIDesign,
@@ -50,6 +56,7 @@ public:
         kTagWelfareDialog = 14,
         kTagLoginLayer = 103,
         kTagCards = 104,
+        kTagAreaChoice = 108,
         kTagPayCentre = 107,
         kTagSilenceMenu = 114,
         kTagSilenceToggle = 115,
@@ -69,6 +76,8 @@ public:
         kTagQuickSignupResult = 129,
         kTagBackToAreas = 130,
         kTagStartButton = 132,
+        kTagThreeSeatTitle = 133,
+        kTagFourSeatTitle = 134,
         kTagAreaBackButton = 1231,
     };
     // Action-gate ids of the buttons that need a logged-on player.
@@ -90,7 +99,7 @@ public:
     static constexpr float kRoomUsersSeconds = 120.0f;
     static constexpr int kMinPassword = 6;
     static constexpr int kMaxPassword = 16;
-    // The room id of the offline table.
+    // The room id of the offline table (and the id of its area).
     static constexpr int kOfflineRoomId = -2000;
     // Welfare states (welfareState).
     enum WelfareState {
@@ -102,6 +111,12 @@ public:
     };
     static constexpr float kFeedbackStateSeconds = 2400.0f;
     static constexpr int kAnnouncementHeight = 40;
+    // Tag of the card inside a list cell.
+    static constexpr int kTagCellCard = 111;
+    // Width of a list cell of cards.
+    static constexpr float kCellWidth = 355.0f;
+    // An area's room list is reopened this long after a rebuilt lobby is made.
+    static constexpr float kReopenAreaSeconds = 0.05f;
 
     RoomScene() = default;
     ~RoomScene() override;
@@ -233,7 +248,38 @@ public:
     void checkversion();
     void autoCloseQuitTip(float dt);
     void updateRoomUserNumbers(float dt);
+
+    // ---- areas and rooms
+    // Room mode: the cards of the playable rooms (a scrolling list past three).
     void createRoomPanels();
+    void createNewRoomPanels(int ignored, float w, float h);
+    void setNewRoomPanels();
+    void insertOfflineArea();
+    void insertOfflineRoom();
+    void insertPractiseAreaForArea();
+    void onRoomPanelClicked(eng::Ref* sender, unsigned event);
+    void onRoomPanelClickedForArea(eng::Ref* sender, unsigned event);
+    // Area mode: the area cards, and an area's rooms behind its card.
+    void createAreaPanels();
+    void delayedCreatingRoomPanelForArea(float dt);
+    void createRoomAreasForArea();
+    void onAreaPanelClickedForArea(eng::Ref* sender, unsigned event);
+    void onAreaPanelClickedForArea(int areaId);
+    void areasOutCallBackForArea(eng::Node* node, IArea* area);
+    void createRoomPanelsMenuForArea(IArea* area);
+    void createRoomPanelsExForArea(IArea* area);
+    void backtoAreasForArea(eng::Ref* sender, unsigned event);
+    void clearRoomPanelsForArea();
+
+    // ---- the lists' data source and delegates
+    eng::Size cellSizeForTable(eng::TableView* table) override;
+    eng::TableViewCell* tableCellAtIndex(eng::TableView* table, unsigned idx) override;
+    unsigned numberOfCellsInTableView(eng::TableView* table) override;
+    void tableCellTouched(eng::TableView*, eng::TableViewCell*) override {}
+    void scrollViewDidScroll(eng::ScrollView*) override {}
+    void scrollViewDidZoom(eng::ScrollView*) override {}
+    void myScrollViewDidScroll(MyScrollView* view, bool atRest) override;
+    void myScrollViewDidZoom(MyScrollView*) override {}
 
     // ---- button rows and the action gate
     void bottomMenuTactics(float w, float h);
@@ -385,6 +431,9 @@ public:
         m_nWelfareDailyLimit = dailyLimit;
         m_nWelfareUpperLimit = upperLimit;
     }
+    eng::Array* getRoomPanels() const { return m_pRoomPanels; }
+    eng::Array* getAreaPanels() const { return m_pAreaPanels; }
+    bool isRoomEntering() const { return m_bRoomEntering; }
 
 private:
     using BaseScene::init;
@@ -395,6 +444,10 @@ private:
     // The head frame name for the stored local level and the nick sex.
     static std::string headFrameName();
     void removeLoginLayer();
+    // The frame size over the design size at the view's scale, per axis.
+    static void viewRatio(float& w, float& h);
+    // The playable rooms (room mode) or the areas (area mode).
+    eng::Array* listedItems();
     // Where the sheet's pictures go: the batch node, or the lobby itself
     // when the sheet's texture is missing.
     eng::Node* artParent();

@@ -487,7 +487,7 @@ void RoomScene::onStartGameClicked(eng::Ref*, unsigned) {
     else enterRoom(id);
 }
 
-void RoomScene::QuitButtonCallback(eng::Ref*, unsigned) { press(); }
+void RoomScene::QuitButtonCallback(eng::Ref* sender, unsigned event) { backtoAreasForArea(sender, event); }
 
 void RoomScene::onQuite(eng::Ref* sender) {
     AudioEngine::shareAudioEngine()->startBackgroundMusic();

@@ -73,11 +73,26 @@ std::string FakeHallServer::areaRecord(int areaId, const std::string& gbName, in
 
 std::string FakeHallServer::roomRecord(int areaId, int roomId, int layOrder, const std::string& gbName, int gamePort,
                                        int port) {
+    Room room;
+    room.areaId = areaId;
+    room.roomId = roomId;
+    room.layOrder = layOrder;
+    room.gbName = gbName;
+    room.gamePort = gamePort;
+    room.port = port;
+    return roomRecord(room);
+}
+
+std::string FakeHallServer::roomRecord(const Room& r) {
     BodyWriter w(sizeof(_tagROOM));
-    w.i32(offsetof(_tagROOM, nRoomID), roomId).i32(offsetof(_tagROOM, nLayOrder), layOrder);
-    w.i32(offsetof(_tagROOM, nAreaID), areaId).i32(offsetof(_tagROOM, nPort), port);
-    w.i32(offsetof(_tagROOM, nGamePort), gamePort);
-    w.text(offsetof(_tagROOM, szRoomName), gbName.substr(0, sizeof(_tagROOM::szRoomName) - 1));
+    w.i32(offsetof(_tagROOM, nRoomID), r.roomId).i32(offsetof(_tagROOM, nLayOrder), r.layOrder);
+    w.i32(offsetof(_tagROOM, nAreaID), r.areaId).i32(offsetof(_tagROOM, nPort), r.port);
+    w.i32(offsetof(_tagROOM, nGamePort), r.gamePort);
+    w.i32(offsetof(_tagROOM, nUsersOnline), r.usersOnline);
+    w.i32(offsetof(_tagROOM, nMinDeposit), r.minDeposit).i32(offsetof(_tagROOM, nMaxDeposit), r.maxDeposit);
+    w.i32(offsetof(_tagROOM, nOptions), r.options);
+    w.i32(offsetof(_tagROOM, nMinScore), r.minScore).i32(offsetof(_tagROOM, nMaxScore), r.maxScore);
+    w.text(offsetof(_tagROOM, szRoomName), r.gbName.substr(0, sizeof(_tagROOM::szRoomName) - 1));
     w.text(offsetof(_tagROOM, szGameIP), "127.0.0.1");
     return w.str();
 }
@@ -90,6 +105,11 @@ void FakeHallServer::addArea(int areaId, const std::string& gbName, int layOrder
 void FakeHallServer::addRoom(int areaId, int roomId, int layOrder, const std::string& gbName, int gamePort, int port) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     rooms_[areaId].push_back(roomRecord(areaId, roomId, layOrder, gbName, gamePort, port));
+}
+
+void FakeHallServer::addRoom(const Room& room) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    rooms_[room.areaId].push_back(roomRecord(room));
 }
 
 void FakeHallServer::addAccount(const std::string& gbName, const Account& account) {
@@ -134,6 +154,11 @@ void FakeHallServer::setNewTable(int table, int chair) {
 void FakeHallServer::setAnswer(int requestId, int code, const std::string& body) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     overrides_[requestId] = {code, body};
+}
+
+void FakeHallServer::answerNext(int requestId, int code, const std::string& body) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    overrides_[requestId] = {code, body, true};
 }
 
 void FakeHallServer::answerWithWrongSequence(int requestId) {
@@ -199,7 +224,11 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         peer.reply(to, code, body);
     };
     auto ov = overrides_.find(id);
-    if (ov != overrides_.end()) return send(ov->second.code, ov->second.body);
+    if (ov != overrides_.end()) {
+        const Override answer = ov->second;
+        if (answer.once) overrides_.erase(ov);
+        return send(answer.code, answer.body);
+    }
 
     auto byId = [this](int userId) -> Account* {
         for (auto& a : accounts_)

@@ -54,6 +54,21 @@ public:
         int gameDeposit = 0;
     };
     enum class RoomMode { kNormal, kHidden };
+    // One room of the lists, with the fields the lobby's cards show.
+    struct Room {
+        int areaId = 0;
+        int roomId = 0;
+        int layOrder = 0;
+        std::string gbName;
+        int gamePort = 26470;
+        int port = 0;
+        int usersOnline = 0;
+        int minDeposit = 0;
+        int maxDeposit = 0;
+        int options = 0;
+        int minScore = 0;
+        int maxScore = 0;
+    };
 
     FakeHallServer();
 
@@ -63,6 +78,7 @@ public:
     void addArea(int areaId, const std::string& gbName, int layOrder = 0);
     void addRoom(int areaId, int roomId, int layOrder, const std::string& gbName = "", int gamePort = 26470,
                  int port = 0);
+    void addRoom(const Room& room);
     void addAccount(const std::string& gbName, const Account& account);
     // Every logon is answered with this code (0: by the accounts).
     void setLogonError(int code);
@@ -81,6 +97,8 @@ public:
     // ---- every request ----
     // Answers every request of this id with code and body instead.
     void setAnswer(int requestId, int code, const std::string& body = {});
+    // Answers only the next request of this id with code and body.
+    void answerNext(int requestId, int code, const std::string& body = {});
     // Answers the next request of this id with a session id that matches nothing.
     void answerWithWrongSequence(int requestId);
 
@@ -97,11 +115,13 @@ public:
     static std::string areaRecord(int areaId, const std::string& gbName, int layOrder);
     static std::string roomRecord(int areaId, int roomId, int layOrder, const std::string& gbName, int gamePort,
                                   int port);
+    static std::string roomRecord(const Room& room);
 
 private:
     struct Override {
         int code;
         std::string body;
+        bool once = false;
     };
     struct Server {
         std::string address;
