@@ -31,7 +31,9 @@ public:
 
     void setDelegate(MyScrollViewDelegate* delegate) { m_pDelegate = delegate; }
     MyScrollViewDelegate* getDelegate() const { return m_pDelegate; }
-    void setDirection(MyScrollViewDirection d) { eng::ScrollView::setDirection(static_cast<eng::ScrollViewDirection>(d)); }
+    void setDirection(MyScrollViewDirection d) {
+        eng::ScrollView::setDirection(static_cast<eng::ScrollViewDirection>(d));
+    }
     using eng::ScrollView::setDirection;
 
     void setContentOffset(const eng::Point& offset, bool animated = false) override;

@@ -103,8 +103,8 @@ NewRoomPanel* NewRoomPanel::create(const char* normal, const char* pressed, eng:
     return createInited<NewRoomPanel>(normal, pressed, target, action, ignored, events);
 }
 
-bool NewRoomPanel::init(const char* normal, const char* pressed, eng::Ref* target, eng::SEL_ControlHandler action,
-                        int, unsigned events) {
+bool NewRoomPanel::init(const char* normal, const char* pressed, eng::Ref* target, eng::SEL_ControlHandler action, int,
+                        unsigned events) {
     if (!eng::Sprite::init()) return false;
     m_pFrame = eng::Sprite::createWithSpriteFrameName("room_frame.png");
     if (!m_pFrame) return false;

@@ -38,7 +38,8 @@ GameConfig* config() { return GameData::sharedGameData()->getGameConfig(); }
 const char* defaultRankBg() { return config()->getRoomConfig().getDefaultRankBg(); }
 
 std::string areaTitle(IArea* area) {
-    if (area->getAreaId() == RoomScene::kOfflineRoomId) return StringUtils::getStringById("HLS_ROOM_OFFLINE_AREA_TITLE");
+    if (area->getAreaId() == RoomScene::kOfflineRoomId)
+        return StringUtils::getStringById("HLS_ROOM_OFFLINE_AREA_TITLE");
     return Charset::convertToString(Charset::kGbkToUtf8, area->getAreaName());
 }
 
@@ -119,9 +120,9 @@ void RoomScene::createNewRoomPanels(int, float w, float h) {
     if (n <= 3) {
         std::vector<eng::Node*> cards;
         for (std::size_t i = 0; i < n; ++i) {
-            NewRoomPanel* card =
-                NewRoomPanel::create(defaultRankBg(), defaultRankBg(), this,
-                                     control_selector(RoomScene::onRoomPanelClicked), 0, eng::kControlEventTouchUpInside);
+            NewRoomPanel* card = NewRoomPanel::create(defaultRankBg(), defaultRankBg(), this,
+                                                      control_selector(RoomScene::onRoomPanelClicked), 0,
+                                                      eng::kControlEventTouchUpInside);
             if (!card) continue;
             container->addChild(card, 2);
             m_pRoomPanels->addObject(card);
@@ -185,9 +186,9 @@ eng::TableViewCell* RoomScene::tableCellAtIndex(eng::TableView* table, unsigned 
     NewRoomPanel* card = cell ? dynamic_cast<NewRoomPanel*>(cell->getChildByTag(kTagCellCard)) : nullptr;
     if (!cell) cell = eng::TableViewCell::create();
     if (!card) {
-        card = NewRoomPanel::create(defaultRankBg(), defaultRankBg(), this,
-                                    control_selector(RoomScene::onRoomPanelClicked), 0,
-                                    eng::kControlEventTouchUpInside);
+        card =
+            NewRoomPanel::create(defaultRankBg(), defaultRankBg(), this,
+                                 control_selector(RoomScene::onRoomPanelClicked), 0, eng::kControlEventTouchUpInside);
         if (!card) return cell;
         card->setAnchorPoint(eng::Point(0, 0.5f));
         card->setPosition(10, middle);
@@ -223,7 +224,8 @@ void RoomScene::insertOfflineRoom() {
     room->setMinDeposit(0);
     room->setMaxDeposit(kOfflineMaxDeposit);
     if (config()->isOfflineDeposit()) room->setOptions(room->getOptions() | RoomKinds::kDepositOption);
-    const std::string name = Charset::convertToString(Charset::kUtf8ToGbk, StringUtils::getStringById("HLS_ROOM_OFFLINE"));
+    const std::string name =
+        Charset::convertToString(Charset::kUtf8ToGbk, StringUtils::getStringById("HLS_ROOM_OFFLINE"));
     room->setRoomName(name.c_str(), static_cast<int>(name.size()));
     area->addRoom(room);
 }
@@ -370,9 +372,9 @@ void RoomScene::createRoomPanelsExForArea(IArea* area) {
     if (toggle) toggle->setVisible(false);
 
     if (!getChildByTag(kTagAreaBackButton)) {
-        if (eng::ControlButton* back = standardButtonWithTitle(
-                "all_back_normal.png", "all_back_select.png", "", this, control_selector(RoomScene::backtoAreasForArea),
-                eng::kControlEventTouchUpInside, -129)) {
+        if (eng::ControlButton* back = standardButtonWithTitle("all_back_normal.png", "all_back_select.png", "", this,
+                                                               control_selector(RoomScene::backtoAreasForArea),
+                                                               eng::kControlEventTouchUpInside, -129)) {
             eng::Point at(visible_area::origin().x + 60, visible_area::topLeft().y - 18);
             float half = 0;
             if (toggle) {
@@ -397,9 +399,9 @@ void RoomScene::createRoomPanelsExForArea(IArea* area) {
     for (std::size_t i = 0; i < area->getRoomCount(); ++i) {
         IRoom* room = area->getRoomAt(i);
         if (!room) continue;
-        NewRoomPanel* card =
-            NewRoomPanel::create(defaultRankBg(), defaultRankBg(), this,
-                                 control_selector(RoomScene::onRoomPanelClickedForArea), 0, eng::kControlEventTouchUpInside);
+        NewRoomPanel* card = NewRoomPanel::create(defaultRankBg(), defaultRankBg(), this,
+                                                  control_selector(RoomScene::onRoomPanelClickedForArea), 0,
+                                                  eng::kControlEventTouchUpInside);
         if (!card) continue;
         m_pRoomPanels->addObject(card);
         card->setRoom(room);
@@ -441,8 +443,9 @@ void RoomScene::backtoAreasForArea(eng::Ref*, unsigned) {
 void RoomScene::clearRoomPanelsForArea() {
     if (eng::Node* menu = getChildByTag(kTagSilenceMenu))
         if (eng::Node* toggle = menu->getChildByTag(kTagSilenceToggle)) toggle->setVisible(true);
-    for (int tag : {kTagAreaExtra, static_cast<int>(kTagAreaBackButton), static_cast<int>(kTagCards), static_cast<int>(kTagAreaChoice), kTagAreaChoiceButton,
-                    kTagAreaChoiceMark, static_cast<int>(kTagThreeSeatTitle), static_cast<int>(kTagFourSeatTitle)})
+    for (int tag : {kTagAreaExtra, static_cast<int>(kTagAreaBackButton), static_cast<int>(kTagCards),
+                    static_cast<int>(kTagAreaChoice), kTagAreaChoiceButton, kTagAreaChoiceMark,
+                    static_cast<int>(kTagThreeSeatTitle), static_cast<int>(kTagFourSeatTitle)})
         removeChildByTag(tag);
     m_pRoomPanels->removeAllObjects();
 }

@@ -260,7 +260,8 @@ TEST_F(LobbyBarsTest, UngatedButtonsDoTheirActions) {
     tap(worldCenterOf(lobby->getStartButton()));
     frame();
     EXPECT_EQ(director()->getRunningScene(), bars_.offline);
-    EXPECT_EQ(HallCore::sharedHallCore()->getCurrentRoom(), nullptr);
+    ASSERT_NE(HallCore::sharedHallCore()->getCurrentRoom(), nullptr) << "the lobby's offline room";
+    EXPECT_EQ(HallCore::sharedHallCore()->getCurrentRoom()->getRoomId(), RoomScene::kOfflineRoomId);
     // Help and customer service replace the lobby, at page -1.
     lobby = runLobby();
     tap(worldCenterOf(lobby->getChildByTag(RoomScene::kTagServiceButton)));

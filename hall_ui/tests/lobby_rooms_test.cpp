@@ -272,8 +272,9 @@ TEST_F(LobbyRoomsTest, AreaCardsWeighTheirFirstTwoRooms) {
         std::vector<FakeHallServer::Room> rooms;
         for (std::size_t i = 0; i < c.online.size(); ++i)
             rooms.push_back(room(c.areaId, static_cast<int>(i) + 1, 0, "r", c.online[i]));
-        RoomAreaPanel* card = RoomAreaPanel::create("room_bk_danjichang.png", "room_bk_danjichang.png", "", "room_bk_frame.png",
-                                                    nullptr, nullptr, 0, eng::kControlEventTouchUpInside);
+        RoomAreaPanel* card =
+            RoomAreaPanel::create("room_bk_danjichang.png", "room_bk_danjichang.png", "", "room_bk_frame.png", nullptr,
+                                  nullptr, 0, eng::kControlEventTouchUpInside);
         ASSERT_NE(card, nullptr);
         card->setArea(makeArea(c.areaId, "area", rooms));
         EXPECT_EQ(card->getAreaId(), c.areaId);
@@ -370,7 +371,8 @@ TEST_F(LobbyRoomsTest, AreaModeOpensAnAreaAndTheBackKeyReturns) {
     eng::Node* back = lobby->getChildByTag(RoomScene::kTagAreaBackButton);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isVisible());
-    EXPECT_FALSE(lobby->getChildByTag(RoomScene::kTagSilenceMenu)->getChildByTag(RoomScene::kTagSilenceToggle)->isVisible());
+    EXPECT_FALSE(
+        lobby->getChildByTag(RoomScene::kTagSilenceMenu)->getChildByTag(RoomScene::kTagSilenceToggle)->isVisible());
     EXPECT_TRUE(lobby->getChildByTag(RoomScene::kTagBackToAreas)->isVisible());
     EXPECT_TRUE(lobby->getChildByTag(RoomScene::kTagStartButton)->isVisible());
     EXPECT_FALSE(lobby->getChildByTag(RoomScene::kTagTopLogo)->isVisible());
