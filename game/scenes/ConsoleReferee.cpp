@@ -56,9 +56,7 @@ ConsoleReferee::Wait ConsoleReferee::waitingFor() const {
     return Wait::Nothing;
 }
 
-int ConsoleReferee::handSize(int chair) const {
-    return ZorbGetCountOfCards(handIds[chair % kChairs], HUZI_HAND_SLOTS);
-}
+int ConsoleReferee::handSize(int chair) const { return ZorbGetCountOfCards(handIds[chair % kChairs], HUZI_HAND_SLOTS); }
 
 void ConsoleReferee::tableCard(int& card, int& owner, int& kind) const {
     // After the game the card that lies is the one shown, turned or thrown.
@@ -277,8 +275,7 @@ void ConsoleReferee::finishStart() {
         _tagCARDS_UNIT fours[kMaxStartFours];
         for (auto& u : fours) u = _tagCARDS_UNIT{{-1, -1, -1, -1}, c, 0};
         bool several = false;
-        const int made =
-            table.OnLong(c, handIds[c], handCounts[c], fours, kMaxStartFours, laidUnits[c], several);
+        const int made = table.OnLong(c, handIds[c], handCounts[c], fours, kMaxStartFours, laidUnits[c], several);
         for (int i = 0; i < made; ++i) {
             fours[i].nChairNO = c;
             startFours[c].push_back(fours[i]);
@@ -799,8 +796,7 @@ void ConsoleReferee::afterGroup(Step done) {
 // ---- the player ----
 
 bool ConsoleReferee::playerThrow(int card) {
-    if (!waitingThrow || !(status & kStatusThrow) || card < 0 ||
-        !ZorbHaveCard(handIds[kPlayer], HUZI_HAND_SLOTS, card))
+    if (!waitingThrow || !(status & kStatusThrow) || card < 0 || !ZorbHaveCard(handIds[kPlayer], HUZI_HAND_SLOTS, card))
         return false;
     note("ConsoleThrowOneCard", kPlayer);
     waitingThrow = false;

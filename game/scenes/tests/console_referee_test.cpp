@@ -121,8 +121,7 @@ TEST_F(ConsoleRefereeTest, DealsTwentyEachAndGivesTheBankerTheExtraCard) {
 
     const int banker = r.referee.getBanker();
     ASSERT_GE(banker, 0);
-    while (r.referee.pendingStep() != Step::ClearOneCard && r.advance(false)) {
-    }
+    while (r.referee.pendingStep() != Step::ClearOneCard && r.advance(false)) {}
     if (r.referee.waitingFor() == Wait::GameOver) GTEST_SKIP() << "a hu at the start";
     EXPECT_EQ(r.referee.getDeckPos(), kDealt + 1);
     EXPECT_EQ(r.referee.getQiPai().nCardID, r.referee.getDeck()[kDealt]);
@@ -284,8 +283,7 @@ TEST_F(ConsoleRefereeTest, ABankerWithTwoFoursDoesNotThrow) {
     r.referee.setTracing(true);
     r.referee.stackNextDeal(dealOf(hands, deck.Take(17)), 1);
     r.referee.startGame();
-    while (r.referee.pendingStep() != Step::ClearOneCard && r.advance(false)) {
-    }
+    while (r.referee.pendingStep() != Step::ClearOneCard && r.advance(false)) {}
     EXPECT_TRUE(r.referee.getStatus() & ConsoleReferee::kStatusTurn);
     EXPECT_FALSE(r.referee.getStatus() & ConsoleReferee::kStatusThrow);
     r.advance(false);  // the extra card goes into the banker's hand
@@ -299,8 +297,7 @@ TEST_F(ConsoleRefereeTest, AComputerChairWithNothingToThrowPassesTheTurn) {
     ConsoleRunner r;
     r.referee.stackNextDeal({}, 1);
     r.referee.startGame();
-    while (r.referee.pendingStep() != Step::ThrowOneCard && r.advance(false)) {
-    }
+    while (r.referee.pendingStep() != Step::ThrowOneCard && r.advance(false)) {}
     ASSERT_EQ(r.referee.pendingStep(), Step::ThrowOneCard);
     const int chair = r.referee.getCurrentChair();
     ConsoleRefereeProbe::emptyHand(r.referee, chair);
