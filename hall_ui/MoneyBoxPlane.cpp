@@ -44,6 +44,9 @@ std::string formatted(const char* id, int value) {
     return text;
 }
 
+// A sum as the labels show it: within 0 .. INT_MAX.
+int clampedSum(long long v) { return static_cast<int>(std::max(0LL, std::min<long long>(INT_MAX, v))); }
+
 std::string decimal(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
@@ -138,21 +141,26 @@ bool MoneyBoxPlane::init(int safeBoxDeposit, int gameDeposit, int takeAmount, in
     }
     // The switch picture's place in the dialog.
     const eng::Point sw = bgOrigin + switchAt;
+    // The amount box, with save on its left and take on its right, inside
+    // the lower panel: each button under the sum it moves from.
+    const eng::Size amountSize(306, 80);
+    const eng::Point amountAt(center.x, center.y - 70);
+    constexpr float kButtonGap = 25;
 
     eng::Menu* menu = eng::Menu::create();
     menu->setPosition(0, 0);
     menu->setTouchPriority(kTouchPriority - 1);
     if (eng::MenuItemSprite* save = titledItem("suresave.png", "suresavelight.png", "HLS_SAFEBOX_BUTTON_SAVE_TITLE", 40,
                                                this, menu_selector(MoneyBoxPlane::sureSave))) {
-        save->setAnchorPoint(eng::Point(0, 1));
-        save->setPosition(sw.x - 190, sw.y - 70);
+        save->setAnchorPoint(eng::Point(1, 0.5f));
+        save->setPosition(amountAt.x - amountSize.width / 2 - kButtonGap, amountAt.y);
         menu->addChild(save, 0, kTagSaveItem);
     }
     if (eng::MenuItemSprite* take =
             titledItem("suredeposit.png", "suredepositlight.png", "HLS_SAFEBOX_BUTTON_TAKE_TITLE", 40, this,
                        menu_selector(MoneyBoxPlane::sureDeposit))) {
-        take->setAnchorPoint(eng::Point(1, 1));
-        take->setPosition(sw.x + 540, sw.y - 70);
+        take->setAnchorPoint(eng::Point(0, 0.5f));
+        take->setPosition(amountAt.x + amountSize.width / 2 + kButtonGap, amountAt.y);
         menu->addChild(take, 0, kTagTakeItem);
     }
     if (eng::MenuItemSprite* close = titledItem("h_dialog_close_normal.png", "h_dialog_close_press.png", nullptr, 0,
@@ -163,8 +171,8 @@ bool MoneyBoxPlane::init(int safeBoxDeposit, int gameDeposit, int takeAmount, in
     }
     addChild(menu, 3, kTagMenu);
 
-    if (eng::EditBox* amount = editBox(eng::Size(306, 80))) {
-        amount->setPosition(center.x, center.y - 70);
+    if (eng::EditBox* amount = editBox(amountSize)) {
+        amount->setPosition(amountAt);
         amount->setMaxLength(10);
         amount->setInputMode(eng::EditBoxInputMode::Numeric);
         amount->setReturnType(eng::KeyboardReturnType::Done);
@@ -185,8 +193,9 @@ bool MoneyBoxPlane::init(int safeBoxDeposit, int gameDeposit, int takeAmount, in
         int value;
         int tag;
     };
-    for (const Sum& s : {Sum{"HLS_PLAYERINFO_SAFEBOXDEPOSITTITLE_SAFEBOX", -100, safeBoxDeposit, kTagSafeBoxSum},
-                         Sum{"HLS_PLAYERINFO_SAFEBOXDEPOSITTITLE_GAME", 450, gameDeposit, kTagGameSum}}) {
+    // The two sums either side of the switch picture.
+    for (const Sum& s : {Sum{"HLS_PLAYERINFO_SAFEBOXDEPOSITTITLE_SAFEBOX", -275, safeBoxDeposit, kTagSafeBoxSum},
+                         Sum{"HLS_PLAYERINFO_SAFEBOXDEPOSITTITLE_GAME", 275, gameDeposit, kTagGameSum}}) {
         eng::Label* head = label(StringUtils::getStringById(s.titleId), 35, eng::Color3B(50, 30, 0));
         head->setPosition(sw.x + s.dx, sw.y + 100);
         addChild(head);
@@ -215,14 +224,26 @@ int MoneyBoxPlane::amountValue() const {
 }
 
 void MoneyBoxPlane::setAmountText(int amount) {
-    if (eng::EditBox* box = getAmountBox()) box->setText(decimal(amount).c_str());
+    if (eng::EditBox* box = getAmountBox()) box->setText(decimal(std::max(0, amount)).c_str());
+}
+
+bool MoneyBoxPlane::takeAmountFromBox(int& amount) {
+    // Typed text that editing has not corrected yet: a negative amount
+    // never reaches a request.
+    if (amountValue() < 0) {
+        Toast::show(StringUtils::getStringById("HLS_SAFEBOX_NEGATIVE"), Toast::kShort, this);
+        setAmountText(0);
+        return false;
+    }
+    amount = amountValue();
+    return true;
 }
 
 void MoneyBoxPlane::updateBoxDeposit(int deposit, long passwordFlag) {
     if (auto* sum = dynamic_cast<eng::Label*>(getChildByTag(kTagSafeBoxSum)))
-        sum->setString(formatted("HLS_SAFEBOX_DEPOSIT_UNIT", deposit));
+        sum->setString(formatted("HLS_SAFEBOX_DEPOSIT_UNIT", std::max(0, deposit)));
     m_nPasswordFlag = passwordFlag;
-    m_nSafeBoxSum = deposit;
+    m_nSafeBoxSum = std::max(0, deposit);
 }
 
 void MoneyBoxPlane::moveDeposit(int randomKey) {
@@ -239,8 +260,8 @@ void MoneyBoxPlane::showSums(int gameSum) {
 
 void MoneyBoxPlane::finishMove(int itemTag, int safeBoxChange, int amount, int direction) {
     enableItem(itemTag, true);
-    m_nSafeBoxSum += safeBoxChange;
-    m_nGameSum -= safeBoxChange;
+    m_nSafeBoxSum = clampedSum(static_cast<long long>(m_nSafeBoxSum) + safeBoxChange);
+    m_nGameSum = clampedSum(static_cast<long long>(m_nGameSum) - safeBoxChange);
     showSums(m_pListener ? m_pListener->onUpdateDeposit(amount, direction) : m_nGameSum);
     removeChildByTag(kTagPasswordPrompt);
     if (eng::Node* owner = getParent())
@@ -283,7 +304,7 @@ void MoneyBoxPlane::sureSave(eng::Ref*) {
         Toast::show(StringUtils::getStringById("HLS_SAFEBOX_TAKE"), Toast::kShort, this);
         return;
     }
-    m_nSaveAmount = amountValue();
+    if (!takeAmountFromBox(m_nSaveAmount)) return;
     // At least 5000 always stays in the game deposit.
     if (static_cast<long long>(m_nGameSum) - m_nSaveAmount < kMinGameDeposit) {
         Toast::show(formatted("HLS_SAFEBOX_MINDEPOSIT", kMinGameDeposit).c_str(), Toast::kShort, this);
@@ -302,7 +323,7 @@ void MoneyBoxPlane::sureDeposit(eng::Ref*) {
         Toast::show(StringUtils::getStringById("HLS_SAFEBOX_TAKE"), Toast::kShort, this);
         return;
     }
-    m_nTakeAmount = amountValue();
+    if (!takeAmountFromBox(m_nTakeAmount)) return;
     if (m_nPasswordFlag) {
         if (!getChildByTag(kTagPasswordPrompt)) {
             if (PasswordPlane* prompt = PasswordPlane::create(this)) addChild(prompt, 10, kTagPasswordPrompt);

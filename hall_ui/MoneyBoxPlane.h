@@ -84,6 +84,9 @@ private:
     // The amount box's value as an int (0 when empty), clamped to int.
     int amountValue() const;
     void setAmountText(int amount);
+    // The box's amount for a request; false (and the box corrected) for a
+    // negative one.
+    bool takeAmountFromBox(int& amount);
     void showSums(int gameSum);
     void enableItem(int tag, bool enabled);
     // Both successful moves: the sums move, the toast shows on the owner.

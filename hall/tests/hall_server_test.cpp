@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(hall_.start());
         hall_.setHallVersion(1, 2, 3, 0);
         hall_.addHallServer("127.0.0.1", hall_.port() - 1000, 6);
-        hall_.addAccount("player1", {"secret88", 4242, "nick", 1000, 200});
+        hall_.addAccount("player1", {"secret88", 4242, "nick", 1000, 200, 100, true, ""});
         // The hall list names the fake server: its TCP port is the listed port + 1000.
         _tagSERVER server{};
         std::snprintf(server.szServerIP, sizeof server.szServerIP, "127.0.0.1");
@@ -173,7 +173,7 @@ TEST_F(HallServerTest, AReplyWithAWrongSequenceOnlyGivesTheStandardText) {
     EXPECT_FALSE(d_.called("onOtherMessage"));  // code 10 has no standard text
     // The next answer matches again.
     core_->querySafeDeposit(4242);
-    ASSERT_TRUE(waitFor("onQuerySafeDepositSucceed(1000,200)"));
+    ASSERT_TRUE(waitFor("onQuerySafeDepositSucceed(1000,1)"));
 }
 
 TEST_F(HallServerTest, SafeBoxMovesWithTheKeyAnswer) {
@@ -191,7 +191,7 @@ TEST_F(HallServerTest, SafeBoxMovesWithTheKeyAnswer) {
     core_->transferSafeDeposit(100);
     ASSERT_TRUE(waitFor("onTransferSafeDepositSucceed"));
     core_->querySafeDeposit(4242);
-    ASSERT_TRUE(waitFor("onQuerySafeDepositSucceed(800,400)"));
+    ASSERT_TRUE(waitFor("onQuerySafeDepositSucceed(800,1)"));
     core_->queryUserGameInfo(4242);
     ASSERT_TRUE(waitFor("onQueryUserGameInfoSucceed"));
     EXPECT_EQ(core_->userGameInfo().nDeposit, 400);

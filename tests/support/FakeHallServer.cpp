@@ -122,6 +122,21 @@ void FakeHallServer::setLogonError(int code) {
     logonError_ = code;
 }
 
+void FakeHallServer::setSilent(int requestId, bool silent) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    silent_[requestId] = silent;
+}
+
+bool FakeHallServer::accountSums(const std::string& gbName, int* safeDeposit, int* gameDeposit, int* salary) const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    auto it = accounts_.find(gbName);
+    if (it == accounts_.end()) return false;
+    if (safeDeposit) *safeDeposit = it->second.safeDeposit;
+    if (gameDeposit) *gameDeposit = it->second.gameDeposit;
+    if (salary) *salary = it->second.salary;
+    return true;
+}
+
 void FakeHallServer::setRandomKey(int key) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     randomKey_ = key;
@@ -214,6 +229,7 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         ++pulses_;
         return;
     }
+    if (silent_[id]) return;
     WireMessage to = request;
     if (wrongSequence_[id] > 0) {
         --wrongSequence_[id];
@@ -327,7 +343,7 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         Account* a = byId(bodyInt(in, 0));
         if (!a) return send(kObjectNotExist, {});
         BodyWriter w(12);
-        w.i32(0, a->userId).i32(4, a->safeDeposit).i32(8, a->gameDeposit);
+        w.i32(0, a->userId).i32(4, a->safeDeposit).i32(8, a->boxLocked ? 1 : 0);
         return send(kSuccess, w);
     }
     case kQueryUserGameInfo: {
@@ -339,8 +355,9 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         return send(kSuccess, w);
     }
     case kQuerySalaryDeposit: {
+        Account* a = byId(bodyInt(in, 0));
         BodyWriter w(12);
-        w.i32(8, 100);
+        w.i32(8, a ? a->salary : 100);
         return send(kSuccess, w);
     }
     case kQueryBackDeposit: {
@@ -356,7 +373,9 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
     case kMoveSafeDeposit: {
         Account* a = byId(bodyInt(in, 0));
         if (!a) return send(kObjectNotExist, {});
-        if (bodyInt(in, 16) != keyAnswer(randomKey_, a->password)) return send(kInvalidParam, {});
+        const int key = bodyInt(in, 16);
+        const std::string& boxPassword = a->safePassword.empty() ? a->password : a->safePassword;
+        if (a->boxLocked ? key != keyAnswer(randomKey_, boxPassword) : key != 0) return send(kInvalidParam, {});
         const int amount = bodyInt(in, 12);
         if (amount > a->safeDeposit) return send(kDepositNotEnough, {});
         a->safeDeposit -= amount;
@@ -378,7 +397,15 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         a->safeDeposit += amount;
         return send(kSuccess, {});
     }
-    case kTakeSalaryDeposit:
+    case kTakeSalaryDeposit: {
+        Account* a = byId(bodyInt(in, 0));
+        if (!a) return send(kObjectNotExist, {});
+        const int amount = bodyInt(in, 12);
+        if (amount <= 0 || amount > a->salary) return send(kDepositNotEnough, {});
+        a->salary -= amount;
+        a->gameDeposit += amount;
+        return send(kSuccess, {});
+    }
     case kRegNick:
     case kWebSign:
     case kExchangeWealth:

@@ -52,6 +52,13 @@ public:
         std::string nickName;
         int safeDeposit = 0;
         int gameDeposit = 0;
+        // Salary waiting to be collected.
+        int salary = 100;
+        // A locked box takes out only with the key answer of its password
+        // (the logon password unless one of its own is given); an open one
+        // with the key result 0.
+        bool boxLocked = true;
+        std::string safePassword;
     };
     enum class RoomMode { kNormal, kHidden };
     // One room of the lists, with the fields the lobby's cards show.
@@ -101,6 +108,10 @@ public:
     void answerNext(int requestId, int code, const std::string& body = {});
     // Answers the next request of this id with a session id that matches nothing.
     void answerWithWrongSequence(int requestId);
+    // Requests of this id are counted but never answered (while on).
+    void setSilent(int requestId, bool silent);
+    // The account's sums as the server keeps them (false when none).
+    bool accountSums(const std::string& gbName, int* safeDeposit, int* gameDeposit, int* salary = nullptr) const;
 
     int pulseCount() const;
     // How many requests of this id came.
@@ -149,6 +160,7 @@ private:
     int newChair_ = 1;
     std::map<int, Override> overrides_;
     std::map<int, int> wrongSequence_;
+    std::map<int, bool> silent_;
     std::map<int, WireMessage> last_;
     std::map<int, int> counts_;
     int pulses_ = 0;
