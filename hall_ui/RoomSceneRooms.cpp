@@ -413,19 +413,27 @@ void RoomScene::createRoomPanelsExForArea(IArea* area) {
         return;
     }
     if (!scroll) return;
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        cards[i]->setAnchorPoint(eng::Point(0, 0.5f));
-        cards[i]->setPosition(static_cast<float>(i) * (cards[i]->getContentSize().width + 20) + 30, c.y);
-        scroll->addChild(cards[i], 2);
-    }
+    // The scroll view makes its children's anchor (0, 0): the cards are
+    // anchored after they go in, and centred in the view's height, so no
+    // card is cut by the view's edge.
     const float viewHeight = scroll->getViewSize().height;
+    float right = 0;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        scroll->addChild(cards[i], 2);
+        cards[i]->setAnchorPoint(eng::Point(0, 0.5f));
+        const float x = static_cast<float>(i) * (cards[i]->getContentSize().width + 20) + 30;
+        cards[i]->setPosition(x, viewHeight / 2);
+        right = x + cards[i]->getContentSize().width;
+    }
     scroll->setDirection(eng::ScrollViewDirection::Horizontal);
     scroll->setAnchorPoint(eng::Point(0, 0.5f));
     scroll->setPosition(visible_area::origin().x, c.y - (viewHeight / 2 + 20) * h);
     float cardWidth = 0;
     if (eng::SpriteFrame* drix = eng::SpriteFrameCache::getInstance()->spriteFrameByName("room_bk_drix.png"))
         cardWidth = drix->getOriginalSize().width;
-    const eng::Size content((static_cast<float>(cards.size()) - 1) * (cardWidth + 55) + 260, h * viewHeight);
+    // Wide enough to scroll the last card fully into view.
+    const float width = std::max((static_cast<float>(cards.size()) - 1) * (cardWidth + 55) + 260, right + 30);
+    const eng::Size content(width, h * viewHeight);
     scroll->setContentSize(content);
     container->setContentSize(content);
     scroll->setViewSize(eng::Size(visible.width, viewHeight));

@@ -152,17 +152,18 @@ protected:
         r.maxDeposit = 1000000;
         return r;
     }
-    void addAccount() {
+    void addAccount(int gameDeposit = 5000, int safeDeposit = 0) {
         FakeHallServer::Account a;
         a.password = "secret1";
         a.userId = 321;
-        a.gameDeposit = 5000;
+        a.gameDeposit = gameDeposit;
+        a.safeDeposit = safeDeposit;
         hall_.addAccount("player", a);
         remember("player", 321, true, "secret1");
     }
     // A lobby logged on against the servers, its lists shown.
-    RoomScene* loggedOnLobby() {
-        addAccount();
+    RoomScene* loggedOnLobby(bool withAccount = true) {
+        if (withAccount) addAccount();
         startServer();
         RoomScene* lobby = runLobby();
         EXPECT_TRUE(pump(gameInfoArrived));
@@ -398,6 +399,40 @@ TEST_F(LobbyRoomsTest, AreaModeOpensAnAreaAndTheBackKeyReturns) {
     EXPECT_EQ(lobby->getChildByTag(RoomScene::kTagExitDialog), nullptr);
 }
 
+TEST_F(LobbyRoomsTest, ManyAreasAndManyRoomsScroll) {
+    configure({areaMode(), offline(0)});
+    std::vector<FakeHallServer::Room> many;
+    for (int i = 0; i < 5; ++i) many.push_back(room(2213, 30 + i, i, "新手场", i));
+    hallHolds({makeArea(2213, "三人场", many), makeArea(2282, "四人场", {}), makeArea(5, "五区", {}),
+               makeArea(6, "六区", {})});
+    RoomScene* lobby = runLobby(true);
+    MyTableView* list = listOf(lobby);
+    ASSERT_NE(list, nullptr) << "four areas scroll";
+    auto* first = dynamic_cast<RoomAreaPanel*>(list->cellAtIndex(0)->getChildByTag(RoomScene::kTagCellCard));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getAreaId(), 2213);
+    EXPECT_EQ(first->getPosition(), eng::Point(120, 360));
+
+    tap(worldCenterOf(first->getButton()));
+    const std::vector<NewRoomPanel*> rooms = roomCards(lobby);
+    ASSERT_EQ(rooms.size(), 5u);
+    auto* scroll = dynamic_cast<eng::ScrollView*>(rooms[0]->getParent()->getParent());
+    ASSERT_NE(scroll, nullptr) << "the cards sit in a scroll view";
+    EXPECT_EQ(scroll->getDirection(), eng::ScrollViewDirection::Horizontal);
+    EXPECT_EQ(scroll->getViewSize(), eng::Size(1280, 720 - 300));
+    const float cw = rooms[0]->getContentSize().width;
+    EXPECT_EQ(rooms[1]->getPosition(), eng::Point(cw + 20 + 30, 210));
+    // Every card lies wholly in the view's height, and the last can be scrolled to.
+    const eng::Rect view = scroll->getViewRect();
+    for (NewRoomPanel* card : rooms) {
+        const eng::Rect box = card->getWorldBoundingBox();
+        EXPECT_GE(box.getMinY(), view.getMinY());
+        EXPECT_LE(box.getMaxY(), view.getMaxY());
+    }
+    EXPECT_GE(scroll->getContentSize().width, rooms.back()->boundingBox().getMaxX());
+    testsupport::saveGalleryShot("lobby_area_room_list");
+}
+
 TEST_F(LobbyRoomsTest, TheOfflineAreaStartsTheOfflineTable) {
     configure({areaMode(), offline(1)});
     hallHolds({makeArea(2282, "四人场", {room(2282, 1, 0, "新手场")})});
@@ -490,6 +525,33 @@ TEST_F(LobbyRoomsTest, ARefusedEntryOffersAnotherRoomAndEntersIt) {
     ASSERT_TRUE(pump([&] { return boxText(lobby) == text("HLS_ROOM_FULL"); }));
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(tables_.ports.size(), started);
+}
+
+TEST_F(LobbyRoomsTest, TooLittleSilverForARoomOffersTheSafeBox) {
+    configure({utility("welfare", 0)});
+    startRoomServer();
+    hall_.addArea(1, gbk("一区"));
+    FakeHallServer::Room dear = served(1, 11, 1, "高级场");
+    dear.minDeposit = 5000;
+    hall_.addRoom(dear);
+    addAccount(1200, 9000);
+    RoomScene* lobby = loggedOnLobby(false);
+    ASSERT_EQ(roomCards(lobby).size(), 1u);
+
+    room_.answerNext(kEnterRoom, kDepositNotEnough, testsupport::BodyWriter(8).i32(0, 5000).i32(4, 1200));
+    tap(worldCenterOf(roomCards(lobby)[0]->getButton()));
+    const std::string offer = formatTextId("HLS_DEPOSIT_NOTENOUGH_ROOM", {5000, 3800});
+    ASSERT_TRUE(pump([&] { return boxText(lobby) == offer; })) << boxText(lobby);
+    EXPECT_GE(hall_.requestCount(kQuerySafeDeposit), 1);
+    EXPECT_TRUE(tables_.ports.empty());
+
+    // Taking the shortfall opens the safe box, to enter the room once the take succeeds.
+    auto* box = dynamic_cast<InfoDialog*>(lobby->getChildByTag(BaseScene::kTagMessageBox));
+    ASSERT_NE(box, nullptr);
+    tap(worldCenterOf(box->getOkButton()));
+    frame();
+    EXPECT_NE(lobby->getChildByTag(RoomScene::kTagSafeBox), nullptr);
+    EXPECT_TRUE(lobby->isEnterAfterMove());
 }
 
 TEST_F(LobbyRoomsTest, TheStartButtonQuickStarts) {
