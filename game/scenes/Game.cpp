@@ -47,22 +47,9 @@
 
 Game* Game::smGameScene = nullptr;
 
+using namespace huzitable;
+
 namespace {
-
-float visibleLeft() { return visible_area::origin().x; }
-float visibleRight() { return visible_area::origin().x + visible_area::size().width; }
-float visibleBottom() { return visible_area::origin().y; }
-float visibleTop() { return visible_area::origin().y + visible_area::size().height; }
-float widthOf(const eng::Node* node) { return node ? node->getContentSize().width : 0; }
-float heightOf(const eng::Node* node) { return node ? node->getContentSize().height : 0; }
-
-// A menu item of the three frames base.png, base + lit, base + dark.
-eng::MenuItemImage* button(const std::string& normal, const std::string& lit, const std::string& dark, eng::Ref* target,
-                           eng::SEL_MenuHandler action, int tag) {
-    eng::MenuItemImage* it = eng::MenuItemImage::createWithFrames(normal, lit, dark, target, action);
-    if (it) it->setTag(tag);
-    return it;
-}
 
 // Runs the named animation on a new sprite once and removes it; null when
 // the first frame is missing.
@@ -334,6 +321,8 @@ bool THuziGame<Scene, V>::init() {
             addChild(digits, 2, tag);
         }
     }
+    // The hu-point rows take their places across the table.
+    cardManager->reset();
     setTouchEnabled(true);
     setKeypadEnabled(true);
 
@@ -353,21 +342,20 @@ bool THuziGame<Scene, V>::init() {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::CreateMyChatTip() {
-    // Chat bubbles of the own seat, the previous chair and the next chair.
-    const struct {
-        int tag;
-        const char* frame;
-        bool flip;
-        eng::Point at;
-    } tips[] = {{kTagChatTipOwnSeat, "game_chatTip.png", false, eng::Point(visibleLeft() + 100, visibleBottom() + 170)},
-                {kTagChatTipPrev, "game_chatTipDown.png", false, eng::Point(visibleLeft() + 100, visibleTop() - 200)},
-                {kTagChatTipNext, "game_chatTipDown.png", true, eng::Point(visibleRight() - 306, visibleTop() - 200)}};
-    for (const auto& t : tips)
-        if (CMyChatTip* tip = CMyChatTip::create(t.frame, t.flip)) {
-            tip->setPosition(t.at);
+    // One bubble a seat; the right-hand seat's is mirrored.
+    for (int k = 0; k < kChairs; ++k)
+        if (CMyChatTip* tip = CMyChatTip::create(k ? "game_chatTipDown.png" : "game_chatTip.png", k == kChairs - 1)) {
+            tip->setPosition(chatTipAt(k));
             tip->setVisible(false);
-            addChild(tip, 100, t.tag);
+            addChild(tip, 100, V::kChatTags[k]);
         }
+}
+
+template <class Scene, class V>
+eng::Point THuziGame<Scene, V>::chatTipAt(int nDrawIndex) {
+    if (nDrawIndex == 0) return eng::Point(visibleLeft() + 100, visibleBottom() + 170);
+    if (nDrawIndex == 1) return eng::Point(visibleLeft() + 100, visibleTop() - 200);
+    return eng::Point(visibleRight() - 306, visibleTop() - 200);
 }
 
 template <class Scene, class V>
@@ -456,19 +444,19 @@ void THuziGame<Scene, V>::createButton() {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::createPlayer() {
-    const struct {
-        int tag;
-        int drawIndex;
-    } seats[] = {{kTagSeatOwn, 0}, {kTagSeatPrev, 1}, {kTagSeatNext, 2}};
-    for (const auto& seat : seats) {
-        Seat* plane = Seat::create("", 0, 1, seat.drawIndex);
+    for (int seat = 0; seat < kChairs; ++seat) {
+        Seat* plane = Seat::create("", 0, 1, seat);
         if (!plane) continue;
-        const float w = widthOf(plane), h = heightOf(plane);
-        if (seat.drawIndex == 0) plane->setPosition(visibleLeft() + 35, visibleBottom() + 35);
-        else if (seat.drawIndex == 1) plane->setPosition(visibleLeft() + 35, visibleTop() - h - 30);
-        else plane->setPosition(visibleRight() - 35 - w, visibleTop() - h - 30);
-        addChild(plane, 1, seat.tag);
+        plane->setPosition(seatAt(seat, plane->getContentSize()));
+        addChild(plane, 1, V::kSeatTags[seat]);
     }
+}
+
+template <class Scene, class V>
+eng::Point THuziGame<Scene, V>::seatAt(int nDrawIndex, const eng::Size& size) {
+    if (nDrawIndex == 0) return eng::Point(visibleLeft() + 35, visibleBottom() + 35);
+    if (nDrawIndex == 1) return eng::Point(visibleLeft() + 35, visibleTop() - size.height - 30);
+    return eng::Point(visibleRight() - 35 - size.width, visibleTop() - size.height - 30);
 }
 
 template <class Scene, class V>
@@ -486,22 +474,19 @@ void THuziGame<Scene, V>::createStart() {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::createStartIcon() {
-    const struct {
-        int tag;
-        int seatTag;
-    } marks[] = {{kTagReadyOwn, 0}, {kTagReadyPrev, kTagSeatPrev}, {kTagReadyNext, kTagSeatNext}};
-    for (const auto& m : marks) {
+    // Beside each seat panel on its inner side; the own one above the hand.
+    for (int k = 0; k < kChairs; ++k) {
         eng::Sprite* mark = eng::Sprite::createWithSpriteFrameName("game_starticon.png");
         if (!mark) continue;
         mark->setVisible(false);
-        if (eng::Node* seat = m.seatTag ? getChildByTag(m.seatTag) : nullptr) {
-            const bool right = m.tag == kTagReadyNext;
+        if (eng::Node* seat = k ? getChildByTag(V::kSeatTags[k]) : nullptr) {
+            const bool right = k == kChairs - 1;
             mark->setPosition(right ? seat->getPositionX() - 25 : seat->getPositionX() + widthOf(seat) + 25,
                               seat->getPositionY() + heightOf(seat) / 2);
         } else {
             mark->setPosition(visible_area::center().x, visibleBottom() + 230);
         }
-        addChild(mark, 2, m.tag);
+        addChild(mark, 2, V::kReadyTags[k]);
     }
 }
 
@@ -883,12 +868,28 @@ void THuziGame<Scene, V>::FreshPlayerHuPointNum(int nChairNO, int nPoints) {
     if (nChairNO < 0 || nChairNO >= kChairs) return;
     if (nChairNO == ownChair() && lookOn()) return;
     const int seat = RUL_GetDrawIndexByChairNO(nChairNO);
-    if (auto* digits =
-            dynamic_cast<NumberLabel*>(getChildByTag(CHuziCardManager::kTagHuPointNumber + V::kHuDigitOffsets[seat]))) {
+    auto* digits =
+        dynamic_cast<NumberLabel*>(getChildByTag(CHuziCardManager::kTagHuPointNumber + V::kHuDigitOffsets[seat]));
+    if (digits) {
         digits->setString(std::to_string(nPoints).c_str());
+        // The card views place the row across; its height is the seat's.
+        digits->setPositionY(huPointY(seat));
         digits->setVisible(true);
     }
-    showNode(CHuziCardManager::kTagHuPointText + seat, true);
+    if (eng::Node* text = getChildByTag(CHuziCardManager::kTagHuPointText + seat)) {
+        if (digits)
+            text->setPosition(digits->getPositionX() - widthOf(text) / 2 - 6,
+                              digits->getPositionY() + heightOf(digits) / 2);
+        text->setVisible(true);
+    }
+}
+
+template <class Scene, class V>
+float THuziGame<Scene, V>::huPointY(int nDrawIndex) {
+    // Above the own hand; under the other seats' panels.
+    if (nDrawIndex == 0) return visibleBottom() + 290;
+    eng::Node* seat = getChildByTag(V::kSeatTags[nDrawIndex]);
+    return seat ? seat->getPositionY() - 50 : visibleTop() - 260;
 }
 
 template <class Scene, class V>
@@ -1840,6 +1841,7 @@ void THuziGame<Scene, V>::resultCallback(float) {
         ids.resize(HUZI_HAND_SLOTS, -1);
         cards->createCaluHandCard(RUL_GetDrawIndexByChairNO(chair), ids.data());
     }
+    if (!V::kHidesOwnHandAtEnd) return;
     cards->hideHandCard();
     for (int seat = 0; seat < kChairs; ++seat) cards->adjustLaydownPostionWhenOver(seat);
 }
@@ -1885,7 +1887,7 @@ void THuziGame<Scene, V>::restartGame() {
     isDealing = false;
     if (isGameRunning()) return;
     darkMenu(false);
-    OPE_ShowTopBase(true);
+    if (V::kTopBarFollowsGame) OPE_ShowTopBase(true);
     if (Clock* clock = getClock()) {
         clock->stop(false);
         clock->setTickCallback(nullptr);

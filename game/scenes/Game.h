@@ -62,6 +62,9 @@ struct HuziPlainOnline {
     static constexpr float kFirstCardDelay = 1.0f;
     // The top bar slides away while a game runs.
     static constexpr bool kTopBarFollowsGame = true;
+    // At game over the own hand goes and the laid groups move to their
+    // end-of-game places.
+    static constexpr bool kHidesOwnHandAtEnd = true;
     // The result words of the red win and the first of the named wins.
     static constexpr int kRedWinAt = 3032;
     static constexpr int kNamedWinsFrom = 3032;
@@ -84,6 +87,7 @@ struct HuziZeltOnline {
     static constexpr float kStartGroupsDelay = 1.0f;
     static constexpr float kFirstCardDelay = 3.0f;
     static constexpr bool kTopBarFollowsGame = false;
+    static constexpr bool kHidesOwnHandAtEnd = false;
     static constexpr int kRedWinAt = 3036;
     static constexpr int kNamedWinsFrom = 3036;
     static constexpr const char* kLogo = "zelt_game_logo.png";
@@ -100,6 +104,7 @@ public:
     using Cards = typename V::Cards;
     using Rules = typename V::Rules;
     using Notify = typename V::Notify;
+    using Requests = typename V::Requests;
     using Seat = TMyPlayerPlane<App, Scene, V::kChairs>;
     using Welfare = TWelfarePlane<Scene>;
     using TaskDlg = TTaskDialog<Scene>;
@@ -221,6 +226,12 @@ public:
     // The chat bubbles of the seats, the sort/quit/restart menu and, at the
     // 4-seat table, its own chat button.
     virtual void CreateMyChatTip();
+    // Where a seat panel (its lower left corner) and a seat's chat bubble
+    // stand, by drawing index.
+    virtual eng::Point seatAt(int nDrawIndex, const eng::Size& size);
+    virtual eng::Point chatTipAt(int nDrawIndex);
+    // The height of a seat's hu points.
+    virtual float huPointY(int nDrawIndex);
     virtual void CreateSkillMenu();
     virtual void CreateChatIcon() {}
     // Where the clock stands for the chair whose turn it is.
@@ -365,6 +376,7 @@ public:
     const std::vector<int>& getLocalTasks() const { return localTasks; }
     const tagTASK_INFO& getTaskInfo() const { return m_TaskInfo; }
     int getTaskReward() const { return taskReward; }
+    int getMoveDepositAmount() const { return moveDepositAmount; }
     std::size_t starCount() const { return stars.size(); }
     b2World* getWorld() const { return world; }
     Cards* huziCards() const;

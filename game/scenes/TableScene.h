@@ -1,7 +1,11 @@
 // Helpers of the three Huzi tables.
 #pragma once
 
+#include <string>
+
+#include "core/VisibleArea.h"
 #include "engine/Layer.h"
+#include "engine/Menu.h"
 #include "framework/MyGameDelegate.h"
 
 // A new scene holding one table layer of type T; null when the scene cannot
@@ -29,3 +33,23 @@ void setLiveTable(T*& live, T* table, void (CMyGameDelegate::*set)(T*), T* (CMyG
     if (live == table) live = nullptr;
     if ((games->*get)() == table) (games->*set)(nullptr);
 }
+
+namespace huzitable {
+
+// Edges of the visible area and node sizes (0 for a missing node).
+inline float visibleLeft() { return visible_area::origin().x; }
+inline float visibleRight() { return visible_area::origin().x + visible_area::size().width; }
+inline float visibleBottom() { return visible_area::origin().y; }
+inline float visibleTop() { return visible_area::origin().y + visible_area::size().height; }
+inline float widthOf(const eng::Node* node) { return node ? node->getContentSize().width : 0; }
+inline float heightOf(const eng::Node* node) { return node ? node->getContentSize().height : 0; }
+
+// A menu item of the three frames base.png, base + lit, base + dark.
+inline eng::MenuItemImage* button(const std::string& normal, const std::string& lit, const std::string& dark,
+                                  eng::Ref* target, eng::SEL_MenuHandler action, int tag) {
+    eng::MenuItemImage* it = eng::MenuItemImage::createWithFrames(normal, lit, dark, target, action);
+    if (it) it->setTag(tag);
+    return it;
+}
+
+}  // namespace huzitable

@@ -1,7 +1,7 @@
-// The plain table on screen against the fake game server on 127.0.0.1: the
-// card-table screen with the generated art, the session (the own player on
-// chair 1), the table scene over a real client, and builders of the move
-// records the server sends.
+// An online table (the plain 3-seat one or the 4-seat one) on screen against
+// the fake game server on 127.0.0.1: the card-table screen with the generated
+// art, the session (the own player on chair 1), the table scene over a real
+// client, and builders of the move records the server sends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Objects.h"
 #include "game/rules/MyCardManager.h"
 #include "game/rules/MyNotify.h"
 #include "game/scenes/Game.h"
+#include "game/scenes/zeltGame.h"
 #include "network/ZQClient.h"
 #include "network/ZQClientImpl.h"
 #include "tests/support/CardTableFixture.h"
@@ -31,11 +33,40 @@ using Player = FakeGameServer::Player;
 
 constexpr int kOwn = GameSession::kChair;  // 1
 constexpr int kNext = 0;                   // plays after the own chair
-constexpr int kPrev = 2;                   // plays before it
+constexpr int kPrev = 2;                   // plays before it (at the 3-seat table)
+constexpr int kOpposite = 3;               // the fourth chair of the 4-seat table
 
 template <class T>
 std::string bytesOf(const T& record) {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+inline int payloadInt(const FakeGameServer::GameMessage& m, std::size_t at) {
+    int v = 0;
+    if (m.payload.size() >= at + 4) std::memcpy(&v, m.payload.data() + at, 4);
+    return v;
+}
+
+inline _tagHUZI_CARDOPE payloadOperation(const FakeGameServer::GameMessage& m) {
+    _tagHUZI_CARDOPE ope{};
+    if (m.payload.size() >= sizeof ope) std::memcpy(&ope, m.payload.data(), sizeof ope);
+    return ope;
+}
+
+inline int handCount(CHuziCardManager* cards) { return static_cast<int>(cards->getHandCards()->count()); }
+
+inline bool visible(eng::Node* parent, int tag) {
+    eng::Node* n = parent->getChildByTag(tag);
+    return n && n->isVisible();
+}
+
+// Whether the operation board's item is enabled.
+template <class Table>
+bool itemEnabled(Table* game, int tag) {
+    eng::Node* board = game->getChildByTag(Table::kTagOperationBoard);
+    eng::Node* menu = board ? board->getChildByTag(Table::kTagOperationMenu) : nullptr;
+    auto* item = menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
+    return item && item->isEnabled();
 }
 
 inline _tagCARDS_UNIT unit(std::vector<int> ids, int chair, int kind) {
@@ -44,17 +75,22 @@ inline _tagCARDS_UNIT unit(std::vector<int> ids, int chair, int kind) {
     return u;
 }
 
-class GameTableTest : public testsupport::CardTableTest {
+template <class Table>
+class TTableTest : public testsupport::CardTableTest {
 protected:
+    using App = typename Table::App;
+    using Cards = typename Table::Cards;
+
     void SetUp() override {
         CardTableTest::SetUp();
         CGameNotify::resetReconnectTries();
         ASSERT_TRUE(server.start());
         server.setVersion(1, 2, 3);
         session.setUp(0, GameSession::kOptionPlayDeposit, 1, 2, 3);
-        const std::vector<Player> players = {{GameSession::kUserId, kOwn, GameSession::kTable, "me", 5000},
-                                             {1002, kNext, GameSession::kTable, "east", 4000},
-                                             {1003, kPrev, GameSession::kTable, "west", 3000}};
+        std::vector<Player> players = {{GameSession::kUserId, kOwn, GameSession::kTable, "me", 5000},
+                                       {1002, kNext, GameSession::kTable, "east", 4000},
+                                       {1003, kPrev, GameSession::kTable, "west", 3000}};
+        if (Table::kChairs == 4) players.push_back({1004, kOpposite, GameSession::kTable, "north", 2000});
         server.setEnterAnswer(gamemsg::kEnterGameOK,
                               FakeGameServer::withSoloTable(std::string(FakeGameServer::kEnterReplySize, '\0'),
                                                             GameSession::kTable, players));
@@ -72,25 +108,25 @@ protected:
         eng::Director::getInstance()->reset();
         eng::AutoreleasePool::current()->clear();
         server.stop();
-        CMyGameWinApp::purgeGpGameWinApp();
+        App::purgeGpGameWinApp();
         session.tearDown();
         CardTableTest::TearDown();
     }
 
     // The table on screen, connected to the fake server and entered.
     void enter() {
-        game = Game::create();
+        game = Table::create();
         ASSERT_NE(game, nullptr);
         runWith(game);
-        game->setConnect(new CMyRequest(
+        game->setConnect(new typename Table::Requests(
             zq::ZQClientFactory::createClient("127.0.0.1", server.portText().c_str(), game->getNotify())));
         ASSERT_TRUE(testsupport::pumpUntil([&] { return app()->GetChairNO() == kOwn && entered(); }));
     }
     bool entered() {
         return eng::Director::getInstance()->getScheduler()->isScheduled(schedule_selector(BaseGame::sendPluse), game);
     }
-    CMyGameWinApp* app() { return CMyGameWinApp::sharedGpGameWinApp(); }
-    MyCardManager* cards() { return game->huziCards(); }
+    App* app() { return App::sharedGpGameWinApp(); }
+    Cards* cards() { return game->huziCards(); }
 
     // Free game messages of this id the client sent.
     std::vector<FakeGameServer::GameMessage> sent(int msgId) {
@@ -135,8 +171,8 @@ protected:
         server.pushNotify(gamemsg::kGameStartInfo, bytesOf(start));
         return hand;
     }
-    _tagHUZI_CARDQI qiPai(int chair, int card, int status) {
-        _tagHUZI_CARDQI qi{};
+    typename Table::QiPai qiPai(int chair, int card, int status) {
+        typename Table::QiPai qi{};
         qi.nChairNO = chair;
         qi.nCardID = card;
         qi.nClockChair = chair;
@@ -144,8 +180,8 @@ protected:
         qi.nStatus = status;
         return qi;
     }
-    _tagHUZI_CARDTHORW thrown(int chair, int card, int clockChair, int status, int ownFlags = 0) {
-        _tagHUZI_CARDTHORW t{};
+    typename Table::Thrown thrown(int chair, int card, int clockChair, int status, int ownFlags = 0) {
+        typename Table::Thrown t{};
         t.nChairNO = chair;
         t.nCardID = card;
         t.nClockChair = clockChair;
@@ -154,8 +190,8 @@ protected:
         t.nStatus = status;
         return t;
     }
-    _tagHUZI_CARDTURN turned(int chair, int card, int status, int ownFlags = 0) {
-        _tagHUZI_CARDTURN t{};
+    typename Table::Turned turned(int chair, int card, int status, int ownFlags = 0) {
+        typename Table::Turned t{};
         t.nChairNO = chair;
         t.nCardID = card;
         t.nClockChair = chair;
@@ -176,7 +212,10 @@ protected:
 
     FakeGameServer server;
     GameSession session;
-    Game* game = nullptr;
+    Table* game = nullptr;
 };
+
+using GameTableTest = TTableTest<Game>;
+using ZeltTableTest = TTableTest<zeltGame>;
 
 }  // namespace gametable

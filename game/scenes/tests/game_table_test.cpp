@@ -22,32 +22,6 @@ using namespace gametable;
 
 namespace {
 
-int payloadInt(const FakeGameServer::GameMessage& m, std::size_t at) {
-    int v = 0;
-    if (m.payload.size() >= at + 4) std::memcpy(&v, m.payload.data() + at, 4);
-    return v;
-}
-
-_tagHUZI_CARDOPE payloadOperation(const FakeGameServer::GameMessage& m) {
-    _tagHUZI_CARDOPE ope{};
-    if (m.payload.size() >= sizeof ope) std::memcpy(&ope, m.payload.data(), sizeof ope);
-    return ope;
-}
-
-int handCount(MyCardManager* cards) { return static_cast<int>(cards->getHandCards()->count()); }
-
-bool visible(eng::Node* parent, int tag) {
-    eng::Node* n = parent->getChildByTag(tag);
-    return n && n->isVisible();
-}
-
-bool itemEnabled(Game* game, int tag) {
-    eng::Node* board = game->getChildByTag(Game::kTagOperationBoard);
-    eng::Node* menu = board ? board->getChildByTag(Game::kTagOperationMenu) : nullptr;
-    auto* item = menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
-    return item && item->isEnabled();
-}
-
 // Small 1 twice, small 2 three times, small 3..10, big 1..7.
 const std::vector<int> kHand = {0, 10, 1, 11, 21, 2, 3, 4, 5, 6, 7, 8, 9, 40, 41, 42, 43, 44, 45, 46};
 

@@ -1,0 +1,266 @@
+// The 4-seat table against the fake game server: a whole game over four
+// seats from the deal through the delayed start groups, throws, turns and
+// operations to the 4-seat result dialog and a new game; the result copy
+// within its five hu units, the sideways top bar, trusteeship every second
+// tick, an empty opposite seat and the pay success rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/VisibleArea.h"
+#include "engine/Label.h"
+#include "game/panels/MyPlayerPlane.h"
+#include "game/panels/ZeltResultPlane.h"
+#include "game/rules/ZeltCardManager.h"
+#include "game/scenes/tests/GameTableFixture.h"
+
+using namespace gametable;
+
+namespace {
+
+
+// Fourteen cards: small 1 twice, small 2 three times, small 3..10, big 1.
+const std::vector<int> kHand = {0, 10, 1, 11, 21, 2, 3, 4, 5, 6, 7, 8, 9, 40};
+
+// Whether the node's box lies inside the visible area.
+bool inside(const eng::Node* node) {
+    const eng::Rect box = node->boundingBox();
+    const eng::Point o = visible_area::origin();
+    const eng::Size v = visible_area::size();
+    return box.origin.x >= o.x && box.origin.y >= o.y && box.origin.x + box.size.width <= o.x + v.width &&
+           box.origin.y + box.size.height <= o.y + v.height;
+}
+
+}  // namespace
+
+TEST_F(ZeltTableTest, WholeGameOverFourSeatsFromTheDealToANewGame) {
+    enter();
+    // Seats: own at the bottom, chair 2 at the left, chair 3 opposite, chair 0 at the right.
+    EXPECT_EQ(game->getPlayerTagByChair(kOwn), SkGame::kTagSeatOwn);
+    EXPECT_EQ(game->getPlayerTagByChair(kPrev), 10047);
+    EXPECT_EQ(game->getPlayerTagByChair(kOpposite), zeltGame::kTagSeatOpposite);
+    EXPECT_EQ(game->getPlayerTagByChair(kNext), 10049);
+    EXPECT_EQ(game->getPlayerTagByChair(4), 0);
+    EXPECT_EQ(game->RUL_GetChairNOByDrawIndex(2), kOpposite);
+    EXPECT_EQ(game->RUL_GetChairNOByDrawIndex(4), -1);
+    EXPECT_EQ(game->RUL_GetNextChairNO(kOwn), kNext);
+    EXPECT_EQ(game->getChatTagByChair(kOpposite), zeltGame::kTagChatTipOpposite);
+    for (int tag : {SkGame::kTagSeatOwn, 10047, 10048, 10049}) {
+        eng::Node* seat = game->getChildByTag(tag);
+        ASSERT_NE(seat, nullptr) << tag;
+        EXPECT_TRUE(inside(seat)) << tag;
+    }
+    EXPECT_TRUE(visible(game, zeltGame::kTagDoubleIcon));
+
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    EXPECT_EQ(handCount(cards()), 14);
+
+    // Start of play: the opposite chair's ti is laid a second later, the
+    // banker's first card joins the own hand only after three.
+    auto qi = qiPai(kOwn, 47, 0x101);
+    qi.units[kOpposite][0] = unit({12, 22, 32, 42}, kOpposite, HUZI_UNIT_TI);
+    qi.nHuPoints[kOpposite][1] = 6;
+    push(huzimsg::kQiPai, bytesOf(qi));
+    ASSERT_TRUE(stepUntil([&] { return cards()->getCautchCardID() == 47; }));
+    EXPECT_TRUE(game->laidOf(kOpposite).empty());
+    ASSERT_TRUE(stepUntil([&] { return game->laidOf(kOpposite).size() == 1; }));
+    EXPECT_EQ(handCount(cards()), 14);
+    ASSERT_TRUE(stepUntil([&] { return handCount(cards()) == 15; }));
+    ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(zeltGame::kTagThrowHint) != nullptr; }));
+    // The opposite seat's hu points stand in their own digit label.
+    EXPECT_TRUE(visible(game, CHuziCardManager::kTagHuPointNumber + 3));
+
+    int card = 47;
+    eng::NotificationCenter::getInstance()->postNotification("ConsoleThrowOneCard", &card);
+    ASSERT_TRUE(waitSent(huzimsg::kThrowCard));
+
+    // The server's 36-byte throw: the clock moves to the own seat, then on
+    // to the next chair, and points at it from beside the middle.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kOwn, 47, kOwn, 0x401)));
+    ASSERT_TRUE(stepUntil([&] { return handCount(cards()) == 14; }));
+    EXPECT_EQ(app()->GetHuziGameInfo()->GetCurrentChairNO(), kNext);
+    EXPECT_FLOAT_EQ(game->getClock()->getPositionX(), visible_area::center().x + 60);
+
+    // The next chair turns small 1: peng or chi for the own chair.
+    push(huzimsg::kTurnCard, bytesOf(turned(kNext, 20, 0x1, HUZI_FLAG_PENG | HUZI_FLAG_CHI)));
+    ASSERT_TRUE(stepUntil([&] { return visible(game, zeltGame::kTagOperationBoard); }));
+    EXPECT_TRUE(itemEnabled(game, zeltGame::kTagPengItem));
+    game->menuPokeCallback(nullptr);
+    ASSERT_TRUE(waitSent(huzimsg::kOperate));
+    EXPECT_EQ(payloadOperation(sent(huzimsg::kOperate)[0]).units[0].nKind, HUZI_UNIT_PENG);
+    push(huzimsg::kOperate, bytesOf(operated(kOwn, {unit({20, 0, 10}, kOwn, HUZI_UNIT_PENG)}, 0x101)));
+    ASSERT_TRUE(stepUntil([&] { return game->laidOf(kOwn).size() == 1; }));
+    EXPECT_EQ(handCount(cards()), 12);
+
+    // The opposite chair throws; the chair before the own one turns a card
+    // nobody takes, and the own turn from the stock is asked 2 s later.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kOpposite, 55, kOpposite, 0x1)));
+    ASSERT_TRUE(stepUntil([&] { return cards()->getThrowCardID() == 55; }));
+    push(huzimsg::kTurnCard, bytesOf(turned(kPrev, 65, 0x401)));
+    ASSERT_TRUE(stepUntil([&] { return cards()->getCautchCardID() == 65; }));
+    advance(1.5);
+    EXPECT_TRUE(sent(huzimsg::kTurnCard).empty());
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kTurnCard).empty(); }, 3));
+    run(0.6);
+    testsupport::saveGalleryShot("zelt_table_midgame");
+    // Everything but the top bar (out at the right, a strip in view) stands inside.
+    for (eng::Node* child : game->getChildren()) {
+        if (child->isVisible() && child->getTag() != zeltGame::kTagZeltTopBar) {
+            EXPECT_TRUE(inside(child)) << child->getTag();
+        }
+    }
+
+    // A hu by the own chair ends the game with the 4-seat dialog.
+    _tagZELT_GAME_WIN_RESULT result{};
+    result.gameWin.nResultKind = 1;
+    result.nWinner = kOwn;
+    result.huDetails.nUnitCount = 2;
+    result.huDetails.nTotalPoints = 15;
+    server.pushNotify(gamemsg::kGameWinResult, bytesOf(result));
+    ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(zeltGame::kTagResultDialog) != nullptr; }));
+    EXPECT_NE(dynamic_cast<ZeltResultPlane*>(game->getChildByTag(zeltGame::kTagResultDialog)), nullptr);
+    const _tagZELT_GAME_WIN_RESULT shown = game->resultForDialog(*app()->GetHuziGameInfo()->GetGameWin());
+    EXPECT_EQ(shown.huDetails.nUnitCount, 3);
+    EXPECT_EQ(shown.huDetails.huUnits[2].nKind, HUZI_UNIT_PENG);
+
+    // OK starts the next game for the player.
+    const int starts = server.countOf(gamemsg::kStartGameEx);
+    game->removeChildByTag(zeltGame::kTagResultDialog);
+    game->onDialogDissmiss(0);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kStartGameEx) > starts; }));
+    EXPECT_TRUE(game->laidOf(kOwn).empty());
+    EXPECT_TRUE(game->laidOf(kOpposite).empty());
+}
+
+TEST_F(ZeltTableTest, ResultDialogAppendsOnlyWhatTheFiveUnitRecordHolds) {
+    enter();
+    startGame(kHand);
+    push(huzimsg::kOperate,
+         bytesOf(operated(kOpposite,
+                          {unit({52, 53, 54}, kOpposite, HUZI_UNIT_CHI), unit({62, 63, 64}, kOpposite, HUZI_UNIT_CHI),
+                           unit({72, 73, 74}, kOpposite, HUZI_UNIT_CHI)},
+                          0x1)));
+    ASSERT_TRUE(stepUntil([&] { return game->laidOf(kOpposite).size() == 3; }));
+    _tagZELT_GAME_WIN_RESULT result{};
+    result.gameWin.nResultKind = 1;
+    result.nWinner = kOpposite;
+    for (int count : {0, 2, 3, 4, 5, 99, -4}) {
+        result.huDetails.nUnitCount = count;
+        const _tagZELT_GAME_WIN_RESULT shown = game->resultForDialog(result);
+        const int before = std::clamp(count, 0, ZELT_HU_UNITS);
+        EXPECT_EQ(shown.huDetails.nUnitCount, std::min(before + 3, ZELT_HU_UNITS)) << count;
+        // What follows the units in the record is untouched.
+        EXPECT_EQ(std::memcmp(shown.reserved3244, result.reserved3244, sizeof result.reserved3244), 0) << count;
+        EXPECT_EQ(shown.nContinueWins[0], 0) << count;
+    }
+    result.huDetails.nUnitCount = 4;
+    EXPECT_EQ(game->resultForDialog(result).huDetails.huUnits[4].nKind, HUZI_UNIT_CHI);
+    // A winner outside the table appends nothing.
+    result.nWinner = 7;
+    EXPECT_EQ(game->resultForDialog(result).huDetails.nUnitCount, 4);
+}
+
+TEST_F(ZeltTableTest, TopBarSlidesInFromTheRightAndOutAgainWhileTheSwitchWaitsForIt) {
+    enter();
+    eng::Node* bar = game->getChildByTag(zeltGame::kTagZeltTopBar);
+    ASSERT_NE(bar, nullptr);
+    const float right = visible_area::origin().x + visible_area::size().width;
+    const float w = bar->getContentSize().width;
+    auto switchShown = [&](int tag) { return game->getMenuItem(zeltGame::kTagSkillMenu, tag)->isVisible(); };
+    // Out at the right, a strip of it in view beside the arrow that brings it in.
+    EXPECT_TRUE(game->isTopBaseOut());
+    EXPECT_FLOAT_EQ(bar->getPositionX(), right + w / 4 + 10);
+    EXPECT_LT(bar->boundingBox().origin.x, right);
+    EXPECT_TRUE(switchShown(zeltGame::kTagSwitchIn));
+    EXPECT_FALSE(switchShown(zeltGame::kTagSwitchOut));
+
+    game->menuSwitchMenuCallback(nullptr);
+    EXPECT_TRUE(game->isTopBaseMoving());
+    game->menuSwitchMenuCallback(nullptr);  // ignored while it slides
+    advance(1.0);
+    EXPECT_FALSE(game->isTopBaseMoving());
+    EXPECT_FALSE(game->isTopBaseOut());
+    EXPECT_FLOAT_EQ(bar->getPositionX(), right - w / 2 - 48);
+    EXPECT_TRUE(inside(bar));
+    EXPECT_FALSE(switchShown(zeltGame::kTagSwitchIn));
+    EXPECT_TRUE(switchShown(zeltGame::kTagSwitchOut));
+    // With no game running it stays in view.
+    advance(6.0);
+    EXPECT_FALSE(game->isTopBaseOut());
+
+    // Out again with the switch, after a pause of 0.3 s.
+    game->menuSwitchMenuCallback(nullptr);
+    advance(0.2);
+    EXPECT_FLOAT_EQ(bar->getPositionX(), right - w / 2 - 48);
+    advance(1.0);
+    EXPECT_TRUE(game->isTopBaseOut());
+
+    // A game start leaves it where it is; brought in during a game it goes
+    // out again by itself 5 s later.
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return game->dealing(); }));
+    EXPECT_TRUE(game->isTopBaseOut());
+    game->menuSwitchMenuCallback(nullptr);
+    advance(1.0);
+    EXPECT_FALSE(game->isTopBaseOut());
+    advance(3.5);
+    EXPECT_FALSE(game->isTopBaseOut());
+    advance(1.5);
+    EXPECT_TRUE(game->isTopBaseOut());
+}
+
+TEST_F(ZeltTableTest, TrusteeshipActsOnEverySecondClockTick) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    push(huzimsg::kQiPai, bytesOf(qiPai(kOwn, 47, 0x101)));
+    ASSERT_TRUE(stepUntil([&] { return handCount(cards()) == 15; }));
+    game->menuTrusteeshipCallback(nullptr);
+    ASSERT_TRUE(game->isAutoPlay());
+    game->opeAutoPlay(game->getClock());
+    run(0.5);
+    EXPECT_TRUE(sent(huzimsg::kThrowCard).empty());
+    game->opeAutoPlay(game->getClock());
+    ASSERT_TRUE(waitSent(huzimsg::kThrowCard));
+    EXPECT_EQ(game->getAutoPlayTicks(), 0);
+}
+
+TEST_F(ZeltTableTest, AnEmptyOppositeSeatIsClearedAndItsReadyMarkStaysHidden) {
+    enter();
+    auto* opposite = dynamic_cast<CZeltPlayerPlane*>(game->getChildByTag(zeltGame::kTagSeatOpposite));
+    ASSERT_NE(opposite, nullptr);
+    _tagSTART_GAME ready{};
+    ready.nChairNO = kOpposite;
+    game->NTF_StartGame(&ready);
+    EXPECT_TRUE(visible(game, zeltGame::kTagReadyOpposite));
+    auto* name0 = dynamic_cast<eng::Label*>(opposite->getChildByTag(CZeltPlayerPlane::kTagName));
+    ASSERT_NE(name0, nullptr);
+    EXPECT_EQ(name0->getString(), "north");
+    _tagGAME_ABORT abort{};
+    abort.nChairNO = kOpposite;
+    abort.nTableNO = GameSession::kTable;
+    game->NTF_PlayerAbort(&abort);
+    auto* name = dynamic_cast<eng::Label*>(opposite->getChildByTag(CZeltPlayerPlane::kTagName));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), "");
+    EXPECT_FALSE(visible(game, zeltGame::kTagReadyOpposite));
+}
+
+TEST_F(ZeltTableTest, PaySuccessMovesTheTablesAmountAndAnExchangeClaimsNoTask) {
+    const struct {
+        int price;
+        int silver;
+    } prices[] = {{20, 220000}, {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}, {6, 60000}};
+    for (const auto& p : prices) EXPECT_EQ(zeltGame::calcSafeDeposit(p.price), p.silver) << p.price;
+
+    enter();
+    const int claims = server.countOf(huzimsg::kTaskGain);
+    game->onSuccess("30", true);
+    EXPECT_EQ(game->getMoveDepositAmount(), 3000);
+    run(1.5);
+    EXPECT_EQ(server.countOf(huzimsg::kTaskGain), claims);
+    game->onSuccess("50", false);
+    EXPECT_EQ(game->getMoveDepositAmount(), 555000);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(huzimsg::kTaskGain) > claims; }));
+}
