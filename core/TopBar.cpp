@@ -6,12 +6,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 
-namespace {
-
-// A clip of the given size holding the top-base picture, its corner
-// anchor (0, 1) or (1, 1) put at the given point, the picture aligned to
-// that corner of the clip.
-eng::ClippingNode* topBaseHalf(const eng::Size& size, const eng::Point& anchor, const eng::Point& at) {
+eng::Node* CTopBar::createTopBaseHalf(const eng::Size& size, const eng::Point& anchor, const eng::Point& at) {
     eng::DrawNode* stencil = eng::DrawNode::create();
     const eng::Point corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
     const eng::Color4F white(1, 1, 1, 1);
@@ -28,8 +23,6 @@ eng::ClippingNode* topBaseHalf(const eng::Size& size, const eng::Point& anchor, 
     return clip;
 }
 
-}  // namespace
-
 bool CTopBar::init() {
     if (!Layer::init()) return false;
     if (!eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base_all.plist")) return false;
@@ -43,8 +36,8 @@ bool CTopBar::init() {
     const float centerX = visible_area::center().x;
     const eng::Size half(visible.width / 2, visible.height);
     // Whatever the screen width, the two halves show the picture's two ends.
-    addChild(topBaseHalf(half, eng::Point(0, 1), topLeft), 0);
-    addChild(topBaseHalf(half, eng::Point(1, 1), topRight), 0);
+    addChild(createTopBaseHalf(half, eng::Point(0, 1), topLeft), 0);
+    addChild(createTopBaseHalf(half, eng::Point(1, 1), topRight), 0);
 
     eng::Sprite* bar = eng::Sprite::createWithSpriteFrameName("all_topbar.png");
     if (bar) {

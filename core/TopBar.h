@@ -11,4 +11,8 @@ public:
 
     // Height of the frame "all_topbase.png"; 0 when that frame is not loaded.
     static float GetTopBarHeight();
+    // A clip of the given size holding the top-base picture, its corner
+    // anchor (0, 1) or (1, 1) put at the given point, the picture aligned to
+    // that corner of the clip: one end of the top base.
+    static eng::Node* createTopBaseHalf(const eng::Size& size, const eng::Point& anchor, const eng::Point& at);
 };

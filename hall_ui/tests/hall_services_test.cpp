@@ -405,7 +405,6 @@ public:
 };
 
 TEST_F(HallServicesTest, TheUserSwitchboardServesItsModesAndPostsTheLoginResults) {
-    eng::PluginRegistry::getInstance()->reset();
     MyUserManager::purgeManager();
     MyUserManager* users = MyUserManager::getInstance();
     users->setPluginName(3, "UserAccount");
@@ -454,7 +453,6 @@ TEST_F(HallServicesTest, TheUserSwitchboardServesItsModesAndPostsTheLoginResults
     EXPECT_FALSE(users->isLoginedByMode(3));
     centre->removeAllObservers(notices.get());
     MyUserManager::purgeManager();
-    eng::PluginRegistry::getInstance()->reset();
     HallCore::sharedHallCore()->setIsLogining(false);
 }
 

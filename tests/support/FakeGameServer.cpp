@@ -44,6 +44,47 @@ void FakeGameServer::clearAnswer(int requestId) {
     answers_.erase(requestId);
 }
 
+void FakeGameServer::setHallTasks(const std::vector<HallTask>& tasks) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    hasHallTasks_ = true;
+    hallTasks_ = tasks;
+}
+
+std::vector<FakeGameServer::HallTask> FakeGameServer::hallTasks() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return hallTasks_;
+}
+
+namespace {
+
+constexpr std::size_t kHallTaskEntry = 20;
+constexpr int kHallTaskEntries = 15;
+
+void writeHallTasks(BodyWriter& w, std::size_t at, const std::vector<FakeGameServer::HallTask>& tasks) {
+    for (std::size_t i = 0; i < tasks.size() && i < kHallTaskEntries; ++i) {
+        const FakeGameServer::HallTask& t = tasks[i];
+        const std::size_t e = at + i * kHallTaskEntry;
+        w.i32(e, t.id).i32(e + 4, t.progress).i32(e + 8, t.claimed).i32(e + 12, t.reward).i32(e + 16, t.target);
+    }
+}
+
+}  // namespace
+
+std::string FakeGameServer::hallTaskInfo(const std::vector<HallTask>& tasks, std::optional<int> count) {
+    BodyWriter w(328);
+    w.i32(24, count.value_or(static_cast<int>(tasks.size())));
+    writeHallTasks(w, 28, tasks);
+    return w.str();
+}
+
+std::string FakeGameServer::hallTaskGain(int taskId, int result, const std::vector<HallTask>& tasks,
+                                         std::optional<int> count) {
+    BodyWriter w(336);
+    w.i32(24, count.value_or(static_cast<int>(tasks.size()))).i32(28, taskId).i32(32, result);
+    writeHallTasks(w, 36, tasks);
+    return w.str();
+}
+
 std::vector<FakeGameServer::GameMessage> FakeGameServer::gameMessages() const {
     std::vector<GameMessage> out;
     for (const WireMessage& m : requestsOf(gamemsg::kSendGameMsg)) out.push_back(parseGameMessage(m));
@@ -190,6 +231,20 @@ void FakeGameServer::answer(Peer& peer, const WireMessage& request) {
     case gamemsg::kEnterGame: {
         Answer a = enter_;
         return send(a.code, a.body);
+    }
+    case kHallTaskInfoId:
+        if (!hasHallTasks_) return;
+        return send(id, hallTaskInfo(hallTasks_));
+    case kHallTaskGainId: {
+        if (!hasHallTasks_) return;
+        const int taskId = bodyInt(request.body, 28);
+        int result = 0;
+        for (HallTask& t : hallTasks_)
+            if (t.id == taskId && !t.claimed && t.progress >= t.target) {
+                t.claimed = 1;
+                result = 1;
+            }
+        return send(id, hallTaskGain(taskId, result, hallTasks_));
     }
     default: return;  // free game messages, pulses and services are only kept
     }

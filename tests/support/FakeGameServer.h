@@ -4,7 +4,8 @@
 // the body it is given, keeps every free game message (229510) it receives
 // as a game message, and answers any other request as configured. It pushes
 // table notifications, free game messages (229500) carrying game messages
-// and service messages, and breaks a connection mid-game on request.
+// and service messages, and breaks a connection mid-game on request. It can
+// also keep a player's hall tasks and answer their list and claims.
 //
 // Configure it before the client connects; the setters are thread safe.
 #pragma once
@@ -56,6 +57,18 @@ public:
     };
 
     static constexpr std::size_t kEnterReplySize = 1096;
+    // The hall task connection's two messages.
+    static constexpr int kHallTaskInfoId = 19840358;
+    static constexpr int kHallTaskGainId = 19840359;
+
+    // One entry of the hall tasks (20 bytes on the wire).
+    struct HallTask {
+        int id = 0;
+        int progress = 0;
+        int claimed = 0;
+        int reward = 0;
+        int target = 0;
+    };
 
     FakeGameServer();
     ~FakeGameServer() override;
@@ -74,6 +87,14 @@ public:
     void answerWithWrongSequence(int requestId);
     // Stops answering requests of this id.
     void clearAnswer(int requestId);
+
+    // The hall tasks the server keeps (ids 19840358 and 19840359 answer
+    // from them): the list asked for comes back in this order, and a claim
+    // of a task whose progress has reached its target and whose reward is
+    // not yet taken succeeds and marks it claimed; any other claim fails.
+    // Answers set with setAnswer come first.
+    void setHallTasks(const std::vector<HallTask>& tasks);
+    std::vector<HallTask> hallTasks() const;
 
     // Observations.
     std::vector<GameMessage> gameMessages() const;
@@ -104,6 +125,11 @@ public:
     // (the enter-game replies: 1096 or the table information's size).
     static std::string withSoloTable(const std::string& lead, int table, const std::vector<Player>& players,
                                      std::optional<int> countOverride = std::nullopt);
+    // The hall task list (328 bytes) and a claim's answer (336 bytes); the
+    // count written is the entries' unless given.
+    static std::string hallTaskInfo(const std::vector<HallTask>& tasks, std::optional<int> count = std::nullopt);
+    static std::string hallTaskGain(int taskId, int result, const std::vector<HallTask>& tasks,
+                                    std::optional<int> count = std::nullopt);
     // Parses the body of a 229510 request.
     static GameMessage parseGameMessage(const WireMessage& request);
 
@@ -123,6 +149,8 @@ private:
     std::map<int, Answer> answers_;
     std::map<int, int> wrongSequence_;
     std::vector<WireMessage> received_;
+    bool hasHallTasks_ = false;
+    std::vector<HallTask> hallTasks_;
 };
 
 }  // namespace testsupport
