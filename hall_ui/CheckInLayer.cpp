@@ -157,7 +157,6 @@ bool CheckInLayer::init(RoomScene* lobby) {
                                                     menu_selector(CheckInLayer::menuCheckMoreCallback))) {
                 moreItem->setAnchorPoint(eng::Point(0.5f, -1));
                 moreItem->setPosition(more->getPosition());
-                moreItem->setOpacity(0);
                 m_pMenu->addChild(moreItem, 0, kTagMoreItem);
             }
         }
