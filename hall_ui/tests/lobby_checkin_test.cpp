@@ -106,8 +106,7 @@ TEST_F(LobbyCheckInTest, ThePeriodIsFetchedOncePerDayAndUserAndShownAsAPage) {
     ASSERT_EQ(time.size(), 13u);
     EXPECT_EQ(hit.params.at("UserId"), "7001");
     EXPECT_EQ(hit.params.at("actid"), "11");
-    EXPECT_EQ(hit.params.at("Key"),
-              QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|11|7001|" + time));
+    EXPECT_EQ(hit.params.at("Key"), QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|11|7001|" + time));
 
     // Seven cells, days 11..17, today's the fourth waiting with its button.
     for (int i = 0; i < 7; ++i) {
