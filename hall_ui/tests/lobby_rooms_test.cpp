@@ -7,6 +7,7 @@
 
 #include "core/Charset.h"
 #include "core/TextFormat.h"
+#include "core/Toast.h"
 #include "engine/Menu.h"
 #include "engine/TouchDispatcher.h"
 #include "hall/HallObjects.h"
@@ -492,6 +493,53 @@ TEST_F(LobbyRoomsTest, RoomsAreListedInLayOrderAndACardStartsTheTableOfItsPort) 
     ASSERT_TRUE(pump([&] { return tables_.ports.size() == 2; }));
     EXPECT_EQ(tables_.ports[1], "43470");
     EXPECT_EQ(room_.requestCount(kAskEnterGame), 1);
+}
+
+TEST_F(LobbyRoomsTest, ACardPressedLoggedOffEntersItsRoomOnceLoggedOn) {
+    startRoomServer();
+    hall_.addArea(1, gbk("一区"));
+    hall_.addRoom(served(1, 11, 1, "新手场"));
+    RoomScene* lobby = loggedOnLobby();
+    ASSERT_EQ(roomCards(lobby).size(), 1u);
+    // An enter-room success that no entering path of this lobby asked for starts nothing.
+    lobby->onEnterRoomOk();
+    EXPECT_TRUE(tables_.ports.empty());
+
+    HallCore::sharedHallCore()->logout();
+    HallCore::sharedHallCore()->clearFlag(HallCore::kFlagUserGameInfo);
+    const int logons = hall_.requestCount(kLogon);
+    room_.setRoomMode(FakeHallServer::RoomMode::kNormal, 1, 2);
+    tap(worldCenterOf(roomCards(lobby)[0]->getButton()));
+    EXPECT_EQ(lobby->getPendingButton(), RoomScene::kGateEnterRoom);
+    EXPECT_EQ(lobby->getPendingArg(), 11);
+    EXPECT_FALSE(lobby->isRoomEntering());
+    ASSERT_TRUE(pump([&] { return !tables_.ports.empty(); }));
+    EXPECT_EQ(hall_.requestCount(kLogon), logons + 1);
+    EXPECT_EQ(testsupport::bodyInt(room_.lastRequest(kEnterRoom).body, 16), 11);
+}
+
+TEST_F(LobbyRoomsTest, NoPlayableRoomIsToldInAToast) {
+    hall_.addArea(1, gbk("一区"));
+    hall_.addRoom(room(1, 11, 1, "别的游戏"));
+    hall_.addRoom([] {
+        FakeHallServer::Room other = room(1, 12, 2, "别的游戏");
+        other.gamePort = 26471;
+        return other;
+    }());
+    RoomScene* lobby = loggedOnLobby();
+    EXPECT_EQ(roomCards(lobby).size(), 1u);
+
+    // The same lists without a room of the listed port.
+    HallCore::sharedHallCore()->findAreaById(1)->getRooms()->removeObjectAtIndex(0);
+    lobby->onGetRoomsFinished();
+    auto* toast = lobby->getChildByTag(Toast::kToastTag);
+    ASSERT_NE(toast, nullptr);
+    std::string shown;
+    for (eng::Node* n : toast->getChildren())
+        if (auto* label = dynamic_cast<eng::Label*>(n)) shown = label->getString();
+    EXPECT_EQ(shown, text("HLS_HALL_NO_ROOMS"));
+    EXPECT_TRUE(roomCards(lobby).empty());
+    EXPECT_EQ(lobby->getChildByTag(RoomScene::kTagCards), nullptr);
 }
 
 TEST_F(LobbyRoomsTest, ARefusedEntryOffersAnotherRoomAndEntersIt) {
