@@ -117,7 +117,7 @@ bool NewRoomPanel::init(const char* normal, const char* pressed, eng::Ref* targe
     if (!m_pButton) return false;
     if (eng::Scale9Sprite* down = eng::Scale9Sprite::createWithSpriteFrameName(pressed ? pressed : ""))
         m_pButton->setBackgroundSpriteForState(down, eng::kControlStateHighlighted);
-    m_pButton->setUserData(this);
+    m_pButton->setUserData(static_cast<RoomPanel*>(this));
     m_pButton->setTouchPriority(kButtonPriority);
     m_pButton->setAdjustBackgroundImage(false);
     m_pButton->addTargetWithActionForControlEvents(target, action, events);
