@@ -7,8 +7,10 @@
 
 #include <algorithm>
 
+#include "core/NumberLabel.h"
 #include "core/VisibleArea.h"
 #include "engine/Label.h"
+#include "engine/UserDefault.h"
 #include "game/panels/MyPlayerPlane.h"
 #include "game/panels/ZeltResultPlane.h"
 #include "game/rules/ZeltCardManager.h"
@@ -263,4 +265,74 @@ TEST_F(ZeltTableTest, PaySuccessMovesTheTablesAmountAndAnExchangeClaimsNoTask) {
     game->onSuccess("50", false);
     EXPECT_EQ(game->getMoveDepositAmount(), 555000);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(huzimsg::kTaskGain) > claims; }));
+}
+
+TEST_F(ZeltTableTest, TasksCountTheVariantsRedAndNamedWins) {
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    store->setIntegerForKey("localTask1", 8);
+    store->setIntegerForKey("localTask2", 4);
+    store->setIntegerForKey("localTask3", 2);
+    enter();
+    ASSERT_EQ(game->getLocalTasks(), (std::vector<int>{8, 4, 2}));
+    auto progress = [&](int id) { return game->getTaskInfo().tasks[id - 1].nProgress; };
+    _tagZELT_GAME_WIN_RESULT result{};
+    result.gameWin.nResultKind = 1;
+    result.nWinner = kOwn;
+    auto* words = reinterpret_cast<int*>(&result);
+    // +3032 is the plain table's red word: here it counts for nothing named.
+    words[3032 / 4] = 1;
+    game->AddTaskCountInfo(result);
+    EXPECT_EQ(progress(8), 0);
+    EXPECT_EQ(progress(4), 0);
+    EXPECT_EQ(progress(2), 1);
+    // +3036 is the red win of the 4-seat table, a named win too.
+    words[3032 / 4] = 0;
+    words[3036 / 4] = 1;
+    game->AddTaskCountInfo(result);
+    EXPECT_EQ(progress(8), 1);
+    EXPECT_EQ(progress(4), 1);
+    // Another chair's win counts no win task.
+    result.nWinner = kOpposite;
+    game->AddTaskCountInfo(result);
+    EXPECT_EQ(progress(2), 2);
+    EXPECT_EQ(progress(8), 1);
+}
+
+TEST_F(ZeltTableTest, ReEnteringARunningGameReadsTheFourSeatRecordAndAsksTheTurnLater) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+
+    _tagZELT_GAME_TABLE_INFO info{};
+    info.startInfo.nStatus = 0x401;
+    info.startInfo.nBanker = kOpposite;
+    info.startInfo.nCurrentChair = kPrev;  // the own chair turns next
+    info.startInfo.nThrowWait = 15;
+    info.nPublicChair = -1;
+    info.nHuPoints[kOpposite][1] = 7;
+    for (int i = 0; i < 80; ++i) {
+        info.cards[i].nCardID = i;
+        info.cards[i].nPlace = i < 14 ? 1 : 0;
+        info.cards[i].nChairNO = kOwn;
+    }
+    const std::vector<Player> players = {{GameSession::kUserId, kOwn, GameSession::kTable, "me", 5000},
+                                         {1002, kNext, GameSession::kTable, "east", 4000},
+                                         {1003, kPrev, GameSession::kTable, "west", 3000},
+                                         {1004, kOpposite, GameSession::kTable, "north", 2000}};
+    server.setEnterAnswer(gamemsg::kEnterGameDXXW,
+                          FakeGameServer::withSoloTable(bytesOf(info), GameSession::kTable, players));
+    const int enters = server.countOf(gamemsg::kEnterGame);
+    ASSERT_TRUE(server.breakStream());
+    ASSERT_TRUE(stepUntil([&] { return server.countOf(gamemsg::kEnterGame) > enters; }));
+    ASSERT_TRUE(waitSent(huzimsg::kReplayTable));
+    EXPECT_TRUE(app()->IsGameRunning());
+    // The opposite seat's points from the 4-seat record, in its own label.
+    auto* opposite = dynamic_cast<NumberLabel*>(game->getChildByTag(CHuziCardManager::kTagHuPointNumber + 3));
+    ASSERT_NE(opposite, nullptr);
+    EXPECT_TRUE(opposite->isVisible());
+    EXPECT_EQ(opposite->getDigits(), "7");
+    const std::size_t turns = sent(huzimsg::kTurnCard).size();
+    advance(1.5);
+    EXPECT_EQ(sent(huzimsg::kTurnCard).size(), turns);
+    ASSERT_TRUE(stepUntil([&] { return sent(huzimsg::kTurnCard).size() > turns; }, 3));
 }
