@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/AudioEngine.h"
 #include "core/HallInterface.h"
@@ -39,11 +40,34 @@ eng::Label* textBlock(const char* id, const eng::Color3B& color) {
     return l;
 }
 
-// A number set into a line of a text block: x from the block's left edge,
-// y in halves of the number's own height from its bottom.
-void overlay(eng::Node* text, eng::Label* number, float x, float halves) {
+// A number set into a line of a text block (lines counted from the top):
+// centred on the line's first run of blanks, where the text table leaves
+// room for it, or after the line's end when it has none (or atEnd).
+void overlay(eng::Label* text, eng::Label* number, std::size_t line, bool atEnd = false) {
     if (!text || !number) return;
-    number->setPosition(x, number->getContentSize().height / 2 * halves);
+    std::vector<std::string> lines;
+    std::string::size_type from = 0;
+    for (;;) {
+        const std::string::size_type end = text->getString().find('\n', from);
+        lines.push_back(text->getString().substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    if (line >= lines.size()) line = lines.size() - 1;
+    const std::string& row = lines[line];
+    const std::string font = text->getFontName();
+    const float size = text->getFontSize();
+    const std::string::size_type gap = atEnd ? std::string::npos : row.find("  ");
+    float x;
+    if (gap == std::string::npos) {
+        x = eng::Label::measureText(row, font, size) + 10 + number->getContentSize().width / 2;
+    } else {
+        const std::string::size_type gapEnd = row.find_first_not_of(' ', gap);
+        const std::string blanks = row.substr(gap, gapEnd == std::string::npos ? std::string::npos : gapEnd - gap);
+        x = eng::Label::measureText(row.substr(0, gap), font, size) + eng::Label::measureText(blanks, font, size) / 2;
+    }
+    const float lineHeight = text->getContentSize().height / static_cast<float>(lines.size());
+    number->setPosition(x, lineHeight * (static_cast<float>(lines.size() - line) - 0.5f));
     text->addChild(number);
 }
 
@@ -108,10 +132,10 @@ bool WelfareLayer::init(int state, int lowerLimit, int reliefAmount, int countSh
     addChild(stateText, 0, kTagStateText);
     const eng::Size stateSize = stateText->getContentSize();
     if (state == kMayReceive) {
-        overlay(stateText, money(lowerLimit, red), 302, 3);
-        overlay(stateText, money(reliefAmount, green), 410, 1);
+        overlay(stateText, money(lowerLimit, red), 0);
+        overlay(stateText, money(reliefAmount, green), 1);
     } else if (state == kUsedUp) {
-        overlay(stateText, count(countShown), 300, 1);
+        overlay(stateText, count(countShown), 0);
     }
 
     const eng::Color3B second(140, 85, 0);
@@ -120,17 +144,19 @@ bool WelfareLayer::init(int state, int lowerLimit, int reliefAmount, int countSh
         left->setAnchorPoint(eng::Point(0.5f, 1));
         left->setPosition(stateText->getPositionX() + stateSize.width / 2,
                           stateText->getPositionY() - stateSize.height - left->getContentSize().height);
-        overlay(left, count(countShown), 230, 1);
+        overlay(left, count(countShown), 0);
         addChild(left, 0, kTagSecondText);
     } else if (state == kNotSatisfied) {
         eng::Label* condition = textBlock("HLS_WELFARE_CONDITION", second);
         condition->setAnchorPoint(eng::Point(0, 1));
-        condition->setPosition(stateText->getPositionX(), stateText->getPositionY() - stateSize.height / 2);
-        overlay(condition, money(lowerLimit, red), 330, 5);
-        overlay(condition, money(reliefAmount, green), 483, 3);
-        overlay(condition, count(dailyLimit), 325, 1);
-        overlay(condition, label(formatTextId("HLS_WELFARE_HALL_TIMES_LEFT", {remainingCount}), kTextSize, brown), 545,
-                1);
+        // Under the state text, clear of it.
+        condition->setPosition(stateText->getPositionX(), stateText->getPositionY() - stateSize.height - 20);
+        overlay(condition, money(lowerLimit, red), 0);
+        overlay(condition, money(reliefAmount, green), 1);
+        overlay(condition, count(dailyLimit), 2);
+        // After the last line's end.
+        eng::Label* left = label(formatTextId("HLS_WELFARE_HALL_TIMES_LEFT", {remainingCount}), kTextSize, brown);
+        overlay(condition, left, 2, true);
         addChild(condition, 0, kTagSecondText);
     }
 
