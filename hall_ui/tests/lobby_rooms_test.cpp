@@ -351,7 +351,10 @@ TEST_F(LobbyRoomsTest, ManyRoomsScrollAndADragNeverEntersARoom) {
 
 TEST_F(LobbyRoomsTest, AreaModeOpensAnAreaAndTheBackKeyReturns) {
     configure({areaMode(), offline(0)});
-    hallHolds({makeArea(2282, "四人场", {room(2282, 1, 0, "新手场", 1), room(2282, 2, 1, "新手场", 2)}),
+    testsupport::RefusedPort refused;
+    FakeHallServer::Room entered = room(2282, 2, 1, "新手场", 2);
+    entered.port = refused.port() - 1000;
+    hallHolds({makeArea(2282, "四人场", {room(2282, 1, 0, "新手场", 1), entered}),
                makeArea(2213, "三人场", {room(2213, 3, 0, "新手场", 1)})});
     RoomScene* lobby = runLobby(true);
     const eng::Point c(640, 360);
@@ -380,6 +383,10 @@ TEST_F(LobbyRoomsTest, AreaModeOpensAnAreaAndTheBackKeyReturns) {
     EXPECT_FALSE(lobby->getChildByTag(RoomScene::kTagTopLogo)->isVisible());
     EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey("area.name", ""), "四人场");
     testsupport::saveGalleryShot("lobby_area_rooms");
+    tap(worldCenterOf(rooms[1]->getButton()));
+    EXPECT_TRUE(lobby->isRoomEntering());
+    ASSERT_NE(HallCore::sharedHallCore()->getCurrentRoom(), nullptr);
+    EXPECT_EQ(HallCore::sharedHallCore()->getCurrentRoom()->getRoomId(), 2);
 
     // A lobby rebuilt (back from a table) reopens the area shortly after.
     lobby = runLobby(true);
