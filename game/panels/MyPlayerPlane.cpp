@@ -28,6 +28,7 @@ constexpr const char* kPlaceholder = "一二三四五六";
 // The variant's live table of its own kind.
 Game* liveTable(Game*) { return CMyGameDelegate::sharedGameDelegate()->getGameScene(); }
 zeltGame* liveTable(zeltGame*) { return CMyGameDelegate::sharedGameDelegate()->getZeltGameScene(); }
+ConsoleScene* liveTable(ConsoleScene*) { return CMyGameDelegate::sharedGameDelegate()->getConsoleScene(); }
 
 eng::Sprite* spriteOf(eng::Node* parent, int tag) { return dynamic_cast<eng::Sprite*>(parent->getChildByTag(tag)); }
 
@@ -354,3 +355,4 @@ void TMyPlayerPlane<App, Table, Seats>::showIdentity(const char*, const char*) {
 
 template class TMyPlayerPlane<CMyGameWinApp, Game, 3>;
 template class TMyPlayerPlane<CZeltGameWinApp, zeltGame, 4>;
+template class TMyPlayerPlane<CMyGameWinApp, ConsoleScene, 3>;

@@ -19,6 +19,7 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "framework/CocoUtil.h"
 #include "game/panels/GameAudio.h"
+#include "game/scenes/ConsoleScene.h"
 #include "game/scenes/Game.h"
 #include "game/scenes/zeltGame.h"
 
@@ -448,3 +449,4 @@ void TTaskDialog<Owner>::onExit() {
 
 template class TTaskDialog<Game>;
 template class TTaskDialog<zeltGame>;
+template class TTaskDialog<ConsoleScene>;

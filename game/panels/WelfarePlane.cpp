@@ -16,6 +16,7 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "framework/CocoUtil.h"
 #include "game/panels/GameAudio.h"
+#include "game/scenes/ConsoleScene.h"
 #include "game/scenes/Game.h"
 #include "game/scenes/zeltGame.h"
 
@@ -146,3 +147,4 @@ void TWelfarePlane<Table>::onTouchEnded(eng::Touch* touch, eng::Event*) {
 
 template class TWelfarePlane<Game>;
 template class TWelfarePlane<zeltGame>;
+template class TWelfarePlane<ConsoleScene>;

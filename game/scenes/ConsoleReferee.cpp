@@ -79,7 +79,7 @@ void ConsoleReferee::stackNextDeal(const std::vector<int>& top, int nextBankerCh
 
 void ConsoleReferee::schedule(Step step, float delay) {
     pending = step;
-    view->schedule(delay);
+    view->scheduleStep(delay);
 }
 
 void ConsoleReferee::note(const char* what, int chair) {
@@ -290,8 +290,6 @@ void ConsoleReferee::finishStart() {
     turnedCard = extraCard, turnedChair = banker;
     view->startShown(qiPai, startFours);
     view->cardVoice(banker, extraCard);
-    view->cardTurned(banker, extraCard, false);
-    view->deckCountChanged(HUZI_CARD_COUNT - deckPos);
     schedule(Step::ClearOneCard, kStepDelay);
 }
 

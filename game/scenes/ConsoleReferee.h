@@ -83,14 +83,15 @@ public:
     public:
         virtual ~View() = default;
         // runStep is to be called after delay seconds.
-        virtual void schedule(float delay) = 0;
+        virtual void scheduleStep(float delay) = 0;
         virtual void statusChanged(unsigned /*status*/) {}
         virtual void currentChairChanged(int /*chair*/) {}
         // A game starts (chair 0's start record); true when the view deals
         // with an animation and calls startPlay itself at its end.
         virtual bool gameStarted(const _tagGAME_START_INFO& /*own*/) { return false; }
         // The start of play: the record and every four-of-a-kind each chair
-        // laid down (the record holds at most two per chair).
+        // laid down (the record holds at most two per chair); the banker's
+        // extra card lies as his turned card and the deck is one card less.
         virtual void startShown(const _tagHUZI_CARDQI& /*qi*/, const std::vector<_tagCARDS_UNIT>* /*fours*/) {}
         // The banker's extra card leaves the table for his hand.
         virtual void extraCardToHand(int /*chair*/, int /*card*/) {}
@@ -301,7 +302,7 @@ private:
 class ConsoleRunner : public ConsoleReferee::View {
 public:
     ConsoleRunner() : referee(this) {}
-    void schedule(float delay) override { due = clock + delay; }
+    void scheduleStep(float delay) override { due = clock + delay; }
     void gameOver(const _tagGAME_WIN_RESULT&) override { ++games; }
     // Runs the next step, or the player's next decision; false when there
     // is nothing left to do (game over, or a stall).

@@ -41,6 +41,7 @@
 #include "game/rules/MyNotify.h"
 #include "game/rules/ZeltCardManager.h"
 #include "game/rules/ZeltGameTable.h"
+#include "game/scenes/ConsoleScene.h"
 #include "game/scenes/TableScene.h"
 #include "game/scenes/zeltGame.h"
 #include "network/ZQClient.h"
@@ -752,7 +753,7 @@ void THuziGame<Scene, V>::beginDeal(float dt) {
             const int n = std::clamp(start->nCardCount, 0, HUZI_MAX_HAND_CARDS);
             cardManager->dealDone(start->nCardIDs, n > 0 ? n - 1 : 0);
             OPE_SortShow(true);
-            scheduleOnce(schedule_selector(THuziGame::afterDeal), 0.5f);
+            scheduleOnce(schedule_selector(THuziGame::afterDeal), V::kAfterDealDelay);
         },
         "DealDone");
     schedule(schedule_selector(THuziGame::dealCards), 0.02f);
@@ -2326,3 +2327,4 @@ void THuziGame<Scene, V>::OnAfterApplyWel(int bSuccess, int a, int b, void* pDat
 
 template class THuziGame<Game, HuziPlainOnline>;
 template class THuziGame<zeltGame, HuziZeltOnline>;
+template class THuziGame<ConsoleScene, HuziPlainOffline>;

@@ -60,6 +60,8 @@ struct HuziPlainOnline {
     // The start groups are laid at once; the first card goes after 1 s.
     static constexpr float kStartGroupsDelay = 0.0f;
     static constexpr float kFirstCardDelay = 1.0f;
+    // From the end of the dealing animation to its next step.
+    static constexpr float kAfterDealDelay = 0.5f;
     // The top bar slides away while a game runs.
     static constexpr bool kTopBarFollowsGame = true;
     // At game over the own hand goes and the laid groups move to their
@@ -86,6 +88,7 @@ struct HuziZeltOnline {
     static constexpr float kTurnAskDelay = 2.0f;
     static constexpr float kStartGroupsDelay = 1.0f;
     static constexpr float kFirstCardDelay = 3.0f;
+    static constexpr float kAfterDealDelay = 0.5f;
     static constexpr bool kTopBarFollowsGame = false;
     static constexpr bool kHidesOwnHandAtEnd = false;
     static constexpr int kRedWinAt = 3036;
@@ -258,7 +261,8 @@ public:
     void menuStartCallback(eng::Ref* sender) override;
     void beginDeal(float dt);
     void dealCards(float dt);
-    void afterDeal(float dt);
+    // The dealing animation has ended: the server is told.
+    virtual void afterDeal(float dt);
     virtual void resultCallback(float dt);
     void autoCloseResultCallback(float dt);
     void sendMsgToServer(float dt);
