@@ -13,13 +13,13 @@
 #include "engine/Ref.h"
 #include "engine/TouchDispatcher.h"
 #include "framework/MyGameDelegate.h"
-#include "hall/HallCore.h"
-#include "hall/HallObjects.h"
 #include "framework/Random.h"
 #include "game/panels/ResultPlane.h"
 #include "game/rules/MyCard.h"
 #include "game/rules/MyCardManager.h"
 #include "game/scenes/ConsoleScene.h"
+#include "hall/HallCore.h"
+#include "hall/HallObjects.h"
 #include "tests/support/CardTableFixture.h"
 #include "tests/support/Gallery.h"
 
@@ -157,7 +157,7 @@ TEST_F(ConsoleSceneTest, AWholeGameIsPlayedByTouchesAndRestartsWithTheNextBanker
         }
     }
     ASSERT_EQ(referee.waitingFor(), Wait::GameOver);
-        // This deal has the player throw, chi through the strips and lose to a hu.
+    // This deal has the player throw, chi through the strips and lose to a hu.
     EXPECT_GT(throws, 0);
     EXPECT_EQ(chis, 1);
     EXPECT_EQ(referee.getResult().gameWin.nResultKind, 1);
