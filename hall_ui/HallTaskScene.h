@@ -59,6 +59,7 @@ public:
     void resume();
     void disconnect();
     zq::ZQClient* getClient() const { return m_pClient; }
+    CHallTaskScene* getScene() const { return m_pScene; }
 
 private:
     CHallTaskScene* m_pScene;

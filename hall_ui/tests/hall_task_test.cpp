@@ -292,6 +292,8 @@ TEST_F(HallTaskTest, AClaimSendsTheTaskIdAndMovesTheRewardOutOfAnOpenSafeBox) {
     EXPECT_EQ(body.substr(4, 24), std::string(24, '\0'));
     ASSERT_TRUE(pump([&] { return shownAction(tasks, 1) == CHallTaskScene::kTagClaimedMark; }));
     EXPECT_EQ(toastText(tasks), StringUtils::getStringById("G_TASK_SUCCED"));
+    advance(0.5);  // the toast has grown in
+    EXPECT_TRUE(testsupport::saveGalleryShot("hall_task_scene_claimed"));
     const auto* move = hallClient_.lastOf(hallmsg::kMoveSafeDeposit);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(testsupport::bodyInt(move->body, 12), 800) << "the claimed task's reward";
