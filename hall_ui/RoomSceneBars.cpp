@@ -523,8 +523,6 @@ void RoomScene::showRankList() {
         eng::Director::getInstance()->pushScene(ranks);
 }
 
-void RoomScene::queryWelfare() {}
-
 // ---- entering a room
 
 void RoomScene::enterRoom(int roomId) {

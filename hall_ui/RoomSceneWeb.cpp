@@ -111,6 +111,11 @@ std::string RoomScene::getWelfareUrl(const char* path, const std::string& params
     return baseWithoutSlash(zq::keys::kWelfareServer) + path + "?" + params;
 }
 
+void RoomScene::queryWelfare() {
+    m_nWelfareState = kWelfareAsked;
+    OnGetWelfareConfig();
+}
+
 void RoomScene::OnGetWelfareConfig() {
     if (!config()->isWelfareSupport()) return;
     queryWelfarePresentCount();
@@ -177,9 +182,11 @@ void RoomScene::onQueryWelfareConfigSucceed(int safe) {
         const long long total = static_cast<long long>(safe) + (info ? info->getDeposit() : 0);
         if (total < m_nWelfareLowerLimit) {
             if (m_bWelfarePresentOpen) {
-                if (m_nWelfareState == kWelfareAsked) createWelfareLayer();
-                else createWelfareNotice();
+                // The dialog opens in the state the player is in now.
+                const bool asked = m_nWelfareState == kWelfareAsked;
                 m_nWelfareState = kWelfareMayReceive;
+                if (asked) createWelfareLayer();
+                else createWelfareNotice();
                 m_bWelfarePresentOpen = false;
                 return;
             }

@@ -17,6 +17,7 @@
 #include "engine/http/UrlEscape.h"
 #include "engine/ui/ControlButton.h"
 #include "hall_ui/ActivityScene.h"
+#include "hall_ui/WelfareLayer.h"
 #include "hall_ui/tests/LobbyTest.h"
 #include "network/Qem.h"
 #include "tests/support/FakeWebServices.h"
@@ -181,6 +182,11 @@ TEST_F(LobbyWebTest, TheWelfareDecisionGivesTheTipTheDialogStateOrNothing) {
         if (c.asked) room->setWelfareState(RoomScene::kWelfareAsked);
         welfareChain(room, c.safe);
         EXPECT_EQ(room->getWelfareState(), c.state);
+        auto* dialog = dynamic_cast<WelfareLayer*>(room->getChildByTag(RoomScene::kTagWelfareDialog));
+        EXPECT_EQ(dialog != nullptr, c.asked);
+        if (dialog) {
+            EXPECT_EQ(dialog->getState(), c.state);
+        }
         eng::Sprite* tip = room->getWelfareNotice();
         EXPECT_EQ(tip != nullptr && tip->isVisible(), c.tip);
         if (c.tip) {
@@ -502,6 +508,57 @@ TEST_F(LobbyWebTest, TheFeedbackBadgeFollowsTheNewReplyState) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(room->getServiceButton()->getChildByTag(RoomScene::kTagFeedbackBadge), nullptr);
     EXPECT_EQ(HallCore::sharedHallCore()->getFeedbackState(), 3);
+}
+
+// The whole chain against the hall server too: the logon's game information
+// starts the check, the hall's safe-box sum ends it with the tip; the
+// button then opens the dialog whose receive button applies.
+TEST_F(LobbyWebTest, AfterTheLogonAPoorPlayerSeesTheTipAndTheButtonOpensTheDialog) {
+    testsupport::FakeHallServer::Account a;
+    a.password = "secret1";
+    a.userId = kUser;
+    a.gameDeposit = 100;
+    a.safeDeposit = 50;
+    hall_.addAccount("poor01", a);
+    remember("poor01", kUser, true, "secret1");
+    web_->answer(kPresentPath, FakeWebServices::json(presentReply(3, true)));
+    web_->answer(kConfigPath, FakeWebServices::json(configReply(1, 1000, 500, 2)));
+    startServer();
+    RoomScene* room = runLobby();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(pump([&] { return room->getWelfareNotice() && room->getWelfareNotice()->isVisible(); }));
+    EXPECT_EQ(hall_.requestCount(hallmsg::kQuerySafeDeposit), 1);
+    EXPECT_EQ(room->getWelfareState(), RoomScene::kWelfareMayReceive);
+    EXPECT_EQ(room->getChildByTag(RoomScene::kTagWelfareDialog), nullptr);
+    EXPECT_EQ(web_->hits(kPresentPath).at(0).params.at("UserName"), "poor01");
+    testsupport::saveGalleryShot("lobby_welfare_tip");
+
+    room->onWelfareClicked(room->getWelfareButton(), eng::kControlEventTouchUpInside);
+    WelfareLayer* dialog = nullptr;
+    ASSERT_TRUE(pump([&] {
+        dialog = dynamic_cast<WelfareLayer*>(room->getChildByTag(RoomScene::kTagWelfareDialog));
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->getState(), WelfareLayer::kMayReceive);
+    EXPECT_EQ(room->getWelfareNotice(), nullptr) << "the dialog takes the tip's place";
+    web_->answer(kApplyPath, FakeWebServices::json("{\"status\":1}"));
+    dialog->onButton(nullptr, eng::kControlEventTouchUpInside);
+    ASSERT_TRUE(pump([&] { return !boxText(room).empty(); }));
+    EXPECT_EQ(boxText(room), formatTextId("HLS_WELFARE_GET_SUCCEEDED", {500}));
+    EXPECT_EQ(room->GetWelfareCount(), 1);
+    EXPECT_EQ(room->getChildByTag(RoomScene::kTagWelfareDialog), nullptr);
+}
+
+TEST_F(LobbyWebTest, WithNoReliefLeftTheButtonShowsTheUsedUpDialogWithTheDailyLimit) {
+    RoomScene* room = lobby();
+    web_->answer(kPresentPath, FakeWebServices::json(presentReply(0, true)));
+    web_->answer(kConfigPath, FakeWebServices::json(configReply(1, 1000, 500, 2)));
+    room->queryWelfare();
+    ASSERT_TRUE(settle());
+    room->onQueryWelfareConfigSucceed(0);
+    auto* dialog = dynamic_cast<WelfareLayer*>(room->getChildByTag(RoomScene::kTagWelfareDialog));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getState(), WelfareLayer::kUsedUp);
 }
 
 }  // namespace
