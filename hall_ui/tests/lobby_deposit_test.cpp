@@ -15,6 +15,7 @@
 #include "hall_ui/MoneyBoxPlane.h"
 #include "hall_ui/SalaryDialog.h"
 #include "hall_ui/tests/LobbyTest.h"
+#include "pay/PayMain.h"
 
 using namespace hallmsg;
 
@@ -245,6 +246,45 @@ TEST_F(LobbyDepositTest, ARoomRefusedForTheDepositOffersTheShortfall) {
     ASSERT_NE(box(lobby), nullptr);
     EXPECT_STREQ(box(lobby)->getAmountBox()->getText(), "");
     EXPECT_EQ(lobby->getMoveAmount(), 0);
+    CoreImpl::sharedCoreImpl()->userGameInfo().nDeposit = 0;
+}
+
+TEST_F(LobbyDepositTest, ThePayCentreOpensUnderTheCheckInSuccessAndGivesTheBackKeyBack) {
+    configure({utility("welfare", 0), utility("checkin", 0)});
+    RoomScene* lobby = runLobby();
+    ASSERT_NE(lobby, nullptr);
+    // What the pay button opens once its gate lets it through.
+    lobby->showPayCentre();
+    auto* pay = dynamic_cast<PayMain*>(lobby->getChildByTag(RoomScene::kTagPayCentre));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(pay->getZOrder(), RoomScene::kZPayCentre);
+    EXPECT_EQ(pay->getTabMask(), 3) << "deposit and membership";
+    EXPECT_FALSE(lobby->isKeypadEnabled());
+    lobby->onLayerRemoved();
+    EXPECT_TRUE(lobby->isKeypadEnabled());
+
+    eng::Layer* success = eng::Layer::create();
+    lobby->addChild(success, 100, RoomScene::kTagCheckInSuccess);
+    lobby->createPayLayer();
+    pay = dynamic_cast<PayMain*>(lobby->getChildByTag(RoomScene::kTagPayCentre));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(pay->getZOrder(), 99) << "directly under the success animation";
+}
+
+TEST_F(LobbyDepositTest, AnOverflowOffersToSaveTheSurplus) {
+    configure({utility("welfare", 0), utility("checkin", 0)});
+    RoomScene* lobby = runLobby();
+    ASSERT_NE(lobby, nullptr);
+    CoreImpl::sharedCoreImpl()->userGameInfo().nDeposit = 8000;
+    struct Case {
+        int surplus;
+        const char* prefill;
+    };
+    for (const Case& c : {Case{3000, "3000"}, Case{12000, "8000"}, Case{-50, ""}}) {
+        lobby->onTransferDepositPositiveClick(c.surplus);
+        ASSERT_NE(box(lobby), nullptr);
+        EXPECT_STREQ(box(lobby)->getAmountBox()->getText(), c.prefill) << c.surplus;
+    }
     CoreImpl::sharedCoreImpl()->userGameInfo().nDeposit = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/NotificationCenter.h"
 #include "hall/ICore.h"
 #include "hall_ui/MoneyBoxPlane.h"
+#include "hall_ui/SalaryDialog.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/ScreensTest.h"
 
@@ -190,6 +191,47 @@ TEST_F(SafeBoxTest, AmountBoxIsCorrectedWhenEditingEnds) {
     EXPECT_STREQ(box->getAmountBox()->getText(), "900");
     box->queryMoneybox();
     EXPECT_EQ(owner.calls, std::vector<std::string>{"query"});
+}
+
+TEST_F(SafeBoxTest, ANegativeAmountNeverReachesARequest) {
+    MoneyBoxPlane* box = open(9000, 90000);
+    ASSERT_NE(box, nullptr);
+    for (auto press : {&MoneyBoxPlane::sureSave, &MoneyBoxPlane::sureDeposit}) {
+        // Typed, the button pressed before editing ended.
+        box->getAmountBox()->setText("-4000");
+        (box->*press)(nullptr);
+        EXPECT_EQ(toastOn(box), text("HLS_SAFEBOX_NEGATIVE"));
+        EXPECT_STREQ(box->getAmountBox()->getText(), "0");
+    }
+    box->updateEditDeposit(-20);
+    EXPECT_STREQ(box->getAmountBox()->getText(), "0");
+    box->updateBoxDeposit(-500, 0);
+    EXPECT_EQ(box->getSafeBoxSum(), 0) << "a negative balance from the server shows as none";
+    EXPECT_TRUE(owner.calls.empty());
+}
+
+TEST_F(SafeBoxTest, TheDepositGiftPanelFollowsTheSalary) {
+    MoneyBoxPlane* box = open(0, 8000);
+    ASSERT_NE(box, nullptr);
+    box->getDeposit(nullptr);
+    auto* gift = dynamic_cast<DepositGetPlane*>(box->getChildByTag(MoneyBoxPlane::kTagDepositGift));
+    ASSERT_NE(gift, nullptr);
+    ASSERT_NE(gift->getCollectItem(), nullptr);
+    EXPECT_FALSE(gift->getCollectItem()->isEnabled()) << "until the salary is known";
+    struct Case {
+        int salary;
+        bool enabled;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}, Case{-3, false}, Case{250, true}}) {
+        box->updatePlaneSalary(c.salary);
+        EXPECT_EQ(gift->getCollectItem()->isEnabled(), c.enabled) << c.salary;
+    }
+    auto* amount = dynamic_cast<eng::Label*>(gift->getAmountRow()->getChildByTag(DepositGetPlane::kTagAmount));
+    EXPECT_EQ(amount->getString(), "250");
+    gift->closeCallback(nullptr);
+    EXPECT_EQ(box->getChildByTag(MoneyBoxPlane::kTagDepositGift), nullptr);
+    EXPECT_EQ(owner.calls, std::vector<std::string>{"query"}) << "closing refreshes the balance";
+    box->updatePlaneSalary(5);  // no panel: nothing
 }
 
 TEST_F(SafeBoxTest, TouchOutsideTheBoxClosesIt) {
