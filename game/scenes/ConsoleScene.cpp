@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AudioEngine.h"
+#include "core/GameConfig.h"
 #include "core/GameData.h"
 #include "core/StringUtils.h"
 #include "core/VisibleArea.h"
 #include "engine/Action.h"
+#include "engine/Animation.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
@@ -21,6 +24,7 @@
 #include "game/panels/MyChatPlane.h"
 #include "game/panels/MyPlayerPlane.h"
 #include "game/panels/ResultPlane.h"
+#include "game/panels/SharePopups.h"
 #include "game/rules/MyCardManager.h"
 #include "game/scenes/TableScene.h"
 
@@ -324,8 +328,19 @@ void ConsoleScene::resultCallback(float) {
         dialog->setPosition(0, 0);
         addChild(dialog, 100, kTagResultDialog);
     }
-    if (last.gameWin.nResultKind == 1 && last.nWinner == ConsoleReferee::kPlayer) ++winStreak;
-    else winStreak = 0;
+    if (last.gameWin.nResultKind != 1 || last.nWinner != ConsoleReferee::kPlayer) {
+        winStreak = 0;
+        return;
+    }
+    ++winStreak;
+    if (!GameData::sharedGameData()->getGameConfig()->isQrcodeSupport()) return;
+    // The show-off popup stays until the player closes it.
+    removeChildByTag(CShowoffLayer::kTagOnTable);
+    if (CShowoffLayer* showoff = CShowoffLayer::create(ConsoleReferee::showoffKind(last, winStreak), winStreak)) {
+        showoff->setPosition(0, 0);
+        addChild(showoff, 100, CShowoffLayer::kTagOnTable);
+        if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_showoff", false);
+    }
 }
 
 void ConsoleScene::restartGame() {
@@ -454,7 +469,13 @@ void ConsoleScene::OPE_UpPlayer(int nDrawIndex) {
         const eng::Size size = seat->getContentSize();
         if (eng::Sprite* like = eng::Sprite::createWithSpriteFrameName("ani_upplayer0.png")) {
             like->setPosition(seat->getPositionX() + size.width / 2, seat->getPositionY() + size.height / 2 - 10);
-            like->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f), eng::RemoveSelf::create()}));
+            eng::AnimationCache::getInstance()->addAnimationsWithFile("game_upplayer.plist");
+            std::vector<eng::FiniteTimeAction*> steps;
+            if (eng::Animation* animation = eng::AnimationCache::getInstance()->animationByName("game_upplayer"))
+                steps.push_back(eng::Animate::create(animation));
+            else steps.push_back(eng::DelayTime::create(0.5f));
+            steps.push_back(eng::RemoveSelf::create());
+            like->runAction(eng::Sequence::create(steps));
             addChild(like, 6);
         }
     }

@@ -165,12 +165,28 @@ TEST_F(ConsoleRefereeTest, AThousandSeededGamesFinishWithConsistentRecords) {
         // Every fourth game the player declines every hu and peng offered.
         const bool decline = game % 4 == 3;
         bool finished = false;
+        std::set<int> pengDeclined;  // faces
         for (int i = 0; i < 3000 && !finished; ++i) {
             const Wait w = r.referee.waitingFor();
+            const unsigned ops = r.referee.getOffered();
+            if (w == Wait::PlayerOffer) {
+                int card, owner, kind;
+                r.referee.tableCard(card, owner, kind);
+                // A declined hu is not offered again before the player's own
+                // turn, a declined peng of a face never again in the game.
+                if (ops & ConsoleReferee::kOfferHu) {
+                    EXPECT_EQ(r.referee.getPassedHuCard(), -1) << "game " << game;
+                }
+                if (ops & ConsoleReferee::kOfferPeng) {
+                    EXPECT_EQ(pengDeclined.count(HUZI_CardFace(card)), 0u) << "game " << game;
+                }
+                if (decline && (ops & ConsoleReferee::kOfferPeng) && !(ops & ConsoleReferee::kOfferHu))
+                    pengDeclined.insert(HUZI_CardFace(card));
+            }
             if (w == Wait::GameOver) {
                 finished = true;
             } else if (decline && w == Wait::PlayerOffer &&
-                       (r.referee.getOffered() & (ConsoleReferee::kOfferHu | ConsoleReferee::kOfferPeng))) {
+                       (ops & (ConsoleReferee::kOfferHu | ConsoleReferee::kOfferPeng))) {
                 ASSERT_TRUE(r.referee.playerPass());
                 ++declined;
             } else {

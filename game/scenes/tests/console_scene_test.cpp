@@ -179,4 +179,25 @@ TEST_F(ConsoleSceneTest, AWholeGameIsPlayedByTouchesAndRestartsWithTheNextBanker
     EXPECT_EQ(games, 3);
 }
 
+TEST_F(ConsoleSceneTest, TheBackKeyOnTheResultActsAsOkAndTheTotalsReachTheSeats) {
+    ConsoleScene* table = open();
+    ASSERT_NE(table, nullptr);
+    ConsoleReferee& referee = table->getReferee();
+    tap(centreOf(table->getMenuItem(ConsoleScene::kTagStartMenu, ConsoleScene::kTagStartItem)));
+    for (int i = 0; i < 4000 && referee.waitingFor() != Wait::GameOver; ++i)
+        if (!referee.autoPlayStep()) step();
+    ASSERT_EQ(referee.waitingFor(), Wait::GameOver);
+    step(8);
+    ASSERT_NE(table->getChildByTag(ConsoleScene::kTagResultDialog), nullptr);
+    // The session's offline players carry the totals the seats show.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(CMyGameWinApp::sharedGpGameWinApp()->GetOffLineInfo(c)->nTotal,
+                  referee.getResult().gameWin.nDepositDiffs[c]);
+    const int nextBanker = referee.getNextBanker();
+    director()->getKeypadDispatcher()->dispatchBackClicked();
+    EXPECT_EQ(table->getChildByTag(ConsoleScene::kTagResultDialog), nullptr);
+    EXPECT_EQ(referee.getDeckPos(), 60) << "the next game is dealt at once";
+    EXPECT_EQ(referee.getBanker(), nextBanker);
+}
+
 }  // namespace
