@@ -258,7 +258,8 @@ bool THuziGame<Scene, V>::init() {
         addChild(menu, 0, kTagTaskMenu);
         if (eng::MenuItemImage* task = button("game_task.png", "game_tasklight.png", "", this,
                                               menu_selector(THuziGame::menuTaskCallback), kTagTaskItem)) {
-            task->setPosition(visibleRight() - 50, visibleTop() - 110);
+            // In the top strip, clear of the upper-right seat.
+            task->setPosition(visibleRight() - 300, visibleTop() - 50);
             menu->addChild(task, 0, kTagTaskItem);
             if (eng::Sprite* mark = eng::Sprite::createWithSpriteFrameName("taskcomplete.png")) {
                 mark->setPosition(widthOf(task) - 10, heightOf(task) - 10);
@@ -368,7 +369,7 @@ void THuziGame<Scene, V>::CreateSkillMenu() {
         addChild(skills, 3, kTagSkillMenu);
         if (auto* sort = button("game_sort.png", "game_sortlight.png", "", this,
                                 menu_selector(THuziGame::menuSortCallback), kTagSortItem)) {
-            sort->setPosition(visibleRight() - 60, visibleBottom() + 200);
+            sort->setPosition(visibleRight() - 80, visibleBottom() + 200);
             sort->setVisible(false);
             skills->addChild(sort, 0, kTagSortItem);
         }
@@ -975,6 +976,7 @@ void THuziGame<Scene, V>::refreshWaitingHint() {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::OPE_ThrowCard(const Thrown& thrown) {
+    finishDelayedMoves();
     pendingOperation = 0;
     clearOperationUi();
     const int own = ownChair();
@@ -997,7 +999,27 @@ void THuziGame<Scene, V>::OPE_ThrowCard(const Thrown& thrown) {
 }
 
 template <class Scene, class V>
+void THuziGame<Scene, V>::finishDelayedMoves() {
+    // Records can follow each other faster than their animations start
+    // (several delivered on consecutive frames after a stall): the move
+    // still waiting for its step runs now, before the next record replaces
+    // the copy it reads, so no group is lost from the table or the lists.
+    eng::Scheduler* clock = eng::Director::getInstance()->getScheduler();
+    const struct {
+        eng::SEL_SCHEDULE step;
+    } steps[] = {{schedule_selector(THuziGame::runOperation)},
+                 {schedule_selector(THuziGame::createTurnCards)},
+                 {schedule_selector(THuziGame::runTurnGroup)}};
+    for (const auto& s : steps)
+        if (clock->isScheduled(s.step, this)) {
+            unschedule(s.step);
+            (this->*s.step)(0);
+        }
+}
+
+template <class Scene, class V>
 void THuziGame<Scene, V>::OPE_TurnOneCard(const Turned& turned) {
+    finishDelayedMoves();
     GUI_MoveClock(turned.nClockChair, turned.nClockSeconds);
     storeStatus(turned.nStatus);
     turn = turned;
@@ -1068,6 +1090,7 @@ void THuziGame<Scene, V>::runTurnGroup(float) {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::OPE_Operate(const _tagHUZI_CARDOPE& ope) {
+    finishDelayedMoves();
     operation = huzimove::operationRequest({});
     operation = ope;
     pendingOperation = 0;

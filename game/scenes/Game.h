@@ -291,6 +291,8 @@ public:
     void createTurnCards(float dt);
     void runOperation(float dt);
     void runTurnGroup(float dt);
+    // Runs at once the group steps of earlier moves still waiting for their time.
+    void finishDelayedMoves();
     void ShowThrowAni(float dt);
     void HideThrowAni();
     void FreshPlayerHuPointNum(int nChairNO, int nPoints);
