@@ -20,26 +20,10 @@ using namespace gametable;
 
 namespace {
 
-_tagHUZI_CARDOPE payloadOperation(const FakeGameServer::GameMessage& m) {
-    _tagHUZI_CARDOPE ope{};
-    if (m.payload.size() >= sizeof ope) std::memcpy(&ope, m.payload.data(), sizeof ope);
-    return ope;
-}
 
-bool visible(eng::Node* parent, int tag) {
-    eng::Node* n = parent->getChildByTag(tag);
-    return n && n->isVisible();
-}
-
-bool itemEnabled(Game* game, int tag) {
-    eng::Node* board = game->getChildByTag(Game::kTagOperationBoard);
-    eng::Node* menu = board ? board->getChildByTag(Game::kTagOperationMenu) : nullptr;
-    auto* item = menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
-    return item && item->isEnabled();
-}
-
-// Small 1 twice, small 2 three times, small 3..10, big 1..7.
-const std::vector<int> kHand = {0, 10, 1, 11, 21, 2, 3, 4, 5, 6, 7, 8, 9, 40, 41, 42, 43, 44, 45, 46};
+// The own hand of the scripted games: small 1 twice, small 2 three times,
+// small 3..10, big 1..7.
+const std::vector<int> kScriptHand = {0, 10, 1, 11, 21, 2, 3, 4, 5, 6, 7, 8, 9, 40, 41, 42, 43, 44, 45, 46};
 
 enum class Ending { kHuByOther, kSelfDrawn, kDrawn };
 
@@ -67,7 +51,9 @@ protected:
         EXPECT_LE(high.y, o.y + v.height) << what;
     }
     // The own turn from the stock, asked by the table itself.
-    bool turnAsked(std::size_t n) { return stepUntil([&] { return sent(huzimsg::kTurnCard).size() >= n; }); }
+    bool turnAsked(std::size_t n) {
+        return stepUntil([&] { return sent(huzimsg::kTurnCard).size() >= n; });
+    }
     // A tap on the table, in design units, through the table's own touch
     // handlers.
     void tap(const eng::Point& p) {
@@ -79,7 +65,7 @@ protected:
     // play: the first card goes to the banker, who throws next.
     void dealAndStart(int banker, int firstCard, const _tagCARDS_UNIT* startGroup = nullptr, int groupChair = 0) {
         enter();
-        startGame(kHand, banker);
+        startGame(kScriptHand, banker);
         ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
         EXPECT_TRUE(sent(huzimsg::kQiPai)[0].payload.empty());
         EXPECT_EQ(handCount(), 20);
@@ -185,8 +171,7 @@ public:
         EXPECT_EQ(pao.nChairNO, 0);
         EXPECT_EQ(pao.nHuPoints[0], 0);
         EXPECT_FALSE(visible(t.game, Game::kTagOperationBoard));
-        t.push(huzimsg::kOperate,
-               bytesOf(t.operated(kOwn, {unit({1, 11, 21, 31}, kOwn, HUZI_UNIT_PAO_HAND)}, 0x101)));
+        t.push(huzimsg::kOperate, bytesOf(t.operated(kOwn, {unit({1, 11, 21, 31}, kOwn, HUZI_UNIT_PAO_HAND)}, 0x101)));
         ASSERT_TRUE(t.stepUntil([&] { return t.game->laidOf(kOwn).size() == 1; }));
         t.run(1.0);
         EXPECT_EQ(t.handCount(), 17);
@@ -208,10 +193,16 @@ public:
         // The previous chair paos the next chair's card onto its peng.
         t.push(huzimsg::kThrowCard, bytesOf(t.thrown(kNext, 40, kPrev, 0x1)));
         ASSERT_TRUE(t.stepUntil([&] { return t.cards()->getThrowCardID() == 40; }));
-        t.push(huzimsg::kOperate, bytesOf(t.operated(kPrev, {unit({20, 30, 50, 40}, kPrev, HUZI_UNIT_PAO_LAYOUT)}, 0x1)));
-        t.run(1.5);
-        EXPECT_EQ(t.cards()->getThrowCardID(), -1);
+        t.push(huzimsg::kOperate,
+               bytesOf(t.operated(kPrev, {unit({20, 30, 50, 40}, kPrev, HUZI_UNIT_PAO_LAYOUT)}, 0x1)));
+        // The card flies onto the group and leaves no discard.
+        ASSERT_TRUE(t.stepUntil([&] { return t.cards()->getThrowCardID() == -1; }));
+        t.run(1.0);
         t.expectLaid(kPrev, 2);  // the peng became a pao in place
+        const std::vector<CMyCard*> columns = t.cards()->getLaidColumns(t.game->RUL_GetDrawIndexByChairNO(kPrev));
+        int paoCards = 0;
+        for (CMyCard* c = columns.back(); c; c = c->getUpper()) ++paoCards;
+        EXPECT_EQ(paoCards, 4);
         testsupport::saveGalleryShot("game_table_script_midgame");
     }
 
@@ -221,7 +212,7 @@ public:
         t.dealAndStart(kOwn, 47);
         if (t.HasFatalFailure()) return;
         ASSERT_TRUE(t.stepUntil([&] { return t.game->getChildByTag(Game::kTagThrowHint) != nullptr; }));
-            int card = 47;
+        int card = 47;
         eng::NotificationCenter::getInstance()->postNotification("ConsoleThrowOneCard", &card);
         ASSERT_TRUE(t.waitSent(huzimsg::kThrowCard));
         EXPECT_EQ(t.sent(huzimsg::kThrowCard)[0].payload, std::string("\x2f\0\0\0", 4));
@@ -260,10 +251,10 @@ public:
         t.push(huzimsg::kTurnCard, bytesOf(sao));
         ASSERT_TRUE(t.stepUntil([&] { return t.laidColumns(kOwn) == 1; }));
         t.push(huzimsg::kOperate, bytesOf(t.operated(kNext, {unit({51, 61, 71}, kNext, HUZI_UNIT_PENG)}, 0x101)));
-        t.push(huzimsg::kOperate,
-               bytesOf(t.operated(kPrev,
-                                  {unit({52, 53, 54}, kPrev, HUZI_UNIT_CHI), unit({62, 63, 64}, kPrev, HUZI_UNIT_CHI)},
-                                  0x101)));
+        t.push(
+            huzimsg::kOperate,
+            bytesOf(t.operated(
+                kPrev, {unit({52, 53, 54}, kPrev, HUZI_UNIT_CHI), unit({62, 63, 64}, kPrev, HUZI_UNIT_CHI)}, 0x101)));
         ASSERT_TRUE(t.stepUntil([&] { return t.laidColumns(kPrev) == 2 && t.laidColumns(kNext) == 1; }));
         t.expectLaid(kOwn, 1);
     }
@@ -291,11 +282,12 @@ TEST_P(WholeGames, FromTheDealToTheNextGame) {
     restart();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, WholeGames,
-                         ::testing::Values(Script{"hu_by_another_chair", Ending::kHuByOther, kPrev, 2, &GameScriptTest::huByAnotherChair},
-                                           Script{"self_drawn", Ending::kSelfDrawn, kOwn, 0, &GameScriptTest::selfDrawnHu},
-                                           Script{"drawn", Ending::kDrawn, -1, 0, &GameScriptTest::drawnGame}),
-                         [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, WholeGames,
+    ::testing::Values(Script{"hu_by_another_chair", Ending::kHuByOther, kPrev, 2, &GameScriptTest::huByAnotherChair},
+                      Script{"self_drawn", Ending::kSelfDrawn, kOwn, 0, &GameScriptTest::selfDrawnHu},
+                      Script{"drawn", Ending::kDrawn, -1, 0, &GameScriptTest::drawnGame}),
+    [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
 // A chi picked in the strips: a chi alone, with one bi group or with two;
 // the request carries every group, the target card once, and hand cards
