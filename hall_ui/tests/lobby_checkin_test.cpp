@@ -249,6 +249,27 @@ TEST_F(LobbyCheckInTest, ABadServerOpensNothingAndKeepsNothing) {
     EXPECT_EQ(d->getChildByTag(CheckInLayer::kTagAnimation), nullptr);
 }
 
+TEST_F(LobbyCheckInTest, AfterALogonTheDialogOpensOnceAndOnlyWhenTodaysRewardWaits) {
+    web_->answer(kPeriodPath, FakeWebServices::json(period(7, 2, 1, true)));
+    RoomScene* l = lobby();
+    HallCore::sharedHallCore()->setCheckInShown(false);
+    l->onQueryUserGameInfoSucceed();
+    EXPECT_FALSE(l->isUnexpectionLayerVisible()) << "the lobby is not held for it";
+    ASSERT_TRUE(settle());
+    frame();
+    EXPECT_EQ(web_->count(kPeriodPath), 1u);
+    EXPECT_EQ(dialog(l), nullptr) << "today's reward is taken";
+    EXPECT_EQ(record(), period(7, 2, 1, true)) << "kept for the day all the same";
+
+    writeRecord(period(7, 2));
+    l->onQueryUserGameInfoSucceed();
+    EXPECT_EQ(dialog(l), nullptr) << "once in the hall's life";
+    HallCore::sharedHallCore()->setCheckInShown(false);
+    l->onQueryUserGameInfoSucceed();
+    EXPECT_NE(dialog(l), nullptr) << "today waits";
+    EXPECT_EQ(web_->count(kPeriodPath), 1u);
+}
+
 TEST_F(LobbyCheckInTest, ACutOrDamagedRecordIsFetchedAgain) {
     web_->answer(kPeriodPath, FakeWebServices::json(period(7, 0)));
     RoomScene* l = lobby();
