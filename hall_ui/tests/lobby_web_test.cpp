@@ -333,6 +333,13 @@ TEST_F(LobbyWebTest, ThePromotionPresentIsAskedOnceAndItsButtonGivesWayToTheChec
             EXPECT_TRUE(room->getCheckInButton()->isVisible());
         }
         EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("lingjiang", 0), 1);
+        // The result dialog says whether the gift was granted ("false" anywhere in the reply: not).
+        eng::Node* dialog = room->getChildByTag(RoomScene::kTagPresentDialog);
+        ASSERT_NE(dialog, nullptr);
+        auto* said = dynamic_cast<eng::Label*>(dialog->getChildByTag(dituiDialog::kTagText));
+        ASSERT_NE(said, nullptr);
+        const bool granted = std::string(body).find("false") == std::string::npos;
+        EXPECT_EQ(said->getString(), text(granted ? "HLS_ROOM_DITUI_SUCCEED" : "HLS_ROOM_DITUI_FAILED"));
     }
 
     // A failed or silent request changes nothing.
