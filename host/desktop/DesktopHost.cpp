@@ -131,6 +131,10 @@ const char* usage() {
            "  key back | key menu        the phone's back or menu key\n"
            "  type TEXT                  TEXT for the text box being edited, then the return key\n"
            "  wait SECONDS               lets that much time pass (0 to 86400)\n"
+           "  until NAME [SECONDS]       lets time pass until a shown node of class NAME (as tree\n"
+           "                             prints it) or a shown label of text NAME is on the screen,\n"
+           "                             at most SECONDS (default 60); the script fails if it does not\n"
+           "                             come\n"
            "  shot FILE.png              a picture of the screen (--size); an existing FILE that is\n"
            "                             not a regular file is not replaced\n"
            "  tree                       prints the running scene's nodes\n"
@@ -543,7 +547,13 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     if (screen) screen->release();
 
     // The phone's process simply ends; here the connections and the network
-    // thread are stopped so that the program exits cleanly.
+    // thread are stopped so that the program exits cleanly. The scenes go
+    // first: a table owns its game connection, which must close while the
+    // network library still runs.
+    director->popToRootScene();
+    director->mainLoop();
+    director->replaceScene(eng::Scene::create());
+    director->mainLoop();
     ICore::sharedCore()->destroyClients();
     for (int i = 0; i < 250 && ZQClientImpl::liveCount() > 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -25,6 +25,7 @@ namespace {
 constexpr int kScriptTouchId = 1;
 constexpr int kDefaultDragFrames = 10;
 constexpr double kLongestWait = 24 * 3600;
+constexpr double kDefaultUntil = 60;
 
 std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -99,6 +100,13 @@ bool parseScriptLine(const std::string& raw, int lineNumber, ScriptCommand& out,
         out.kind = ScriptCommand::Kind::Wait;
         if (!numbers(1, 1) || out.numbers[0] < 0 || out.numbers[0] > kLongestWait)
             return fail("wait takes SECONDS (0 to one day)");
+    } else if (verb == "until") {
+        out.kind = ScriptCommand::Kind::Until;
+        words >> out.text;
+        if (out.text.empty() || !numbers(0, 1) ||
+            (!out.numbers.empty() && (out.numbers[0] < 0 || out.numbers[0] > kLongestWait)))
+            return fail("until takes NAME [SECONDS] (0 to one day)");
+        if (out.numbers.empty()) out.numbers.push_back(static_cast<float>(kDefaultUntil));
     } else if (verb == "shot") {
         out.kind = ScriptCommand::Kind::Shot;
         out.text = rest();
@@ -135,13 +143,33 @@ bool ScriptRunner::beforeFrame() {
         stepDrag();
         return true;
     }
+    if (awaited_ && !awaitedShown()) return true;
     if (waitFrames_ > 0) {
         --waitFrames_;
         return true;
     }
-    while (next_ < commands_.size() && !quit_ && !dragging_ && waitFrames_ == 0) run(commands_[next_++]);
-    if (waitFrames_ > 0) --waitFrames_;
+    while (next_ < commands_.size() && !quit_ && !dragging_ && waitFrames_ == 0 && !awaited_) {
+        run(commands_[next_++]);
+        if (awaited_ && awaitedShown()) continue;
+    }
+    if (!awaited_ && waitFrames_ > 0) --waitFrames_;
     return !quit_;
+}
+
+bool ScriptRunner::awaitedShown() {
+    if (showsNode(director()->getRunningScene(), awaited_->text)) {
+        awaited_ = nullptr;
+        waitFrames_ = 0;
+        return true;
+    }
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return false;
+    }
+    log_ << "huzi: script line " << awaited_->line << ": " << awaited_->text << " did not come\n";
+    failed_ = true;
+    awaited_ = nullptr;
+    return true;
 }
 
 void ScriptRunner::run(const ScriptCommand& c) {
@@ -177,6 +205,10 @@ void ScriptRunner::run(const ScriptCommand& c) {
         waitFrames_ = static_cast<long>(frames);
         break;
     }
+    case ScriptCommand::Kind::Until:
+        awaited_ = &c;
+        waitFrames_ = static_cast<long>(std::ceil(c.numbers[0] / director()->getAnimationInterval()));
+        break;
     case ScriptCommand::Kind::Shot: {
         std::string error;
         if (!saveScreenshot(c.text, error)) {
@@ -206,6 +238,15 @@ void ScriptRunner::stepDrag() {
         touches->touchEnded(kScriptTouchId, p);
         dragging_ = false;
     }
+}
+
+bool showsNode(eng::Node* node, const std::string& name) {
+    if (!node || !node->isVisible()) return false;
+    if (className(node) == name) return true;
+    if (auto* label = dynamic_cast<eng::Label*>(node); label && label->getString() == name) return true;
+    for (eng::Node* child : node->getChildren())
+        if (showsNode(child, name)) return true;
+    return false;
 }
 
 void printNodeTree(eng::Node* node, std::ostream& out, int depth) {

@@ -8,6 +8,10 @@
 //   type TEXT                 the keyboard's text for the box being edited,
 //                             then the return key
 //   wait SECONDS              lets that much engine time pass
+//   until NAME [SECONDS]      lets time pass until a shown node of that
+//                             class, or a shown label of that text, is on
+//                             the screen (at most SECONDS, default 60; the
+//                             script fails when it does not come)
 //   shot FILE.png             a picture of the screen
 //   tree                      prints the running scene's node tree
 //   quit                      ends the program
@@ -27,7 +31,7 @@ class Node;
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Drag, Key, Type, Wait, Shot, Tree, Quit };
+    enum class Kind { Tap, Drag, Key, Type, Wait, Until, Shot, Tree, Quit };
     Kind kind = Kind::Quit;
     std::vector<float> numbers;
     std::string text;
@@ -52,16 +56,20 @@ public:
     // frame): everything up to the next command that takes time. Returns
     // false once quit was run.
     bool beforeFrame();
-    bool finished() const { return next_ >= commands_.size() && waitFrames_ == 0 && !dragging_; }
+    bool finished() const { return next_ >= commands_.size() && waitFrames_ == 0 && !dragging_ && awaited_ == nullptr; }
     bool failed() const { return failed_; }
 
 private:
     void run(const ScriptCommand& c);
     void stepDrag();
+    // Whether the awaited node is on the screen; fails the script when the
+    // time is up.
+    bool awaitedShown();
 
     std::vector<ScriptCommand> commands_;
     std::size_t next_ = 0;
     long waitFrames_ = 0;
+    const ScriptCommand* awaited_ = nullptr;  // an until command that waits
     bool dragging_ = false;
     ScriptCommand drag_;
     int dragStep_ = 0;
@@ -71,6 +79,10 @@ private:
     std::ostream& log_;
     bool verbose_;
 };
+
+// Whether a shown node below node (itself included) is of that class or a
+// label of that text.
+bool showsNode(eng::Node* node, const std::string& name);
 
 // The node tree with class names, tags, z orders, positions, sizes and label
 // texts, two spaces of indent a level.

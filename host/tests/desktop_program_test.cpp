@@ -131,6 +131,25 @@ TEST(DesktopProgramTest, KeepsRunningWithoutAHallServerUntilItsFrames) {
     EXPECT_NE(run.out.find("\n  RoomScene tag=-1"), std::string::npos) << run.out;
 }
 
+// until waits for a node by class or label text, in engine time, and fails
+// the script (exit status 1) when it does not come; the rest still runs.
+TEST(DesktopProgramTest, UntilWaitsForANodeOrFailsTheScript) {
+    testsupport::FileEnv files;
+    testsupport::RefusedPort refused;
+    const std::string script = files.file("script.txt", "until RoomScene 10\ntree\nuntil NoSuchNode 0.5\ntree\nquit\n");
+    std::vector<std::string> args = baseArgs(files, refused.port());
+    args.insert(args.end(), {"--fps", "600", "--script", script});
+    const ProgramRun run = runProgram(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    // The lobby comes after the loading scene's 3 s, not before.
+    const std::size_t first = run.out.find("eng::Scene tag=");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\n  LoadingScene tag="), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  RoomScene tag=", first), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("script line 3: NoSuchNode did not come"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("eng::Scene tag=", first + 1), std::string::npos) << "the script went on";
+}
+
 TEST(DesktopProgramTest, RefusesBadOptionsAndScripts) {
     testsupport::FileEnv files;
     const std::string bad = files.file("bad.txt", "tap 1\n");
@@ -162,6 +181,8 @@ TEST(DesktopProgramTest, RefusesBadOptionsAndScripts) {
         {{"--hall", "999.1.1.1:31626"}, "not a host name"},
         {{"--hall", "-hall:31626"}, "not a host name"},
         {{"--script", bad, "--writable", w}, "script line 1"},
+        {{"--script", files.file("until.txt", "until\n"), "--writable", w}, "until takes NAME"},
+        {{"--script", files.file("until2.txt", "until RoomScene soon\n"), "--writable", w}, "until takes NAME"},
         {{"--script", files.dir() + "/folder", "--writable", w}, "is a folder"},
         {{"--assets", files.dir() + "/none", "--writable", w}, "no assets"},
         {{"--assets", files.dir() + "/empty-assets", "--writable", w}, "no readable mconfig.json"},
@@ -184,8 +205,9 @@ TEST(DesktopProgramTest, RefusesBadOptionsAndScripts) {
 
     const ProgramRun help = runProgram({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* told : {"--script FILE", "drag X1 Y1 X2 Y2 [FRAMES]", "key back | key menu", "bottom left",
-                             "Exit status", "HUZI_KEYS_FILE", "GameHall.hsl", "--headless", "until it is quit"})
+    for (const char* told :
+         {"--script FILE", "drag X1 Y1 X2 Y2 [FRAMES]", "key back | key menu", "bottom left", "Exit status",
+          "until NAME [SECONDS]", "HUZI_KEYS_FILE", "GameHall.hsl", "--headless", "until it is quit"})
         EXPECT_NE(help.out.find(told), std::string::npos) << told;
 }
 

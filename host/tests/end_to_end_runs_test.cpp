@@ -1,13 +1,17 @@
-// The four player runs of the desktop program: each script of tests/e2e runs
+// The player runs of the desktop program: each script of tests/e2e runs
 // headless with a frame limit from a fresh writable folder, against
 // huzi-servers on 127.0.0.1 or with no server, and its end state is checked
-// from the printed tree. Screenshots go to the build tree's gallery.
+// from the printed trees. Screenshots go to the build tree's gallery.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,34 +24,78 @@ namespace {
 
 const std::string kE2eDir = std::string(HUZI_SOURCE_DIR) + "/tests/e2e/";
 
+// The game servers of every scenario listen on the same two ports: runs
+// against servers take turns, across test programs and build trees.
+class GamePortsLock {
+public:
+    GamePortsLock() {
+        fd_ = ::open("/tmp/huzi-e2e-game-ports.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~GamePortsLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    GamePortsLock(const GamePortsLock&) = delete;
+    GamePortsLock& operator=(const GamePortsLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 struct Servers {
     testsupport::ChildProcess process;
     std::string hall;  // HOST:PORT
     std::string keys;  // the key file it wrote
 
+    // Started again into the same folder, the servers take their ports again.
     bool start(const std::string& scenario, const std::string& outDir) {
         if (!process.start({HUZI_SERVERS_PROGRAM, kE2eDir + scenario, outDir})) return false;
-        if (!process.waitForOutput("ready", std::chrono::seconds(20), false)) return false;
+        if (!process.waitForOutput("ready", std::chrono::seconds(40), false)) return false;
         hall = testsupport::FileEnv::read(outDir + "/hall.txt");
         while (!hall.empty() && hall.back() == '\n') hall.pop_back();
         keys = outDir + "/keys.txt";
         return !hall.empty();
     }
+    // Ends them with SIGTERM; what they printed.
+    std::string stop() {
+        process.signal(SIGTERM);
+        EXPECT_EQ(process.wait(std::chrono::seconds(10)), 0) << process.err();
+        return process.out();
+    }
 };
 
-struct ScriptRun {
-    int status = -1;
-    std::string out, err;
-};
+// The build's asset tree with the lobby in area mode: links to every file but
+// the configuration, which says so.
+std::string areaModeAssets(const testsupport::FileEnv& files) {
+    namespace fs = std::filesystem;
+    const fs::path from(HUZI_ART_DIR), to = fs::path(files.dir()) / "assets";
+    for (const fs::directory_entry& top : fs::directory_iterator(from)) {
+        if (top.path().filename() != "norle") {
+            fs::create_directory_symlink(top.path(), to / top.path().filename());
+            continue;
+        }
+        fs::create_directories(to / "norle");
+        for (const fs::directory_entry& e : fs::directory_iterator(top.path()))
+            if (e.path().filename() != "mconfig.json") fs::create_symlink(e.path(), to / "norle" / e.path().filename());
+        std::string config = testsupport::FileEnv::read((top.path() / "mconfig.json").string());
+        const std::string roomMode = "\"roomPanelType\": {\"type\": 0}";
+        const std::size_t at = config.find(roomMode);
+        if (at == std::string::npos) return "";
+        config.replace(at, roomMode.size(), "\"roomPanelType\": {\"type\": 1}");
+        files.file("assets/norle/mconfig.json", config);
+    }
+    return to.string();
+}
 
-// Runs a script of tests/e2e with the build's asset tree; shots land in the gallery.
-ScriptRun runScript(const testsupport::FileEnv& files, const std::string& script, const std::string& hall,
-                    const std::string& keys) {
+// Starts a script of tests/e2e with the build's asset tree (or another);
+// shots land in the gallery.
+bool startScript(testsupport::ChildProcess& program, const testsupport::FileEnv& files, const std::string& script,
+                 const std::string& hall, const std::string& keys, const std::string& assets) {
     const std::string gallery = std::string(HUZI_BINARY_DIR) + "/gallery";
     std::filesystem::create_directories(gallery);
     std::vector<std::string> args{HUZI_DESKTOP_PROGRAM,
                                   "--assets",
-                                  HUZI_ART_DIR,
+                                  assets,
                                   "--writable",
                                   files.dir() + "/writable",
                                   "--host-config",
@@ -57,7 +105,7 @@ ScriptRun runScript(const testsupport::FileEnv& files, const std::string& script
                                   "--fps",
                                   "600",
                                   "--frames",
-                                  "6000",
+                                  "30000",
                                   "--log",
                                   "info",
                                   "--headless",
@@ -65,24 +113,35 @@ ScriptRun runScript(const testsupport::FileEnv& files, const std::string& script
                                   kE2eDir + script};
     std::vector<std::string> env;
     if (!keys.empty()) env.push_back("HUZI_KEYS_FILE=" + keys);
-    testsupport::ChildProcess program;
-    ScriptRun run;
-    if (!program.start(args, env, gallery)) return run;
-    run.status = program.wait(std::chrono::seconds(60));
-    run.out = program.out();
-    run.err = program.err();
-    return run;
+    return program.start(args, env, gallery);
 }
 
-bool shows(const ScriptRun& run, const std::string& node) {
-    return run.out.find("\n  " + node + " ") != std::string::npos;
+// The last tree the script printed (from its last scene line).
+std::string lastTree(const std::string& out) {
+    const std::size_t at = out.rfind("eng::Scene tag=");
+    return at == std::string::npos ? std::string() : out.substr(at);
 }
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct Case {
     const char* script;
     const char* scenario;  // of huzi-servers; null: no server
-    const char* needs;     // the node the run goes on through
-    const char* why;       // the reason it is skipped while that node is missing
+    // Node names the script must have met on its way (in any tree), and the
+    // one its last tree must show.
+    std::vector<const char*> metOnTheWay;
+    const char* endsIn;
+    // Lines huzi-servers prints by its end.
+    std::vector<const char*> serversSay;
+    // The node without which the run cannot go on yet, and why.
+    const char* needs;
+    const char* why;
+    // When set, the servers are killed once they print killAt and started
+    // again with this scenario; the run must go on and finish.
+    const char* restartWith = nullptr;
+    const char* killAt = nullptr;
+    // The lobby lists areas first (only there are the 3-seat rooms listed).
+    bool areaMode = false;
 };
 
 // Keeps the test names free of the case's bytes.
@@ -92,8 +151,10 @@ class EndToEndRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EndToEndRun, ReachesItsEndState) {
     const Case& c = GetParam();
+    std::unique_ptr<GamePortsLock> ports;
+    if (c.scenario) ports = std::make_unique<GamePortsLock>();
     testsupport::FileEnv files;
-    Servers servers;
+    Servers servers, restarted;
     testsupport::RefusedPort refused;
     std::string hall = "127.0.0.1:" + std::to_string(refused.port()), keys;
     if (c.scenario) {
@@ -101,34 +162,94 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
         hall = servers.hall;
         keys = servers.keys;
     }
-    const ScriptRun run = runScript(files, c.script, hall, keys);
-    ASSERT_EQ(run.status, 0) << run.err;
-    // Every run gets past the loading picture to the lobby first.
-    ASSERT_TRUE(shows(run, "RoomScene tag=-1")) << run.out;
-    if (c.scenario) {
-        servers.process.signal(SIGTERM);
-        EXPECT_EQ(servers.process.wait(std::chrono::seconds(10)), 0);
-        EXPECT_NE(servers.process.out().find("hall: the version was checked"), std::string::npos)
-            << servers.process.out() << servers.process.err();
+    testsupport::ChildProcess program;
+    const std::string assets = c.areaMode ? areaModeAssets(files) : HUZI_ART_DIR;
+    ASSERT_FALSE(assets.empty()) << "the configuration names no room mode";
+    ASSERT_TRUE(startScript(program, files, c.script, hall, keys, assets));
+    std::string serversOut;
+    if (c.restartWith) {
+        // Mid-game: the servers die at once, then come back on their ports.
+        if (servers.process.waitForOutput(c.killAt, std::chrono::seconds(20), false)) {
+            servers.process.signal(SIGKILL);
+            servers.process.wait(std::chrono::seconds(10));
+            serversOut = servers.process.out();
+            ASSERT_TRUE(restarted.start(c.restartWith, files.dir())) << restarted.process.err();
+        }
     }
-    EXPECT_NE(run.err.find("main thread per frame: p50"), std::string::npos) << run.err;
-    if (!shows(run, c.needs)) GTEST_SKIP() << c.why;
+    const int status = program.wait(std::chrono::seconds(90));
+    const std::string out = program.out(), err = program.err();
+    ASSERT_NE(status, -1) << "killed or crashed\n" << err;
+    // Every run gets past the loading picture to the lobby first.
+    ASSERT_TRUE(has(out, "RoomScene tag=-1")) << out;
+    if (c.scenario) serversOut += c.restartWith && restarted.process.pid() > 0 ? restarted.stop() : servers.stop();
+    EXPECT_TRUE(has(err, "main thread per frame: p50")) << err;
+    // A script waits for screens that are not built yet in vain.
+    if (!has(out, " " + std::string(c.needs) + " tag=")) GTEST_SKIP() << c.why;
+    EXPECT_EQ(status, 0) << err;
+
+    if (c.restartWith) {
+        ASSERT_GT(restarted.process.pid(), 0) << "the servers were not stopped mid-game";
+    }
+    for (const char* node : c.metOnTheWay)
+        EXPECT_TRUE(has(out, " " + std::string(node) + " tag=")) << node << "\n" << out;
+    EXPECT_TRUE(has(lastTree(out), std::string("\n  ") + c.endsIn + " tag=")) << lastTree(out);
+    for (const char* line : c.serversSay) EXPECT_TRUE(has(serversOut, line)) << line << "\n" << serversOut;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, EndToEndRun,
-                         ::testing::Values(Case{"run1_three_seat.txt", "scenario.json", "LoginLayer",
-                                                "the login and quick sign-up screens are not built yet"},
-                                           Case{"run2_four_seat.txt", "scenario.json", "LoginLayer",
-                                                "the login and room screens are not built yet"},
-                                           Case{"run3_offline.txt", nullptr, "ConsoleScene",
-                                                "the lobby's start button and the offline table are not built yet"},
-                                           Case{"run4_safe_box_pay.txt", "scenario.json", "LoginLayer",
-                                                "the login, safe box and check-in screens are not built yet"},
-                                           // Servers that answer every step with garbage: no crash, the lobby stands.
-                                           Case{"garbage_first_start.txt", "garbage.json", "RoomScene tag=-1", ""}),
+                         ::testing::Values(
+                             // First start with a quick sign-up, a 3-seat room, a whole game to the
+                             // result dialog and back to the lobby.
+                             Case{"run1_three_seat.txt",
+                                  "scenario.json",
+                                  {"QuickSignupResultDialog", "Game", "ResultPlane"},
+                                  "RoomScene",
+                                  {"hall: the version was checked", "room 101: entered", "game 101: step 9",
+                                   "game 101: left"},
+                                  "Game",
+                                  "the lobby's area and room cards are not built yet",
+                                  nullptr,
+                                  nullptr,
+                                  true},
+                             // The same with the servers killed mid-game and started again: the
+                             // table reconnects, takes the running game up and finishes it.
+                             Case{"run1_servers_restarted.txt",
+                                  "scenario.json",
+                                  {"Game", "ResultPlane"},
+                                  "RoomScene",
+                                  {"game 101: step 5", "game 101: entered 1", "game 101: left"},
+                                  "Game",
+                                  "the lobby's area and room cards are not built yet",
+                                  "scenario_resume.json",
+                                  "game 101: step 5",
+                                  true},
+                             Case{"run2_four_seat.txt",
+                                  "scenario.json",
+                                  {"QuickSignupResultDialog", "zeltGame", "ZeltResultPlane"},
+                                  "RoomScene",
+                                  {"room 201: entered", "game 201: step 7", "game 201: left"},
+                                  "ZeltResultPlane",
+                                  "the 4-seat table is not built yet"},
+                             Case{"run3_offline.txt",
+                                  nullptr,
+                                  {"ConsoleScene"},
+                                  "RoomScene",
+                                  {},
+                                  "ConsoleScene",
+                                  "the lobby's start button and the offline table are not built yet"},
+                             Case{"run4_safe_box_pay.txt",
+                                  "scenario.json",
+                                  {},
+                                  "RoomScene",
+                                  {},
+                                  "MoneyBoxPlane",
+                                  "the safe box and check-in screens are not built yet"},
+                             // Servers that answer every step with garbage: no crash, the lobby stands.
+                             Case{"garbage_first_start.txt", "garbage.json", {}, "RoomScene", {}, "RoomScene", ""}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string name = info.param.script;
-                             return name.substr(0, name.find('.'));
+                             name = name.substr(0, name.find('.'));
+                             return name;
                          });
 
 }  // namespace

@@ -83,9 +83,9 @@ FakeFrameServer::FakeFrameServer() : handler_(silent()) {}
 
 FakeFrameServer::~FakeFrameServer() { stop(); }
 
-bool FakeFrameServer::start() {
+bool FakeFrameServer::start(uint16_t port) {
     if (running_) return true;
-    listenFd_ = boundSocket(0, true);
+    listenFd_ = boundSocket(port, true);
     if (listenFd_ < 0) return false;
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
@@ -304,6 +304,10 @@ void FakeFrameServer::serve() {
             if (fd >= 0) {
                 int one = 1;
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                if (resetOnClose_) {
+                    const linger abort{1, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                }
                 std::shared_ptr<Peer> peer;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);

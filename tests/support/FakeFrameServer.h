@@ -65,11 +65,16 @@ public:
     FakeFrameServer(const FakeFrameServer&) = delete;
     FakeFrameServer& operator=(const FakeFrameServer&) = delete;
 
-    // Binds 127.0.0.1 on a free port and starts serving.
-    bool start();
+    // Binds 127.0.0.1 on a free port (or on that port) and starts serving;
+    // false when the port cannot be had.
+    bool start(uint16_t port = 0);
     void stop();
     uint16_t port() const { return port_; }
     std::string portText() const { return std::to_string(port_); }
+
+    // When set (before start), connections are reset instead of closed in
+    // order when they close or the process dies, as a crashed server's are.
+    void setResetOnClose(bool reset) { resetOnClose_ = reset; }
 
     // The handler for requests that no script step takes (default: silent).
     void setHandler(Handler handler);
@@ -118,6 +123,7 @@ private:
     int placeholderFd_ = -1;  // holds the port while refusing
     int wakePipe_[2] = {-1, -1};
     uint16_t port_ = 0;
+    bool resetOnClose_ = false;
     std::thread thread_;
     std::atomic<bool> running_{false};
 

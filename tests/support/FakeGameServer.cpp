@@ -29,6 +29,11 @@ void FakeGameServer::setEnterAnswer(int code, const std::string& body) {
     enter_ = {code, body};
 }
 
+void FakeGameServer::setEnterBuilder(EnterBuilder builder) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    enterBuilder_ = std::move(builder);
+}
+
 void FakeGameServer::setAnswer(int requestId, int code, const std::string& body) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     answers_[requestId] = {code, body};
@@ -229,6 +234,10 @@ void FakeGameServer::answer(Peer& peer, const WireMessage& request) {
         return send(gamemsg::kOperateSucceeded, body);
     }
     case gamemsg::kEnterGame: {
+        if (enterBuilder_) {
+            const std::pair<int, std::string> built = enterBuilder_(request);
+            return send(built.first, built.second);
+        }
         Answer a = enter_;
         return send(a.code, a.body);
     }

@@ -10,6 +10,7 @@
 // Configure it before the client connects; the setters are thread safe.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -80,6 +81,10 @@ public:
     // The answer to enter game: 210200, 210210 or 210220 with the body
     // (default 210200 with a zero-filled reply of the Huzi tables' 1096 bytes).
     void setEnterAnswer(int code, const std::string& body = {});
+    // Builds the answer to each enter-game request from it instead (the code
+    // and the body), for answers that depend on who enters.
+    using EnterBuilder = std::function<std::pair<int, std::string>(const WireMessage& request)>;
+    void setEnterBuilder(EnterBuilder builder);
     // Answers every request of this id with code and body (a reply carrying
     // the request's session id).
     void setAnswer(int requestId, int code, const std::string& body = {});
@@ -146,6 +151,7 @@ private:
     bool hasVersionBody_ = false;
     std::string versionBody_;
     Answer enter_{gamemsg::kEnterGameOK, std::string(kEnterReplySize, '\0')};
+    EnterBuilder enterBuilder_;
     std::map<int, Answer> answers_;
     std::map<int, int> wrongSequence_;
     std::vector<WireMessage> received_;

@@ -107,6 +107,12 @@ void FakeHallServer::addRoom(int areaId, int roomId, int layOrder, const std::st
     rooms_[areaId].push_back(roomRecord(areaId, roomId, layOrder, gbName, gamePort, port));
 }
 
+void FakeHallServer::setNewAccountDeposit(int silver, int safe) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    newSilver_ = silver;
+    newSafe_ = safe;
+}
+
 void FakeHallServer::addRoom(const Room& room) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     rooms_[room.areaId].push_back(roomRecord(room));
@@ -319,6 +325,8 @@ void FakeHallServer::answer(Peer& peer, const WireMessage& request) {
         Account a;
         a.password = bodyText(in, 100, 48);
         a.userId = nextUserId_++;
+        a.gameDeposit = newSilver_;
+        a.safeDeposit = newSafe_;
         accounts_[name] = a;
         BodyWriter w(8);
         w.i32(0, a.userId);

@@ -87,6 +87,8 @@ public:
                  int port = 0);
     void addRoom(const Room& room);
     void addAccount(const std::string& gbName, const Account& account);
+    // The silver and safe-box silver of accounts made by sign-ups (default 0).
+    void setNewAccountDeposit(int silver, int safe);
     // Every logon is answered with this code (0: by the accounts).
     void setLogonError(int code);
     void setRandomKey(int key);
@@ -165,6 +167,8 @@ private:
     std::map<int, int> counts_;
     int pulses_ = 0;
     int nextUserId_ = 5000;
+    int newSilver_ = 0;
+    int newSafe_ = 0;
 };
 
 }  // namespace testsupport

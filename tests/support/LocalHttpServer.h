@@ -1,4 +1,5 @@
-// An HTTP server on 127.0.0.1 at a port picked by the system, for tests.
+// An HTTP server on 127.0.0.1 at a port picked by the system (or a given
+// one), for tests.
 // Add handlers through server(), then start(); the destructor stops it.
 #pragma once
 
@@ -19,10 +20,12 @@ public:
 
     httplib::Server& server() { return server_; }
 
-    // Binds and starts serving; false when no port could be bound. The port
-    // accepts connections as soon as this returns.
-    bool start() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
+    // Binds (a free port, or that port) and starts serving; false when no
+    // port could be bound. The port accepts connections as soon as this
+    // returns.
+    bool start(int port = 0) {
+        if (port > 0) port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
+        else port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return false;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // A stop before the listening loop runs would be lost and leave the
