@@ -843,7 +843,7 @@ void THuziGame<Scene, V>::waitTooLong(float) {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::NTF_GameMsg(_tagGAME_MSG* pMsg) {
-    if (!pMsg || !huzimove::checkMove(pMsg)) return;
+    if (!pMsg || !huzimove::checkMove(pMsg, V::kChairs)) return;
     using namespace huzimove;
     switch (pMsg->nMsgID) {
     case huzimsg::kQiPai: OPE_QiPai(*recordOf<QiPai>(pMsg)); break;

@@ -20,7 +20,8 @@
 // game server plays once a player has entered: each after its "delay_ms",
 // either waiting for a game message of the client ("await": id) or pushing
 // "start", "qi", "throw", "turn", "win" records or a raw "msg_id" /
-// "notify_id" with "payload_hex". "enter": "resume" answers enter-game with
+// "notify_id" with "payload_hex". A throw with "card_from_client" carries
+// the card of the client's last awaited move (the player's own throw). "enter": "resume" answers enter-game with
 // the running-game record instead (for a server started again mid-game).
 #include <json/json.h>
 #include <signal.h>
@@ -105,6 +106,7 @@ struct Step {
     int notifyId = 0;  // pushes a notification
     int msgId = 0;     // pushes a game message
     std::string payload;
+    bool cardFromClient = false;  // the card of the client's last awaited move
 };
 
 _tagCARDS_UNIT noUnit(int chair) { return _tagCARDS_UNIT{{-1, -1, -1, -1}, chair, 0}; }
@@ -148,26 +150,30 @@ bool readSteps(const Json::Value& room, bool fourSeats, std::vector<Step>& out, 
             step.notifyId = gamemsg::kGameStartInfo;
             step.payload = bytesOf(start);
         } else if (s.isMember("qi")) {
-            const Json::Value& v = s["qi"];
-            _tagHUZI_CARDQI qi{};
-            fillMove(qi, v, clock, 0x101);
-            for (auto& chair : qi.units)
-                for (auto& unit : chair) unit = noUnit(-1);
+            auto build = [&](auto qi) {
+                fillMove(qi, s["qi"], clock, 0x101);
+                for (auto& chair : qi.units)
+                    for (auto& unit : chair) unit = noUnit(-1);
+                return bytesOf(qi);
+            };
             step.msgId = huzimsg::kQiPai;
-            step.payload = bytesOf(qi);
+            step.payload = fourSeats ? build(_tagZELT_CARDQI{}) : build(_tagHUZI_CARDQI{});
         } else if (s.isMember("throw")) {
-            const Json::Value& v = s["throw"];
-            _tagHUZI_CARDTHORW t{};
-            fillMove(t, v, clock, 0x401);
+            auto build = [&](auto thrown) {
+                fillMove(thrown, s["throw"], clock, 0x401);
+                return bytesOf(thrown);
+            };
             step.msgId = huzimsg::kThrowCard;
-            step.payload = bytesOf(t);
+            step.payload = fourSeats ? build(_tagZELT_CARDTHORW{}) : build(_tagHUZI_CARDTHORW{});
+            step.cardFromClient = s["throw"]["card_from_client"].asBool();
         } else if (s.isMember("turn")) {
-            const Json::Value& v = s["turn"];
-            _tagHUZI_CARDTURN t{};
-            fillMove(t, v, clock, 0x401);
-            t.unit = noUnit(t.nChairNO);
+            auto build = [&](auto turned) {
+                fillMove(turned, s["turn"], clock, 0x401);
+                turned.unit = noUnit(turned.nChairNO);
+                return bytesOf(turned);
+            };
             step.msgId = huzimsg::kTurnCard;
-            step.payload = bytesOf(t);
+            step.payload = fourSeats ? build(_tagZELT_CARDTURN{}) : build(_tagHUZI_CARDTURN{});
         } else if (s.isMember("win")) {
             const Json::Value& v = s["win"];
             // The winner takes "deposit" from each other chair.
@@ -230,16 +236,22 @@ void playScript(Room& room) {
     };
     std::map<int, int> awaited;  // how many of each id the steps have waited for
     int done = 0;
+    int clientCard = -1;
     for (const Step& step : room.steps) {
         for (int waited = 0; waited < step.delayMs && !g_stop; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (step.awaitMsg) {
             const int wanted = ++awaited[step.awaitMsg];
             while (!g_stop && count(step.awaitMsg) < wanted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (const FakeGameServer::GameMessage& m : room.game->gameMessages())
+                if (m.msgId == step.awaitMsg && m.payload.size() >= 4) std::memcpy(&clientCard, m.payload.data(), 4);
         }
         if (g_stop) return;
-        if (step.notifyId) room.game->pushNotify(step.notifyId, step.payload);
-        if (step.msgId) room.game->pushGameMessage(room.id, 0, step.msgId, step.payload);
+        std::string payload = step.payload;
+        // Every move record holds its card at 4.
+        if (step.cardFromClient && payload.size() >= 8) std::memcpy(&payload[4], &clientCard, 4);
+        if (step.notifyId) room.game->pushNotify(step.notifyId, payload);
+        if (step.msgId) room.game->pushGameMessage(room.id, 0, step.msgId, payload);
         // How far the game is, for a run that stops the servers mid-game.
         std::lock_guard<std::mutex> lock(g_outputMutex);
         std::cout << "game " << room.id << ": step " << ++done << std::endl;

@@ -336,3 +336,25 @@ TEST_F(ZeltTableTest, ReEnteringARunningGameReadsTheFourSeatRecordAndAsksTheTurn
     EXPECT_EQ(sent(huzimsg::kTurnCard).size(), turns);
     ASSERT_TRUE(stepUntil([&] { return sent(huzimsg::kTurnCard).size() > turns; }, 3));
 }
+
+// Move records of the 3-seat table's sizes are too short for the 4-seat
+// table: they are dropped, never read past their end.
+TEST_F(ZeltTableTest, MoveRecordsOfTheThreeSeatSizesAreDropped) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    const std::pair<int, std::size_t> moves[] = {{huzimsg::kQiPai, sizeof(_tagHUZI_CARDQI)},
+                                                 {huzimsg::kThrowCard, sizeof(_tagHUZI_CARDTHORW)},
+                                                 {huzimsg::kTurnCard, sizeof(_tagHUZI_CARDTURN)}};
+    for (const auto& move : moves) {
+        // Chair, card 47, clock chair and seconds, as every move record begins.
+        std::string record(move.second, '\0');
+        const int head[4] = {kOwn, 47, kOwn, 15};
+        std::memcpy(&record[0], head, sizeof head);
+        push(move.first, record);
+    }
+    run(3.0);
+    EXPECT_NE(cards()->getCautchCardID(), 47);
+    EXPECT_NE(cards()->getThrowCardID(), 47);
+    EXPECT_EQ(handCount(cards()), 14);
+}
