@@ -68,6 +68,7 @@ bool ConsoleScene::init() {
                     item->setTarget(this, it.action);
         }
     HallInterface::logEvent("console_event_game", nullptr);
+    scheduleOnce(schedule_selector(ConsoleScene::showComputersReady), 1.0f);
     return true;
 }
 
@@ -96,6 +97,11 @@ void ConsoleScene::onExit() {
 }
 
 // ---- building ----
+
+void ConsoleScene::showComputersReady(float) {
+    showNode(kTagReadyPrev, true);
+    showNode(kTagReadyNext, true);
+}
 
 void ConsoleScene::createPlayer() {
     Base::createPlayer();
@@ -351,6 +357,23 @@ void ConsoleScene::restartGame() {
     getGameInfo()->GetEnterInfo()->nChairStatus[ConsoleReferee::kPlayer] &= ~2;
     storeStatus(0);
     Base::restartGame();
+}
+
+void ConsoleScene::restartGameEx() {
+    Base::restartGameEx();
+    scheduleOnce(schedule_selector(ConsoleScene::showComputersReady), 1.0f);
+}
+
+void ConsoleScene::menuQuitCallback(eng::Ref*) {
+    playPress();
+    if (GameAudio* audio = GameAudio::shareGameAudio()) audio->stopEffect(dealEffectId);
+    dealEffectId = 0;
+    eng::NotificationCenter::getInstance()->removeAllObservers(this);
+    unscheduleAllSelectors();
+    CMyGameWinApp::sharedGpGameWinApp()->GameStop();
+    if (infoPlane) infoPlane->setVisible(false);
+    removeAutoPlay();
+    leaveGameOk();
 }
 
 // ---- the player ----

@@ -64,6 +64,10 @@ public:
     void menuConsoleHuCallback(eng::Ref* sender);
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
     void onKeyBackClicked() override;
+    // Leaves the table for the lobby at once, during a game too: nothing is
+    // asked of a server.
+    void menuQuitCallback(eng::Ref* sender) override;
+    void restartGameEx() override;
 
     // ---- table services ----
     // Offline chat: the text (up to 128 bytes) from the chair's player goes
@@ -103,6 +107,8 @@ public:
 
 private:
     void runRefereeStep(float dt);
+    // The computer players' ready icons.
+    void showComputersReady(float dt);
     void showStrip(const std::vector<_tagCARDS_UNIT>& choices);
     bool testClickStrip(eng::Touch* touch, eng::Event* event);
 

@@ -265,6 +265,25 @@ TEST_F(StartHu, DecliningTheStartHuFinishesTheStartOfPlay) {
     expectScores(r.referee);
 }
 
+// Dealt cards that already hu (three fours) end the game at the start of
+// play, before the banker takes his extra card.
+TEST_F(ConsoleRefereeTest, ANaturalHuAtTheDealEndsTheGameWithThatHu) {
+    huzitest::Deck deck;
+    std::vector<std::vector<int>> hands(3);
+    hands[2] = cards(deck, "4 4 4 4 A8 A8 A8 A8 10 10 10 10 1 3 5 7 A1 A3 A5 A9");
+    ConsoleRunner r;
+    r.referee.setTracing(true);
+    r.referee.stackNextDeal(dealOf(hands, deck.Take(6)), 1);
+    r.referee.startGame();
+    ASSERT_TRUE(r.finishGame(50, false));
+    EXPECT_EQ(r.referee.getResult().nWinner, 2);
+    EXPECT_EQ(r.referee.getDeckPos(), kDealt) << "no extra card";
+    EXPECT_EQ(r.referee.getNextBanker(), 2);
+    const auto& t = r.referee.trace();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "ConsoleHuOneCard 2"), 1);
+    expectScores(r.referee);
+}
+
 // Three fours at the start always hu; the player, as banker with two fours
 // whose extra card makes a third, may decline that hu, and the start of play
 // then lays all three.
