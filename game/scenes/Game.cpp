@@ -611,6 +611,10 @@ void THuziGame<Scene, V>::onEnterGameOk() {
     for (int k = 1; k < kChairs; ++k) showNode(V::kReadyTags[k], (enter->nChairStatus[(own + k) % kChairs] & 2) != 0);
     showNode(kTagStartMenu, !lookOn());
     if (AudioEngine* audio = getAudioEngine()) audio->startBackgroundMusic();
+    if (!lookOn()) {
+        OPE_GetKickOffTime();
+        CreateKickOffTimer();
+    }
     if (getGameInfo()->GetWelfareID() > 0 && app->IsPlayDeposit())
         if (Request* request = getRequest()) request->GC_GetWelfareConfig(getGameInfo()->GetWelfareID());
 }
@@ -658,6 +662,7 @@ void THuziGame<Scene, V>::OPE_DXXW() {
     for (int tag : {static_cast<int>(kTagUpTableTip), kTagStartMenu}) showNode(tag, false);
     darkMenu(true);
     cancleKickoff();
+    StopKickOffTimer();
     if (V::kTopBarFollowsGame) OPE_ShowTopBase(false);
     OPE_SortShow(true);
     for (int chair = 0; chair < kChairs; ++chair) {
@@ -691,12 +696,78 @@ void THuziGame<Scene, V>::NTF_StartGame(_tagSTART_GAME* pStart) {
         showNode(V::kReadyTags[(chair - own + kChairs) % kChairs], true);
     }
     getGameInfo()->GetEnterInfo()->nChairStatus[chair] |= 2;
+    // Everybody else is ready while the player is not: the shorter wait.
+    eng::MenuItem* start = getMenuItem(kTagStartMenu, kTagStartItem);
+    if (start && start->isVisible() && GetOtherReadyNum() == kChairs - 1 && !(getGameInfo()->GetStatus() & 0x1)) {
+        OPE_GetKickOffTime();
+        CreateKickOffTimer();
+    }
+}
+
+template <class Scene, class V>
+int THuziGame<Scene, V>::GetOtherReadyNum() {
+    const _tagENTER_GAME_INFO* enter = getGameInfo()->GetEnterInfo();
+    const int own = ownChair();
+    int ready = 0;
+    for (int k = 1; k < kChairs; ++k)
+        if (enter->nChairStatus[(own + k) % kChairs] & 2) ++ready;
+    return ready;
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_GetKickOffTime() {
+    const _tagENTER_GAME_INFO* enter = getGameInfo()->GetEnterInfo();
+    kickOffSeconds = GetOtherReadyNum() == kChairs - 1 ? enter->nEnterExtra[1] : enter->nEnterExtra[0];
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::CreateKickOffTimer() {
+    StopKickOffTimer();
+    eng::MenuItem* start = getMenuItem(kTagStartMenu, kTagStartItem);
+    if (!start || !start->isVisible() || kickOffSeconds <= 0) return;
+    scheduleOnce(schedule_selector(THuziGame::kickOffStart), static_cast<float>(kickOffSeconds));
+    kickOffLeft = kickOffSeconds;
+    schedule(schedule_selector(THuziGame::kickOffStartStep), 1.0f);
+    GUI_MoveClock(ownChair(), kickOffLeft);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::StopKickOffTimer() {
+    unschedule(schedule_selector(THuziGame::kickOffStart));
+    unschedule(schedule_selector(THuziGame::kickOffStartStep));
+    if (Clock* clock = getClock()) {
+        clock->stop(false);
+        clock->setVisible(false);
+    }
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::kickOffStartStep(float) {
+    if (kickOffLeft-- == 1) {
+        StopKickOffTimer();
+        scheduleOnce(schedule_selector(THuziGame::kickOffStart), 0);
+        return;
+    }
+    GUI_MoveClock(ownChair(), kickOffLeft);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::kickOffStart(float) {
+    menuQuitCallback(nullptr);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::onStartFailed(int nMissing, int nExcess) {
+    showNode(kTagStartMenu, true);
+    if (eng::MenuItem* start = getMenuItem(kTagStartMenu, kTagStartItem)) start->setVisible(true);
+    Base::onStartFailed(nMissing, nExcess);
 }
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::menuStartCallback(eng::Ref* sender) {
     for (auto& laid : laidUnits) laid.clear();
     SkGame::menuStartCallback(sender);
+    StopKickOffTimer();
 }
 
 template <class Scene, class V>
@@ -715,6 +786,7 @@ void THuziGame<Scene, V>::OPE_ShowTopBase(bool show) {
 template <class Scene, class V>
 void THuziGame<Scene, V>::NTF_GameStart(_tagGAME_START_INFO* pStart) {
     if (!pStart) return;
+    StopKickOffTimer();
     if (V::kTopBarFollowsGame) OPE_ShowTopBase(false);
     App* app = App::sharedGpGameWinApp();
     if (!lookOn() && app->IsRandomRoom()) unschedule(schedule_selector(THuziGame::waitTooLong));
@@ -2333,6 +2405,7 @@ void THuziGame<Scene, V>::JudgeWelfare(int nSafeDeposit) {
     if (!(now > config->nStartTime && now < config->nEndTime)) return;
     if (local.tm_hour >= 2 && local.tm_hour <= 5) return;
     cancleKickoff();
+    StopKickOffTimer();
     removeChildByTag(kTagWelfare);
     if (Welfare* dialog =
             Welfare::create(self(), config->nDepositLimit, config->nTimesPerDay, config->nGrant - total)) {

@@ -268,6 +268,18 @@ public:
     void sendMsgToServer(float dt);
     void waitTooLong(float dt);
     virtual void restartGameEx();
+    // The idle kick-off countdown: its length from the enter reply (the
+    // second duration when every other player is ready), shown on the clock
+    // at the own seat, leaving the table when it runs out.
+    int GetOtherReadyNum();
+    void OPE_GetKickOffTime();
+    void CreateKickOffTimer();
+    void StopKickOffTimer();
+    void kickOffStartStep(float dt);
+    void kickOffStart(float dt);
+    int getKickOffLeft() const { return kickOffLeft; }
+    // Start refused for the silver: the start button again, then the dialogs.
+    void onStartFailed(int nMissing, int nExcess) override;
     // Slides the top bar into view, or up to a strip.
     virtual void OPE_ShowTopBase(bool show);
     void menuRestartCallback(eng::Ref* sender);
@@ -437,6 +449,8 @@ protected:
     b2World* world = nullptr;
     std::list<Star> stars;
     int moveDepositAmount = -1;
+    int kickOffSeconds = 0;
+    int kickOffLeft = 0;
 };
 
 class Game : public THuziGame<Game, HuziPlainOnline> {

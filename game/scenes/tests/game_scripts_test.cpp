@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "core/InfoDialog.h"
 #include "engine/Director.h"
 #include "engine/Touch.h"
 #include "game/panels/ResultPlane.h"
@@ -19,7 +20,6 @@
 using namespace gametable;
 
 namespace {
-
 
 // The own hand of the scripted games: small 1 twice, small 2 three times,
 // small 3..10, big 1..7.
@@ -373,5 +373,94 @@ INSTANTIATE_TEST_SUITE_P(Groups, ChiStrips,
                          [](const ::testing::TestParamInfo<ChiCase>& info) {
                              return std::to_string(info.param.groups) + "_groups";
                          });
+
+}  // namespace
+
+namespace {
+
+// The idle countdown at a table nobody has started yet: its length from the
+// enter reply (the second when both other players are ready), counted on
+// the clock at the own seat, and the table left when it runs out; none for
+// a length of 0. Pressing start stops it.
+struct KickOffCase {
+    const char* name;
+    int first, second;  // the two durations of the enter reply
+    bool othersReady;
+    int seconds;  // the countdown shown; 0 none
+    bool pressStart;
+};
+void PrintTo(const KickOffCase& c, std::ostream* os) { *os << c.name; }
+class KickOff : public GameScriptTest, public ::testing::WithParamInterface<KickOffCase> {};
+
+TEST_P(KickOff, CountsDownOnTheClockThenLeaves) {
+    const KickOffCase& c = GetParam();
+    std::string reply(FakeGameServer::kEnterReplySize, '\0');
+    const int durations[2] = {c.first, c.second};
+    std::memcpy(&reply[1080], durations, sizeof durations);
+    if (c.othersReady) {
+        const int ready = 2;
+        for (int chair : {kNext, kPrev}) std::memcpy(&reply[20 + 4 * chair], &ready, 4);
+    }
+    const std::vector<Player> players = {{GameSession::kUserId, kOwn, GameSession::kTable, "me", 5000},
+                                         {1002, kNext, GameSession::kTable, "east", 4000},
+                                         {1003, kPrev, GameSession::kTable, "west", 3000}};
+    server.setEnterAnswer(gamemsg::kEnterGameOK, FakeGameServer::withSoloTable(reply, GameSession::kTable, players));
+    enter();
+    Clock* clock = game->getClock();
+    if (c.seconds == 0) {
+        EXPECT_FALSE(clock->isVisible());
+        run(3.0);
+        EXPECT_FALSE(clock->isVisible());
+        EXPECT_EQ(server.countOf(gamemsg::kLeaveGameEx), 0);
+        return;
+    }
+    EXPECT_TRUE(clock->isVisible());
+    EXPECT_EQ(game->getKickOffLeft(), c.seconds);
+    expectInView(clock, "clock");
+    run(1.0);
+    EXPECT_EQ(game->getKickOffLeft(), c.seconds - 1);
+    if (c.pressStart) {
+        game->menuStartCallback(nullptr);
+        EXPECT_FALSE(clock->isVisible());
+        run(c.seconds + 1.0);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kStartGameEx) >= 1; }));
+        EXPECT_EQ(server.countOf(gamemsg::kLeaveGameEx), 0);
+        return;
+    }
+    EXPECT_EQ(server.countOf(gamemsg::kLeaveGameEx), 0);
+    run(c.seconds - 0.5);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kLeaveGameEx) == 1; }));
+    EXPECT_FALSE(clock->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, KickOff,
+                         ::testing::Values(KickOffCase{"first_duration", 5, 2, false, 5, false},
+                                           KickOffCase{"others_ready", 5, 2, true, 2, false},
+                                           KickOffCase{"none", 0, 0, false, 0, false},
+                                           KickOffCase{"start_pressed", 4, 2, false, 4, true}),
+                         [](const ::testing::TestParamInfo<KickOffCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A start the server refuses for the silver shows the start button again,
+// with the dialog of the case: too little, or above the room's limit.
+TEST_F(GameScriptTest, StartRefusedForTheSilverShowsStartAgainAndItsDialog) {
+    enter();
+    game->menuStartCallback(nullptr);
+    eng::MenuItem* start = game->getMenuItem(SkGame::kTagStartMenu, SkGame::kTagStartItem);
+    start->setVisible(false);
+    game->getChildByTag(SkGame::kTagStartMenu)->setVisible(false);
+    game->onStartFailed(3000, 0);
+    EXPECT_TRUE(visible(game, SkGame::kTagStartMenu));
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_NE(dynamic_cast<DepositNotDlg*>(game->getChildByTag(BaseGame::kTagDialog)), nullptr);
+    game->removeChildByTag(BaseGame::kTagDialog);
+    start->setVisible(false);
+    game->onStartFailed(0, 5000);
+    EXPECT_TRUE(start->isVisible());
+    eng::Node* box = game->getChildByTag(BaseGame::kTagDialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(dynamic_cast<DepositNotDlg*>(box), nullptr);  // the message box with its two buttons
+}
 
 }  // namespace
