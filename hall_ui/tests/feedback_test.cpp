@@ -114,6 +114,8 @@ class FeedbackTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
+        // The app shows the 854x480 art at 1.5 points per pixel.
+        director()->setContentScaleFactor(480.0f / 720.0f);
         ASSERT_TRUE(server_.started());
         CoreImpl::sharedCoreImpl()->logonResult().nUserID = 4711;
         HallCore::sharedHallCore()->setObtainedFeedbackMsgListOnce(false);
@@ -122,6 +124,7 @@ protected:
     void TearDown() override {
         testsupport::pumpUntil([] { return eng::HttpClient::getInstance()->pendingCount() == 0; });
         CoreImpl::sharedCoreImpl()->logonResult().nUserID = 0;
+        director()->setContentScaleFactor(1.0f);
         ScreensTest::TearDown();
     }
     static HttpParams params() {
