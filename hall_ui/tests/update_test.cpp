@@ -338,7 +338,7 @@ TEST_F(LoadingTest, TheVersionAnswerIsKeptAndTheLobbyFollowsAfterThreeSeconds) {
         GameData::sharedGameData()->setVersionState(0);
         eng::Scene* scene = LoadingScene::scene();
         runWith(scene);
-        ASSERT_TRUE(testsupport::pumpUntil([] { return eng::HttpClient::getInstance()->pendingCount() == 0; }));
+        ASSERT_TRUE(testsupport::pumpUntilStill([] { return eng::HttpClient::getInstance()->pendingCount() == 0; }));
         GameData* data = GameData::sharedGameData();
         EXPECT_EQ(data->getVersionState(), c.state) << c.body;
         EXPECT_EQ(data->getVersionNumber(), c.version) << c.body;

@@ -22,4 +22,18 @@ inline bool pumpUntil(const std::function<bool()>& done,
     return true;
 }
 
+// As pumpUntil, but the frames it runs take no engine time, so a test that
+// waits for another thread keeps its scene's timers where they were however
+// slow the machine is.
+inline bool pumpUntilStill(const std::function<bool()>& done,
+                           std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        eng::Director::getInstance()->mainLoop(0.0f);
+    }
+    return true;
+}
+
 }  // namespace testsupport
