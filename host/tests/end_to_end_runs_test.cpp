@@ -142,6 +142,8 @@ struct Case {
     const char* killAt = nullptr;
     // The lobby lists areas first (only there are the 3-seat rooms listed).
     bool areaMode = false;
+    // Texts a tree must show (the error texts of a run against bad servers).
+    std::vector<const char*> textsShown = {};
 };
 
 // Keeps the test names free of the case's bytes.
@@ -194,6 +196,8 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
         EXPECT_TRUE(has(out, " " + std::string(node) + " tag=")) << node << "\n" << out;
     EXPECT_TRUE(has(lastTree(out), std::string("\n  ") + c.endsIn + " tag=")) << lastTree(out);
     for (const char* line : c.serversSay) EXPECT_TRUE(has(serversOut, line)) << line << "\n" << serversOut;
+    for (const char* text : c.textsShown)
+        EXPECT_TRUE(has(out, "text=\"" + std::string(text) + "\"")) << text << "\n" << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, EndToEndRun,
@@ -244,8 +248,19 @@ INSTANTIATE_TEST_SUITE_P(Runs, EndToEndRun,
                                   {"hall: the version was checked"},
                                   "MoneyBoxPlane",
                                   "the safe box is not built yet"},
-                             // Servers that answer every step with garbage: no crash, the lobby stands.
-                             Case{"garbage_first_start.txt", "garbage.json", {}, "RoomScene", {}, "RoomScene", ""}),
+                             // Servers that answer every step with garbage: no crash, the lobby
+                             // stands, says it has no rooms and logs no one on.
+                             Case{"garbage_first_start.txt",
+                                  "garbage.json",
+                                  {},
+                                  "RoomScene",
+                                  {"hall: the version was checked"},
+                                  "RoomScene",
+                                  "",
+                                  nullptr,
+                                  nullptr,
+                                  false,
+                                  {"暂时没有可用的房间，请稍后再试。", "未登录"}}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string name = info.param.script;
                              name = name.substr(0, name.find('.'));
