@@ -1879,9 +1879,105 @@ void THuziGame<Scene, V>::NTF_GameWin(WinResult* pResult) {
         playCardTypeEffect(selfDrawn ? 0x1000000 : 0x200000, winner);
         showCardTypeAnimation(0x200000, winner);
     }
+    PlayerLevelup(*pResult);
     AddTaskCountInfo(*pResult);
     LookSafeDeposit();
     HallInterface::logEvent("Game_Player_Count", nullptr);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::PlayerLevelup(const WinResult& result) {
+    bool sounded = false;
+    for (int chair = 0; chair < kChairs; ++chair) {
+        const int before = result.gameWin.nOldScores[chair];
+        if (getPointLevel(before + result.gameWin.nScoreDiffs[chair]) <= getPointLevel(before)) continue;
+        if (!sounded)
+            if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_levelup", false);
+        sounded = true;
+        OPE_Lvlup(RUL_GetDrawIndexByChairNO(chair));
+    }
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_Lvlup(int nDrawIndex) {
+    if (nDrawIndex < 0 || nDrawIndex >= kChairs) return;
+    eng::Node* seat = getChildByTag(V::kSeatTags[nDrawIndex]);
+    if (!seat) return;
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_persional_ani.plist");
+    const eng::Point at(seat->getPositionX() + widthOf(seat) / 2, seat->getPositionY() + heightOf(seat) / 2);
+    playOnce(this, "ani_lvlup0.png", "game_lvlup.plist", "game_lvlup", at, 6, kTagLevelUp + nDrawIndex);
+    if (auto* tip = dynamic_cast<CMyChatTip*>(getChildByTag(V::kChatTags[nDrawIndex])))
+        tip->show(StringUtils::getStringById("G_LEVELUP_CHAT"));
+}
+
+template <class Scene, class V>
+int THuziGame<Scene, V>::showoffKind(const WinResult& result, int& nValue) {
+    const int* words = reinterpret_cast<const int*>(&result);
+    auto at = [words](int offset) { return words[offset / 4]; };
+    const int winner = result.nWinner;
+    const int streak = winner >= 0 && winner < kChairs ? result.nContinueWins[winner] : 0;
+    nValue = 0;
+    int kind = 9;
+    auto event = [](const char* name) { HallInterface::logEvent(name, nullptr); };
+    if constexpr (kChairs == 3) {
+        if (at(3028)) {
+            kind = 1;
+            event("Game_Player_Win_TianHu");
+        } else if (at(3024)) {
+            kind = 2;
+            event("Game_Player_Win_Hdly");
+        }
+        if (at(3044)) {
+            kind = 3;
+            event("Game_Player_Win_Big");
+        } else if (at(3048)) {
+            kind = 4;
+            event("Game_Player_Win_Small");
+        } else if (at(3012) >= 36) {
+            kind = 0;
+        } else if (streak > 2) {
+            kind = 5;
+            nValue = streak;
+        }
+    } else {
+        if (at(3028)) {
+            kind = 1;
+            event("Game_Player_Win_TianHu");
+        } else if (at(3036)) {
+            kind = 6;
+            event("Game_Player_Win_Red");
+        }
+        if (at(3040)) {
+            kind = 7;
+            event("Game_Player_Win_Black");
+        } else if (at(3044)) {
+            kind = 8;
+            event("Game_Player_Win_One");
+        } else if (streak >= 3) {
+            kind = 5;
+            nValue = streak;
+        }
+    }
+    return kind;
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ShowOff(const WinResult& result) {
+    if (!GameData::sharedGameData()->getGameConfig()->isQrcodeSupport()) return;
+    if (result.gameWin.nResultKind != 1 || result.nWinner != ownChair()) return;
+    int value = 0;
+    const int kind = showoffKind(result, value);
+    removeChildByTag(kTagShowoff);
+    CShowoffLayer* popup = CShowoffLayer::create(kind, value);
+    if (!popup) return;
+    addChild(popup, 100, kTagShowoff);
+    if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_showoff", false);
+    scheduleOnce(schedule_selector(THuziGame::autoCloseShowoffCallback), 10.0f);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::autoCloseShowoffCallback(float) {
+    removeChildByTag(kTagShowoff);
 }
 
 template <class Scene, class V>
@@ -1919,6 +2015,7 @@ void THuziGame<Scene, V>::resultCallback(float) {
         addChild(dialog, 100, kTagResultDialog);
     }
     scheduleOnce(schedule_selector(THuziGame::autoCloseResultCallback), 15.0f);
+    OPE_ShowOff(*last);
     HideHuintNum(false);
     // The stock and the hands as the game ended.
     Cards* cards = huziCards();

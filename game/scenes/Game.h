@@ -205,7 +205,8 @@ public:
         kTagWelfare = 10107,
         kTagPayLayer = 10127,
         kTagCardTypeAnimation = 44,
-        kTagFace = 10060,  // + drawing index
+        kTagFace = 10060,     // + drawing index
+        kTagLevelUp = 10150,  // + drawing index
     };
     // Operation codes of a pending request.
     enum { kPendingChi = 1, kPendingPeng = 2, kPendingPaoLayout = 256, kPendingPaoHand = 512 };
@@ -265,6 +266,16 @@ public:
     virtual void afterDeal(float dt);
     virtual void resultCallback(float dt);
     void autoCloseResultCallback(float dt);
+    // The level-up animation and chat line at every seat whose points level
+    // rose with the game (one sound for all).
+    void PlayerLevelup(const WinResult& result);
+    void OPE_Lvlup(int nDrawIndex);
+    // The show-off popup of a game the own chair won, when the configuration
+    // has the QR code on: its kind (9: none) and value by the result's
+    // wins, for 10 s.
+    int showoffKind(const WinResult& result, int& nValue);
+    void OPE_ShowOff(const WinResult& result);
+    void autoCloseShowoffCallback(float dt);
     void sendMsgToServer(float dt);
     void waitTooLong(float dt);
     virtual void restartGameEx();

@@ -10,6 +10,8 @@
 #include <functional>
 #include <set>
 
+#include "core/GameConfig.h"
+#include "core/GameData.h"
 #include "core/InfoDialog.h"
 #include "engine/Director.h"
 #include "engine/Touch.h"
@@ -461,6 +463,71 @@ TEST_F(GameScriptTest, StartRefusedForTheSilverShowsStartAgainAndItsDialog) {
     eng::Node* box = game->getChildByTag(BaseGame::kTagDialog);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(dynamic_cast<DepositNotDlg*>(box), nullptr);  // the message box with its two buttons
+}
+
+}  // namespace
+
+namespace {
+
+// The show-off popup of a won game by the result's wins, and the level-up
+// at the seats whose points level rose.
+TEST_F(GameScriptTest, ShowOffByTheWinsAndLevelUpsAtTheSeats) {
+    enter();
+    const struct {
+        std::vector<int> flags;  // result words set
+        int points, streak;
+        int kind, value;
+    } cases[] = {
+        {{3028}, 20, 0, 1, 0},        // heavenly hu
+        {{3024}, 20, 0, 2, 0},        // on the last card
+        {{3028, 3044}, 20, 0, 3, 0},  // the big-card win takes over
+        {{3048}, 20, 0, 4, 0},        // small cards
+        {{}, 36, 5, 0, 0},            // many points
+        {{}, 35, 3, 5, 3},            // a streak above 2
+        {{}, 35, 2, 9, 0},            // nothing to show
+    };
+    for (const auto& c : cases) {
+        _tagGAME_WIN_RESULT result{};
+        result.gameWin.nResultKind = 1;
+        result.nWinner = kOwn;
+        int* words = reinterpret_cast<int*>(&result);
+        for (int offset : c.flags) words[offset / 4] = 1;
+        words[3012 / 4] = c.points;
+        result.nContinueWins[kOwn] = c.streak;
+        int value = -1;
+        EXPECT_EQ(game->showoffKind(result, value), c.kind) << c.points << " " << c.streak;
+        EXPECT_EQ(value, c.value);
+    }
+
+    // The popup only with the QR code on, for a game the own chair won.
+    GameConfig* config = GameData::sharedGameData()->getGameConfig();
+    const GameConfig saved = *config;
+    ASSERT_TRUE(config->loadFromText(R"({"mconfig": {"utils": {"qrcode": {"support": 1}}}})"));
+    ASSERT_TRUE(config->isQrcodeSupport());
+    _tagGAME_WIN_RESULT won{};
+    won.gameWin.nResultKind = 1;
+    won.nWinner = kOwn;
+    won.huDetails.nFirstCard = 1;
+    won.gameWin.nOldScores[kNext] = 39;  // level 0, then 1
+    won.gameWin.nScoreDiffs[kNext] = 1;
+    won.gameWin.nOldScores[kOwn] = 100;  // level 1 both times
+    won.gameWin.nScoreDiffs[kOwn] = 10;
+    _tagGAME_WIN_RESULT lost = won;
+    lost.nWinner = kNext;
+    game->OPE_ShowOff(lost);
+    EXPECT_EQ(game->getChildByTag(Game::kTagShowoff), nullptr);
+    game->OPE_ShowOff(won);
+    EXPECT_NE(game->getChildByTag(Game::kTagShowoff), nullptr);
+    run(10.5);
+    EXPECT_EQ(game->getChildByTag(Game::kTagShowoff), nullptr);  // gone after 10 s
+    *config = saved;
+    game->OPE_ShowOff(won);
+    EXPECT_EQ(game->getChildByTag(Game::kTagShowoff), nullptr);
+
+    game->PlayerLevelup(won);
+    EXPECT_NE(game->getChildByTag(Game::kTagLevelUp + game->RUL_GetDrawIndexByChairNO(kNext)), nullptr);
+    EXPECT_EQ(game->getChildByTag(Game::kTagLevelUp), nullptr);
+    EXPECT_TRUE(visible(game, Game::kTagChatTipNext));
 }
 
 }  // namespace
