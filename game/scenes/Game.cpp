@@ -1917,46 +1917,33 @@ int THuziGame<Scene, V>::showoffKind(const WinResult& result, int& nValue) {
     const int winner = result.nWinner;
     const int streak = winner >= 0 && winner < kChairs ? result.nContinueWins[winner] : 0;
     nValue = 0;
+    // The first win found in each list gives the kind, the second list's
+    // over the first's; the points rule is the plain table's only.
+    struct Win {
+        int offset;
+        int kind;
+        const char* event;
+    };
+    static const Win kPlain[2][2] = {{{3028, 1, "Game_Player_Win_TianHu"}, {3024, 2, "Game_Player_Win_Hdly"}},
+                                     {{3044, 3, "Game_Player_Win_Big"}, {3048, 4, "Game_Player_Win_Small"}}};
+    static const Win kZelt[2][2] = {{{3028, 1, "Game_Player_Win_TianHu"}, {3036, 6, "Game_Player_Win_Red"}},
+                                    {{3040, 7, "Game_Player_Win_Black"}, {3044, 8, "Game_Player_Win_One"}}};
+    const auto& lists = kChairs == 3 ? kPlain : kZelt;
     int kind = 9;
-    auto event = [](const char* name) { HallInterface::logEvent(name, nullptr); };
-    if constexpr (kChairs == 3) {
-        if (at(3028)) {
-            kind = 1;
-            event("Game_Player_Win_TianHu");
-        } else if (at(3024)) {
-            kind = 2;
-            event("Game_Player_Win_Hdly");
-        }
-        if (at(3044)) {
-            kind = 3;
-            event("Game_Player_Win_Big");
-        } else if (at(3048)) {
-            kind = 4;
-            event("Game_Player_Win_Small");
-        } else if (at(3012) >= 36) {
-            kind = 0;
-        } else if (streak > 2) {
-            kind = 5;
-            nValue = streak;
-        }
-    } else {
-        if (at(3028)) {
-            kind = 1;
-            event("Game_Player_Win_TianHu");
-        } else if (at(3036)) {
-            kind = 6;
-            event("Game_Player_Win_Red");
-        }
-        if (at(3040)) {
-            kind = 7;
-            event("Game_Player_Win_Black");
-        } else if (at(3044)) {
-            kind = 8;
-            event("Game_Player_Win_One");
-        } else if (streak >= 3) {
-            kind = 5;
-            nValue = streak;
-        }
+    bool second = false;
+    for (int list = 0; list < 2; ++list)
+        for (const Win& win : lists[list])
+            if (at(win.offset)) {
+                kind = win.kind;
+                second = list == 1;
+                HallInterface::logEvent(win.event, nullptr);
+                break;
+            }
+    if (second) return kind;
+    if (kChairs == 3 && at(3012) >= 36) return 0;
+    if (streak > 2) {
+        nValue = streak;
+        return 5;
     }
     return kind;
 }
