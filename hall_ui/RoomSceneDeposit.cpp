@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/DepositPackages.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
 #include "core/HallInterface.h"
@@ -292,13 +293,7 @@ void RoomScene::onRequestFinishQuiet(int) { autorelease(); }
 // ---- the pay-task move
 
 void RoomScene::calcSafeDeposit(int price, int& amount) {
-    static const struct {
-        int price;
-        int silver;
-    } kPackages[] = {{2, 12000},   {6, 45000},     {10, 90000},    {20, 220000},
-                     {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}};
-    for (const auto& p : kPackages)
-        if (p.price == price) amount = p.silver;
+    if (const int silver = depositpackages::silverForPrice(price)) amount = silver;
 }
 
 void RoomScene::onSuccess(const char* price, bool) {

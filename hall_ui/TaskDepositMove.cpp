@@ -1,17 +1,12 @@
 #include "hall_ui/TaskDepositMove.h"
 
+#include "core/DepositPackages.h"
 #include "engine/UserDefault.h"
 #include "hall/CoreImpl.h"
 #include "hall/HallCore.h"
 #include "hall/HallMessages.h"
 
-int TaskDepositMove::depositForPrice(int price) {
-    static const int kPackages[][2] = {{2, 12000},   {6, 45000},     {10, 90000},    {20, 220000},
-                                       {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}};
-    for (const auto& p : kPackages)
-        if (p[0] == price) return p[1];
-    return 0;
-}
+int TaskDepositMove::depositForPrice(int price) { return depositpackages::silverForPrice(price); }
 
 void TaskDepositMove::start(int amount) {
     amount_ = amount;

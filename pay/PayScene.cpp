@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/DepositPackages.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
 #include "core/HallInterface.h"
@@ -90,10 +91,7 @@ void PayScene::onRequestFinish(int code) {
 }
 
 void PayScene::calcSafeDeposit(int price, int& amount) {
-    static const std::pair<int, int> kTable[] = {{2, 12000},   {6, 45000},     {10, 90000},   {20, 220000},
-                                                 {50, 555000}, {100, 1150000}, {300, 3450000}};
-    for (const auto& entry : kTable)
-        if (entry.first == price) amount = entry.second;
+    if (const int silver = depositpackages::silverForPrice(price)) amount = silver;
 }
 
 void PayScene::onSuccess(const char* price, bool exchange) {

@@ -10,6 +10,7 @@
 
 #include "core/AudioEngine.h"
 #include "core/Charset.h"
+#include "core/DepositPackages.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
 #include "core/NumberLabel.h"
@@ -2264,11 +2265,7 @@ int THuziGame<Scene, V>::onUpdateDeposit() {
 
 template <class Scene, class V>
 int THuziGame<Scene, V>::calcSafeDeposit(int nPrice) {
-    static const int kPrices[][2] = {{2, 12000},   {6, 45000},     {10, 90000},    {20, 220000},
-                                     {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}};
-    for (const auto& p : kPrices)
-        if (p[0] == nPrice) return p[1];
-    return 0;
+    return depositpackages::silverForPrice(nPrice);
 }
 
 template <class Scene, class V>

@@ -425,6 +425,20 @@ TEST_F(PayCentreTest, AQuickPurchaseOpensThePayCentreAtItsPrice) {
 
 // ---- the pay scene ----
 
+TEST(PaySceneDeposit, EveryPackageOfTheLobbyIsMovedFromThePayScene) {
+    // The 1000 package was once missing here; a price no package has keeps
+    // the amount the caller holds.
+    const struct {
+        int price;
+        int silver;
+    } cases[] = {{2, 12000}, {300, 3450000}, {1000, 11700000}, {8, 77}};
+    for (const auto& c : cases) {
+        int amount = 77;
+        PayScene::calcSafeDeposit(c.price, amount);
+        EXPECT_EQ(amount, c.silver) << c.price;
+    }
+}
+
 TEST_F(PayCentreTest, ThePaySceneMovesTheBoughtSilverOneTryAtATime) {
     zq::keys::setSetting(zq::keys::kTaskServer, server_.url("/"));
     PayConfig::sharedPayConfig()->loadPayConfig();
