@@ -351,7 +351,8 @@ void drawFrame(Painter& g, const Piece& p) {
         g.circle(cx + ring * std::cos(a), cy - ring * std::sin(a), s * (lit ? 0.12f : 0.07f),
                  lit ? rgba(c) : rgba(darker(c, 0.3f), 150));
     }
-    g.text(std::to_string(n), cx, cy, s * 0.4f, s * 0.4f, kWhite, kOutline);
+    // The lit dot alone tells the steps apart: a number in the middle would
+    // show through whatever the animation plays over (a button, a label).
 }
 
 void drawArrow(Painter& g, const Piece& p) {
