@@ -24,12 +24,11 @@
 #include "hall_ui/MoneyBoxPlane.h"
 #include "hall_ui/RoomScene.h"
 #include "hall_ui/SalaryDialog.h"
+#include "hall_ui/TaskDepositMove.h"
 #include "pay/OqaMobilePay.h"
 
 namespace {
 
-constexpr const char* kTaskMove = "tagsTaskMoveDeposit";
-constexpr const char* kTaskMoveSuccess = "tagsTaskMoveDepositSuccess";
 constexpr int kEventShortfallTake = 75;
 constexpr int kEventShortfallPay = 76;
 
@@ -37,13 +36,6 @@ GameConfig* config() { return GameData::sharedGameData()->getGameConfig(); }
 
 // An amount for a request: never negative, never past what an int holds.
 int requestAmount(long long amount) { return static_cast<int>(std::min<long long>(std::max(0LL, amount), INT_MAX)); }
-
-void setTaskMoveKeys(bool underWay) {
-    eng::UserDefault* store = eng::UserDefault::getInstance();
-    store->setBoolForKey(kTaskMove, underWay);
-    store->setBoolForKey(kTaskMoveSuccess, false);
-    store->flush();
-}
 
 }  // namespace
 
@@ -299,7 +291,7 @@ void RoomScene::calcSafeDeposit(int price, int& amount) {
 void RoomScene::onSuccess(const char* price, bool) {
     m_nMoveAmount = 0;
     calcSafeDeposit(price ? std::atoi(price) : 0, m_nMoveAmount);
-    setTaskMoveKeys(true);
+    TaskDepositMove::markUnderWay();
     m_nMoveSequence = 0;
     schedule(schedule_selector(RoomScene::moveSafeDeposit), kMoveTickSeconds);
     SaveTaskData();
@@ -307,13 +299,10 @@ void RoomScene::onSuccess(const char* price, bool) {
 
 void RoomScene::moveSafeDeposit(float) {
     ++m_nMoveTicks;
-    eng::UserDefault* store = eng::UserDefault::getInstance();
-    const bool stop = store->getBoolForKey(kTaskMoveSuccess, false) || m_nMoveTicks >= kMoveTickLimit;
-    if (stop) {
+    const bool done = eng::UserDefault::getInstance()->getBoolForKey(TaskDepositMove::kMoveDoneKey, false);
+    if (done || m_nMoveTicks >= kMoveTickLimit) {
         unschedule(schedule_selector(RoomScene::moveSafeDeposit));
-        store->setBoolForKey(kTaskMove, false);
-        store->setBoolForKey(kTaskMoveSuccess, false);
-        store->flush();
+        TaskDepositMove::clearKeys();
         if (m_nMoveTicks >= kMoveTickLimit) m_nMoveTicks = 0;
         m_nMoveSequence = 0;
         return;

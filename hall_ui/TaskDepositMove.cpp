@@ -12,6 +12,10 @@ void TaskDepositMove::start(int amount) {
     amount_ = amount;
     ticks_ = 0;
     sequence_ = 0;
+    markUnderWay();
+}
+
+void TaskDepositMove::markUnderWay() {
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     settings->setBoolForKey(kMoveKey, true);
     settings->setBoolForKey(kMoveDoneKey, false);

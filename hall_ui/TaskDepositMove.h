@@ -24,6 +24,8 @@ public:
     bool tick();
     // The move's amount was taken: nothing more is sent.
     void moved() { amount_ = 0; }
+    // Sets the settings to under way and not done.
+    static void markUnderWay();
     // Clears the settings.
     static void clearKeys();
 
