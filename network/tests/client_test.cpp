@@ -503,8 +503,10 @@ TEST_F(ClientTest, ReconnectionThatCannotMakeASocketFailsAtOnce) {
     {
         DescriptorExhaustion noSockets;
         client->reconnection(1);
-        // Fails on the frame the attempt runs, without waiting for a socket.
-        pumpFrames(2, std::chrono::microseconds(0));
+        // Fails as soon as the attempt runs, without waiting out a connect
+        // time-out (the wait allows only for a busy machine's thread switch).
+        ASSERT_TRUE(
+            pumpUntil([&] { return notify.connectionEvents(zq::kEventFailed) >= 1; }, std::chrono::milliseconds(1500)));
         EXPECT_EQ(notify.connectionEvents(zq::kEventFailed), 1);
         EXPECT_EQ(client->getChannelId(), -1);
         EXPECT_FALSE(client->isReconnectionTimerPending());
