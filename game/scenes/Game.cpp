@@ -1078,6 +1078,22 @@ void THuziGame<Scene, V>::finishDelayedMoves() {
     // still waiting for its step runs now, before the next record replaces
     // the copy it reads, so no group is lost from the table or the lists.
     eng::Scheduler* clock = eng::Director::getInstance()->getScheduler();
+    // The start of play lays its groups and settles the first card later
+    // (at the 4-seat table seconds later): a move arriving before then has
+    // them run first. What they would ask next (the throw hint, a turn) is
+    // for the move now arriving to decide.
+    const eng::SEL_SCHEDULE startSteps[] = {schedule_selector(THuziGame::QiPaiHaveTi),
+                                            schedule_selector(THuziGame::ClearFristOneCard)};
+    bool startOfPlayPending = false;
+    for (eng::SEL_SCHEDULE step : startSteps)
+        if (clock->isScheduled(step, this)) {
+            startOfPlayPending = true;
+            (this->*step)(0);
+        }
+    if (startOfPlayPending) {
+        unschedule(schedule_selector(THuziGame::ShowThrowAni));
+        unschedule(schedule_selector(THuziGame::ReqTurnCards));
+    }
     const struct {
         eng::SEL_SCHEDULE step;
     } steps[] = {{schedule_selector(THuziGame::runOperation)},
@@ -1862,6 +1878,7 @@ int THuziGame<Scene, V>::getPointLevel(int nScore) {
 template <class Scene, class V>
 void THuziGame<Scene, V>::NTF_GameWin(WinResult* pResult) {
     if (!pResult) return;
+    finishDelayedMoves();
     SkGame::NTF_GameWin(&pResult->gameWin);
     removeAutoPlay();
     if (infoPlane) infoPlane->setVisible(false);

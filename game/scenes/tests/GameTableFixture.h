@@ -201,6 +201,18 @@ protected:
         t.unit = unit({}, chair, 0);
         return t;
     }
+    // The start of play with the own first card and, in the same frame, the
+    // rest of a short game: the own throw, the next chair's turn and throw
+    // and the own hu. Every record lands inside the table's start-of-play
+    // delays; the table must still play them in order to the result dialog.
+    template <class Result>
+    void pushStartOfPlayWithEarlyMoves(typename Table::QiPai qi, const Result& result) {
+        push(huzimsg::kQiPai, bytesOf(qi));
+        push(huzimsg::kThrowCard, bytesOf(thrown(kOwn, qi.nCardID, kOwn, 0x1)));
+        push(huzimsg::kTurnCard, bytesOf(turned(kNext, 20, 0x1)));
+        push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 20, kNext, 0x1)));
+        server.pushNotify(gamemsg::kGameWinResult, bytesOf(result));
+    }
     _tagHUZI_CARDOPE operated(int chair, std::vector<_tagCARDS_UNIT> units, int status) {
         _tagHUZI_CARDOPE o = huzimove::operationRequest(units);
         o.nChairNO = chair;

@@ -165,6 +165,24 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     EXPECT_TRUE(game->laidOf(kOwn).empty());
 }
 
+TEST_F(GameTableTest, MovesArrivingDuringTheFirstCardDelayAreHandledInOrder) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    _tagGAME_WIN_RESULT result{};
+    result.gameWin.nResultKind = 1;
+    result.nWinner = kOwn;
+    result.huDetails.nTotalPoints = 15;
+    pushStartOfPlayWithEarlyMoves(qiPai(kOwn, 47, 0x101), result);
+
+    ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(Game::kTagResultDialog) != nullptr; }, 10));
+    run(5);
+    EXPECT_NE(game->getChildByTag(Game::kTagResultDialog), nullptr);
+    EXPECT_EQ(handCount(cards()), 20);
+    EXPECT_EQ(game->getChildByTag(Game::kTagThrowHint), nullptr);
+    EXPECT_TRUE(sent(huzimsg::kTurnCard).empty());
+}
+
 TEST_F(GameTableTest, ResultDialogAppendsOnlyWhatTheRecordHolds) {
     enter();
     startGame(kHand);

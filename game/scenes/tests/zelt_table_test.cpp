@@ -135,6 +135,30 @@ TEST_F(ZeltTableTest, WholeGameOverFourSeatsFromTheDealToANewGame) {
     EXPECT_TRUE(game->laidOf(kOpposite).empty());
 }
 
+TEST_F(ZeltTableTest, MovesArrivingDuringTheStartOfPlayDelaysAreHandledInOrder) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    auto qi = qiPai(kOwn, 47, 0x101);
+    qi.units[kOpposite][0] = unit({12, 22, 32, 42}, kOpposite, HUZI_UNIT_TI);
+    _tagZELT_GAME_WIN_RESULT result{};
+    result.gameWin.nResultKind = 1;
+    result.nWinner = kOwn;
+    result.huDetails.nTotalPoints = 15;
+    pushStartOfPlayWithEarlyMoves(qi, result);
+
+    ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(zeltGame::kTagResultDialog) != nullptr; }, 10));
+    // The delayed steps of the start of play ran before the moves that
+    // followed: the start group lies once, the first card went through
+    // the hand and out with the throw, and no stale hint or request follows.
+    run(5);
+    EXPECT_NE(game->getChildByTag(zeltGame::kTagResultDialog), nullptr);
+    EXPECT_EQ(game->laidOf(kOpposite).size(), 1u);
+    EXPECT_EQ(handCount(cards()), 14);
+    EXPECT_EQ(game->getChildByTag(zeltGame::kTagThrowHint), nullptr);
+    EXPECT_TRUE(sent(huzimsg::kTurnCard).empty());
+}
+
 TEST_F(ZeltTableTest, ResultDialogAppendsOnlyWhatTheFiveUnitRecordHolds) {
     enter();
     startGame(kHand);
