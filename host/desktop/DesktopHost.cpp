@@ -28,6 +28,7 @@
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/gl/RenderTexture.h"
+#include "framework/Random.h"
 #include "hall/ICore.h"
 #include "host/HostBridge.h"
 #include "host/HostCatalogue.h"
@@ -121,6 +122,8 @@ const char* usage() {
            "  --size WxH          the screen in pixels (default 1280x720): the window, and what a shot\n"
            "                      shows; the 1280x720 design area fills it, cropped to keep its shape\n"
            "  --headless          no window, even when a display is present\n"
+           "  --seed N            random deals and picks repeat: time-based seeds use N (0 or more)\n"
+           "                      in place of the clock's seconds\n"
            "  --help              this text\n"
            "\n"
            "Script commands (after the first frame; '#' starts a comment line). Points are design\n"
@@ -233,6 +236,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--frames takes a count";
                 return false;
             }
+        } else if (name == "--seed") {
+            if (!parseCount(value, out.seed)) {
+                error = "--seed takes a count";
+                return false;
+            }
+            out.fixedSeed = true;
         } else if (name == "--fps") {
             if (!parseNumber(value, out.fps) || !(out.fps >= 1) || out.fps > 10000) {
                 error = "--fps takes 1 to 10000 frames a second";
@@ -433,6 +442,11 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     if (const char* keys = std::getenv(zq::keys::kKeysFileVariable)) {
         if (*keys && zq::keys::loadKeyFile(keys) != zq::keys::kOk)
             return fail(std::string(zq::keys::kKeysFileVariable) + ": " + keys + " cannot be read or has a bad line");
+    }
+
+    if (options.fixedSeed) {
+        const long seed = options.seed;
+        CRandom::SetClock([seed] { return seed; });
     }
 
     std::error_code ec;

@@ -39,6 +39,11 @@ struct Options {
     int height = 720;
     // No window even when a display is present.
     bool headless = false;
+    // When set, the clock behind every time-based random seed stands at this
+    // second, so deals and computer players repeat run after run (scripted
+    // runs); unset, they follow the real clock.
+    bool fixedSeed = false;
+    long seed = 0;
     bool help = false;
 };
 

@@ -166,6 +166,8 @@ TEST(DesktopProgramTest, RefusesBadOptionsAndScripts) {
         {{"--fps", "nan"}, "--fps"},
         {{"--fps", "inf"}, "--fps"},
         {{"--fps", "-60"}, "--fps"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "soon"}, "--seed"},
         {{"--size", "0x0"}, "--size"},
         {{"--size", "+640x480"}, "--size"},
         {{"--hall", "127.0.0.1:80"}, "--hall"},
