@@ -210,7 +210,7 @@ void drawTab(Painter& g, const Piece& p, bool on) {
            on ? kWhite : Color4B(230, 220, 200, 255), kOutline, 36);
 }
 
-void drawPanel(Painter& g, const Piece& p, bool dialog) {
+void drawPanel(Painter& g, const Piece& p, bool dialog, bool titleBand = false) {
     const Rgb fill = baseColour(p, dialog ? Rgb{236, 222, 190} : Rgb{226, 208, 170});
     const float r = std::min(18.0f, std::min(g.w(), g.h()) / 6.0f);
     framedBox(g, fill, {110, 70, 30}, r);
@@ -222,6 +222,12 @@ void drawPanel(Painter& g, const Piece& p, bool dialog) {
         g.rect(in, g.h() - in - 1, g.w() - 2 * in, 1, edge);
         g.rect(in, in, 1, g.h() - 2 * in, edge);
         g.rect(g.w() - in - 1, in, 1, g.h() - 2 * in, edge);
+    }
+    // A dark band across the top, under the light title the screen draws there.
+    if (titleBand && g.h() > 120) {
+        const float top = 6.0f;
+        g.roundGradient(in + 2, top, g.w() - 2 * in - 4, std::min(43.0f, g.h() / 9.0f), r / 2, {96, 58, 30},
+                        {64, 36, 18});
     }
     const std::string cap = captionOr(p, false);
     // A dialog with a caption gets a title band; a bare one stays a plain
@@ -487,14 +493,15 @@ void pieceSize(const Piece& p, int* width, int* height) {
         int w, h;
     };
     static const Default defaults[] = {
-        {"bg", 854, 480},        {"panel", 400, 260},     {"dialog", 500, 320},  {"button", 150, 56},
-        {"button-lit", 150, 56}, {"button-off", 150, 56}, {"tab", 130, 48},      {"tab-on", 130, 48},
-        {"icon", 48, 48},        {"badge", 48, 48},       {"portrait", 80, 80},  {"digit", 20, 30},
-        {"text", 120, 40},       {"bar", 400, 40},        {"line", 200, 2},      {"box", 260, 44},
-        {"card", 56, 80},        {"card-back", 56, 80},   {"card-mask", 56, 80}, {"frame", 60, 60},
-        {"arrow", 40, 40},       {"check", 40, 40},       {"check-on", 40, 40},  {"star", 40, 40},
-        {"light", 120, 120},     {"blank", 8, 8},         {"mark", 40, 40},      {"slider", 300, 24},
-        {"progress", 300, 24},   {"bubble", 200, 80},     {"clock", 80, 80},     {"seal", 80, 80}};
+        {"bg", 854, 480},    {"panel", 400, 260},     {"dialog", 500, 320},    {"dialog-titled", 500, 320},
+        {"button", 150, 56}, {"button-lit", 150, 56}, {"button-off", 150, 56}, {"tab", 130, 48},
+        {"tab-on", 130, 48}, {"icon", 48, 48},        {"badge", 48, 48},       {"portrait", 80, 80},
+        {"digit", 20, 30},   {"text", 120, 40},       {"bar", 400, 40},        {"line", 200, 2},
+        {"box", 260, 44},    {"card", 56, 80},        {"card-back", 56, 80},   {"card-mask", 56, 80},
+        {"frame", 60, 60},   {"arrow", 40, 40},       {"check", 40, 40},       {"check-on", 40, 40},
+        {"star", 40, 40},    {"light", 120, 120},     {"blank", 8, 8},         {"mark", 40, 40},
+        {"slider", 300, 24}, {"progress", 300, 24},   {"bubble", 200, 80},     {"clock", 80, 80},
+        {"seal", 80, 80}};
     *width = p.width;
     *height = p.height;
     if (*width > 0 && *height > 0) return;
@@ -516,6 +523,7 @@ eng::Image drawPiece(const Piece& p) {
     if (s == "bg") drawBackground(g, p);
     else if (s == "panel") drawPanel(g, p, false);
     else if (s == "dialog") drawPanel(g, p, true);
+    else if (s == "dialog-titled") drawPanel(g, p, true, true);
     else if (s == "button") drawButton(g, p, 0);
     else if (s == "button-lit") drawButton(g, p, 1);
     else if (s == "button-off") drawButton(g, p, -1);

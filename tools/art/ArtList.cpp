@@ -90,10 +90,10 @@ bool expandBraces(const std::string& word, std::vector<std::pair<std::string, st
 
 const std::vector<std::string>& ArtList::styleNames() {
     static const std::vector<std::string> names = {
-        "bg",    "panel",     "dialog",    "button", "button-lit", "button-off", "tab",      "tab-on",
-        "icon",  "badge",     "portrait",  "digit",  "text",       "bar",        "line",     "box",
-        "card",  "card-back", "card-mask", "frame",  "arrow",      "check",      "check-on", "star",
-        "light", "blank",     "mark",      "slider", "progress",   "bubble",     "clock",    "seal"};
+        "bg",        "panel",     "dialog",   "dialog-titled", "button", "button-lit", "button-off", "tab",   "tab-on",
+        "icon",      "badge",     "portrait", "digit",         "text",   "bar",        "line",       "box",   "card",
+        "card-back", "card-mask", "frame",    "arrow",         "check",  "check-on",   "star",       "light", "blank",
+        "mark",      "slider",    "progress", "bubble",        "clock",  "seal"};
     return names;
 }
 
