@@ -90,7 +90,7 @@ std::string areaModeAssets(const testsupport::FileEnv& files) {
 // Starts a script of tests/e2e with the build's asset tree (or another);
 // shots land in the gallery.
 bool startScript(testsupport::ChildProcess& program, const testsupport::FileEnv& files, const std::string& script,
-                 const std::string& hall, const std::string& keys, const std::string& assets) {
+                 const std::string& hall, const std::string& keys, const std::string& assets, const char* seed) {
     const std::string gallery = std::string(HUZI_BINARY_DIR) + "/gallery";
     std::filesystem::create_directories(gallery);
     std::vector<std::string> args{HUZI_DESKTOP_PROGRAM,
@@ -111,6 +111,10 @@ bool startScript(testsupport::ChildProcess& program, const testsupport::FileEnv&
                                   "--headless",
                                   "--script",
                                   kE2eDir + script};
+    if (seed) {
+        args.push_back("--seed");
+        args.push_back(seed);
+    }
     std::vector<std::string> env;
     if (!keys.empty()) env.push_back("HUZI_KEYS_FILE=" + keys);
     return program.start(args, env, gallery);
@@ -144,6 +148,8 @@ struct Case {
     bool areaMode = false;
     // Texts a tree must show (the error texts of a run against bad servers).
     std::vector<const char*> textsShown = {};
+    // The program's --seed, so that random deals and picks repeat.
+    const char* seed = nullptr;
 };
 
 // Keeps the test names free of the case's bytes.
@@ -167,7 +173,7 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
     testsupport::ChildProcess program;
     const std::string assets = c.areaMode ? areaModeAssets(files) : HUZI_ART_DIR;
     ASSERT_FALSE(assets.empty()) << "the configuration names no room mode";
-    ASSERT_TRUE(startScript(program, files, c.script, hall, keys, assets));
+    ASSERT_TRUE(startScript(program, files, c.script, hall, keys, assets, c.seed));
     std::string serversOut;
     if (c.restartWith) {
         // Mid-game: the servers die at once, then come back on their ports.
@@ -178,7 +184,9 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
             ASSERT_TRUE(restarted.start(c.restartWith, files.dir())) << restarted.process.err();
         }
     }
-    const int status = program.wait(std::chrono::seconds(90));
+    // Scripts wait in engine time; a loaded machine under the sanitizers
+    // draws its frames slowly, so the real-time bound is generous.
+    const int status = program.wait(std::chrono::seconds(240));
     const std::string out = program.out(), err = program.err();
     ASSERT_NE(status, -1) << "killed or crashed\n" << err;
     // Every run gets past the loading picture to the lobby first.
@@ -234,13 +242,20 @@ INSTANTIATE_TEST_SUITE_P(Runs, EndToEndRun,
                                   {"room 201: entered", "game 201: step 8", "game 201: left"},
                                   "ZeltResultPlane",
                                   "the 4-seat table is not built yet"},
+                             // No server: the start button, a whole offline game by touches to its
+                             // result dialog, and the next game dealt.
                              Case{"run3_offline.txt",
                                   nullptr,
-                                  {"ConsoleScene"},
+                                  {"ConsoleScene", "ResultPlane"},
                                   "ConsoleScene",
                                   {},
                                   "ConsoleScene",
-                                  "the lobby's start button and the offline table are not built yet"},
+                                  "the lobby's start button and the offline table are not built yet",
+                                  nullptr,
+                                  nullptr,
+                                  false,
+                                  {},
+                                  "1000"},
                              Case{"run4_safe_box_pay.txt",
                                   "scenario.json",
                                   {"QuickSignupResultDialog", "MoneyBoxPlane", "PayMain"},
