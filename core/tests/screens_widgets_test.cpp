@@ -63,7 +63,8 @@ TEST_F(WidgetsTest, ToastIsSizedToItsTextAndBackground) {
     eng::Node* parent = eng::Node::create();
     runWith(parent);
     Toast::show("some text", 2, parent);
-    frame();
+    // Past its 0.3 s sideways grow, so the picture shows it at full width.
+    advance(0.35);
     EXPECT_TRUE(testsupport::saveGalleryShot("toast"));
 }
 
