@@ -8,6 +8,8 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/gl/Image.h"
+#include "engine/gl/NodeRenderer.h"
 
 namespace eng {
 
@@ -161,6 +163,15 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     }
     auto* tex = new Texture2D(full, w, h, compressed ? g_pvrPremultiplied : true);
     textures_[full] = tex;  // the cache's reference
+    return tex;
+}
+
+Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
+    if (image.empty() || key.empty()) return nullptr;
+    removeTextureForKey(key);
+    NodeRenderer::setImageForKey(key, image);
+    auto* tex = new Texture2D(key, image.width(), image.height(), true);
+    textures_[key] = tex;  // the cache's reference
     return tex;
 }
 

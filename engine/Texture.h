@@ -26,6 +26,8 @@ struct TexParams {
     unsigned wrapT = kTexClampToEdge;
 };
 
+class Image;
+
 class Texture2D : public Ref {
 public:
     Texture2D(const std::string& key, int pixelsWide, int pixelsHigh, bool premultipliedAlpha);
@@ -69,6 +71,10 @@ public:
     // The texture of an image file found through the search paths (loaded
     // once); null when it cannot be found or read.
     Texture2D* addImage(const std::string& file);
+    // The texture of a decoded picture under a key of the caller's (not a
+    // file); a second picture under the same key replaces the first, and
+    // sprites of the old texture show the new one. Null for an empty picture.
+    Texture2D* addImage(const Image& image, const std::string& key);
     Texture2D* textureForKey(const std::string& file) const;
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& file);

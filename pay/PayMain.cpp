@@ -702,6 +702,8 @@ void PayMain::buildCardPage(eng::Node* page) {
         box->setPosition(83 + caption->getContentSize().width + 5, r.y);
         if (r.box == &m_pVerifyCode) box->setInputMode(eng::EditBoxInputMode::Numeric);
         else box->setInputMode(eng::EditBoxInputMode::SingleLine);
+        // The card's password is a secret: the box shows stars.
+        if (r.box == &m_pCardPassword) box->setInputFlag(eng::EditBoxInputFlag::Password);
         page->addChild(box, 0, r.box == &m_pCardNumber ? kTagCardNumberBox : 0);
         *r.box = box;
     }
@@ -1000,12 +1002,10 @@ void PayMain::onGetVerifyCodeCompleted(bool ok, VerifyCodeImage* image) {
     const eng::Point c = visible_area::center();
     const float cy = c.y - m_pLayer3->getPositionY();
     if (image) {
-        // The picture is shown as a flat box of its size: the renderer draws
-        // textures from files, not from decoded bytes.
-        eng::Sprite* picture = eng::Sprite::create();
-        const float scale = eng::Director::getInstance()->getContentScaleFactor();
-        picture->setContentSize(eng::Size(static_cast<float>(image->getImage().width()) / scale,
-                                          static_cast<float>(image->getImage().height()) / scale));
+        // Each new picture replaces the last under the same texture key.
+        eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(image->getImage(), "pay-verify-code");
+        eng::Sprite* picture = texture ? eng::Sprite::createWithTexture(texture) : nullptr;
+        if (!picture) return;
         picture->setAnchorPoint(eng::Point(0, 0));
         picture->setPosition(464, cy - 61);
         if (old) old->removeFromParentAndCleanup(true);

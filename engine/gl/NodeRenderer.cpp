@@ -201,6 +201,10 @@ const Image* NodeRenderer::imageForTexture(const Texture2D* texture) {
     return it->second.get();
 }
 
+void NodeRenderer::setImageForKey(const std::string& key, const Image& image) {
+    imageCache()[key] = std::make_unique<Image>(image);
+}
+
 void NodeRenderer::clearImageCache() { imageCache().clear(); }
 
 Color4B NodeRenderer::flatColor(const std::string& key, const Rect& rect) {

@@ -39,6 +39,9 @@ public:
     // The decoded PNG of a texture, or null when its file is not a readable
     // PNG. Decoded pictures are kept until clearImageCache.
     static const Image* imageForTexture(const Texture2D* texture);
+    // Keeps a decoded picture under a texture key (a texture made from
+    // pixels in memory), replacing what that key showed.
+    static void setImageForKey(const std::string& key, const Image& image);
     static void clearImageCache();
     // The flat colour that stands for a picture that cannot be drawn.
     static Color4B flatColor(const std::string& key, const Rect& rect);

@@ -111,6 +111,33 @@ TEST_F(RenderTest, SmallSceneSavesAPngShowingLayerSpriteBoxAndPicture) {
     EXPECT_EQ(at(rt->getImage(), 16, 16), box);
 }
 
+TEST_F(RenderTest, APictureFromMemoryIsDrawnAndReplacedUnderItsKey) {
+    Scene* scene = Scene::create();
+    scene->setContentSize(Size(16, 16));
+    TextureCache* cache = TextureCache::getInstance();
+    EXPECT_EQ(cache->addImage(Image(), "code"), nullptr) << "an empty picture makes no texture";
+    Texture2D* first = cache->addImage(Image(4, 4, kRed), "code");
+    ASSERT_NE(first, nullptr);
+    Sprite* shown = Sprite::createWithTexture(first);
+    ASSERT_NE(shown, nullptr);
+    shown->setAnchorPoint(Point(0, 0));
+    scene->addChild(shown);
+    RenderTexture* rt = RenderTexture::create(16, 16);
+    ASSERT_NE(rt, nullptr);
+    auto draw = [&] {
+        rt->beginWithClear(0, 0, 0, 0);
+        rt->visitNode(scene);
+        rt->end();
+        return at(rt->getImage(), 1, 1);
+    };
+    EXPECT_EQ(draw(), kRed);
+    // A new picture under the key: the sprite of the old texture shows it.
+    Texture2D* second = cache->addImage(Image(4, 4, kGreen), "code");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cache->textureForKey("code"), second);
+    EXPECT_EQ(draw(), kGreen);
+}
+
 TEST_F(RenderTest, LabelsClippingAndDrawNodesAreRespected) {
     Node* root = Node::create();
     // White text on black.

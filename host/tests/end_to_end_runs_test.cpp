@@ -208,78 +208,85 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
         EXPECT_TRUE(has(out, "text=\"" + std::string(text) + "\"")) << text << "\n" << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, EndToEndRun,
-                         ::testing::Values(
-                             // First start with a quick sign-up, a 3-seat room, a whole game to the
-                             // result dialog and back to the lobby.
-                             Case{"run1_three_seat.txt",
-                                  "scenario.json",
-                                  {"QuickSignupResultDialog", "Game", "ResultPlane"},
-                                  "RoomScene",
-                                  {"hall: the version was checked", "room 101: entered", "game 101: step 10",
-                                   "game 101: left"},
-                                  "Game",
-                                  "the lobby's area and room cards are not built yet",
-                                  nullptr,
-                                  nullptr,
-                                  true},
-                             // The same with the servers killed mid-game and started again: the
-                             // table reconnects, takes the running game up and finishes it.
-                             Case{"run1_servers_restarted.txt",
-                                  "scenario.json",
-                                  {"Game", "ResultPlane"},
-                                  "RoomScene",
-                                  {"game 101: step 5", "game 101: entered 1", "game 101: left"},
-                                  "Game",
-                                  "the lobby's area and room cards are not built yet",
-                                  "scenario_resume.json",
-                                  "game 101: step 5",
-                                  true},
-                             Case{"run2_four_seat.txt",
-                                  "scenario.json",
-                                  {"QuickSignupResultDialog", "zeltGame", "ZeltResultPlane"},
-                                  "RoomScene",
-                                  {"room 201: entered", "game 201: step 8", "game 201: left"},
-                                  "ZeltResultPlane",
-                                  "the 4-seat table is not built yet"},
-                             // No server: the start button, a whole offline game by touches to its
-                             // result dialog, and the next game dealt.
-                             Case{"run3_offline.txt",
-                                  nullptr,
-                                  {"ConsoleScene", "ResultPlane"},
-                                  "ConsoleScene",
-                                  {},
-                                  "ConsoleScene",
-                                  "the lobby's start button and the offline table are not built yet",
-                                  nullptr,
-                                  nullptr,
-                                  false,
-                                  {},
-                                  "1000"},
-                             Case{"run4_safe_box_pay.txt",
-                                  "scenario.json",
-                                  {"QuickSignupResultDialog", "MoneyBoxPlane", "PayMain"},
-                                  "RoomScene",
-                                  {"hall: the version was checked"},
-                                  "MoneyBoxPlane",
-                                  "the safe box is not built yet"},
-                             // Servers that answer every step with garbage: no crash, the lobby
-                             // stands, says it has no rooms and logs no one on.
-                             Case{"garbage_first_start.txt",
-                                  "garbage.json",
-                                  {},
-                                  "RoomScene",
-                                  {"hall: the version was checked"},
-                                  "RoomScene",
-                                  "",
-                                  nullptr,
-                                  nullptr,
-                                  false,
-                                  {"暂时没有可用的房间，请稍后再试。", "未登录"}}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name = info.param.script;
-                             name = name.substr(0, name.find('.'));
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, EndToEndRun,
+    ::testing::Values(
+        // First start with a quick sign-up, a 3-seat room, a whole game to the
+        // result dialog and back to the lobby.
+        Case{"run1_three_seat.txt",
+             "scenario.json",
+             {"QuickSignupResultDialog", "Game", "ResultPlane"},
+             "RoomScene",
+             {"hall: the version was checked", "room 101: entered", "game 101: step 10", "game 101: left"},
+             "Game",
+             "the lobby's area and room cards are not built yet",
+             nullptr,
+             nullptr,
+             true},
+        // The same with the servers killed mid-game and started again: the
+        // table reconnects, takes the running game up and finishes it.
+        Case{"run1_servers_restarted.txt",
+             "scenario.json",
+             {"Game", "ResultPlane"},
+             "RoomScene",
+             {"game 101: step 5", "game 101: entered 1", "game 101: left"},
+             "Game",
+             "the lobby's area and room cards are not built yet",
+             "scenario_resume.json",
+             "game 101: step 5",
+             true},
+        Case{"run2_four_seat.txt",
+             "scenario.json",
+             {"QuickSignupResultDialog", "zeltGame", "ZeltResultPlane"},
+             "RoomScene",
+             {"room 201: entered", "game 201: step 8", "game 201: left"},
+             "ZeltResultPlane",
+             "the 4-seat table is not built yet"},
+        // No server: the start button, a whole offline game by touches to its
+        // result dialog, and the next game dealt.
+        Case{"run3_offline.txt",
+             nullptr,
+             {"ConsoleScene", "ResultPlane"},
+             "ConsoleScene",
+             {},
+             "ConsoleScene",
+             "the lobby's start button and the offline table are not built yet",
+             nullptr,
+             nullptr,
+             false,
+             {},
+             "1000"},
+        // Sign-up, the check-in after the logon, the safe box and a prepaid-card
+        // purchase in the pay centre, back to the lobby.
+        Case{"run4_safe_box_pay.txt",
+             "scenario_lobby.json",
+             {"QuickSignupResultDialog", "CheckInLayer", "CheckinSuccessLayer", "MoneyBoxPlane", "PayMain"},
+             "RoomScene",
+             {"hall: the version was checked", "web /activity_server/checkin/addcheckin: answered 1",
+              "web /pay_proxy_server/gamecard/wapweb/charge.aspx: answered 1"},
+             "MoneyBoxPlane",
+             "the safe box is not built yet",
+             nullptr,
+             nullptr,
+             false,
+             {"充值成功，元宝稍后到账。"}},
+        // Servers that answer every step with garbage: no crash, the lobby
+        // stands, says it has no rooms and logs no one on.
+        Case{"garbage_first_start.txt",
+             "garbage.json",
+             {},
+             "RoomScene",
+             {"hall: the version was checked"},
+             "RoomScene",
+             "",
+             nullptr,
+             nullptr,
+             false,
+             {"暂时没有可用的房间，请稍后再试。", "未登录"}}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        std::string name = info.param.script;
+        name = name.substr(0, name.find('.'));
+        return name;
+    });
 
 }  // namespace

@@ -311,6 +311,7 @@ TEST_F(PayCentreTest, VandelCoinsAreExchangedThroughTheHallAndACardChargeShowsIt
     testsupport::saveGalleryShot("pay_mode_card_code");
     pay->getCardNumberBox()->setText("123456789012");
     pay->getCardPasswordBox()->setText("secret");
+    EXPECT_EQ(pay->getCardPasswordBox()->getDisplayedText(), "******") << "the card's password is not shown";
     pay->getVerifyCodeBox()->setText("4242");
     answer(R"({"data":{"result_code":1}})");
     pay->onSubmitClicked(nullptr);

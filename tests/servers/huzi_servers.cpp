@@ -16,7 +16,9 @@
 //
 // Scenario keys: "areas", "rooms", "accounts", "new_account" (the silver of
 // signed-up accounts), "http" (web answers by path), "garbage" (every server
-// answers with bytes that fit nothing). A room's "game" lists the steps the
+// answers with bytes that fit nothing), "base" (a scenario beside this one
+// that this one amends: its "http" answers come first, its other keys
+// replace the base's). A room's "game" lists the steps the
 // game server plays once a player has entered: each after its "delay_ms",
 // either waiting for a game message of the client ("await": id) or pushing
 // "start", "qi", "throw", "turn", "win" records or a raw "msg_id" /
@@ -332,6 +334,37 @@ struct Ports {
     }
 };
 
+// Reads a scenario; one with a "base" (a file name beside it) takes that
+// scenario and adds its own "http" answers before the base's and replaces
+// any other key.
+bool readScenario(const std::string& path, Json::Value& scenario, int depth) {
+    std::ifstream in(path);
+    Json::CharReaderBuilder reader;
+    std::string errors;
+    if (!in || !Json::parseFromStream(reader, in, &scenario, &errors) || !scenario.isObject()) {
+        std::cerr << "huzi-servers: cannot read the scenario " << path << ": " << errors << "\n";
+        return false;
+    }
+    if (!scenario.isMember("base")) return true;
+    const std::string baseName = scenario["base"].asString();
+    if (depth > 4 || baseName.empty() || baseName.find('/') != std::string::npos) {
+        std::cerr << "huzi-servers: bad base scenario in " << path << "\n";
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    Json::Value base;
+    if (!readScenario(path.substr(0, slash == std::string::npos ? 0 : slash + 1) + baseName, base, depth + 1))
+        return false;
+    Json::Value http(Json::arrayValue);
+    for (const Json::Value& a : scenario["http"]) http.append(a);
+    for (const Json::Value& a : base["http"]) http.append(a);
+    for (const std::string& key : scenario.getMemberNames())
+        if (key != "base") base[key] = scenario[key];
+    base["http"] = http;
+    scenario = base;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -339,14 +372,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: huzi-servers SCENARIO.json OUTDIR\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
     Json::Value scenario;
-    Json::CharReaderBuilder reader;
-    std::string errors;
-    if (!in || !Json::parseFromStream(reader, in, &scenario, &errors) || !scenario.isObject()) {
-        std::cerr << "huzi-servers: cannot read the scenario " << argv[1] << ": " << errors << "\n";
-        return 2;
-    }
+    if (!readScenario(argv[1], scenario, 0)) return 2;
     const std::string outDir = argv[2];
     Ports earlier;
     earlier.read(outDir + "/ports.txt");
@@ -408,6 +435,7 @@ int main(int argc, char** argv) {
             room->game->setEnterBuilder({});
             room->game->setEnterAnswer(gamemsg::kEnterGameOK, junk);
         }
+        std::string errors;
         if (!readSteps(r, room->fourSeats, room->steps, errors)) {
             std::cerr << "huzi-servers: " << errors << "\n";
             return 2;
@@ -453,13 +481,25 @@ int main(int argc, char** argv) {
     for (const Json::Value& a : scenario["http"])
         answers.push_back({a["path"].asString(), a["body"].asString(), a.get("type", "text/plain").asString(),
                            a.get("status", 200).asInt()});
-    auto serve = [answers, garbage, junk](const httplib::Request& request, httplib::Response& response) {
+    // How often each answer was given, printed at the end.
+    auto answered = std::make_shared<std::map<std::string, int>>();
+    auto answeredMutex = std::make_shared<std::mutex>();
+    auto serve = [answers, garbage, junk, answered, answeredMutex](const httplib::Request& request,
+                                                                   httplib::Response& response) {
         if (garbage) {
             response.set_content(junk, "application/json");
             return;
         }
+        // As web servers do, runs of slashes count as one.
+        std::string path;
+        for (char c : request.path)
+            if (c != '/' || path.empty() || path.back() != '/') path += c;
         for (const Answer& a : answers) {
-            if (request.path != a.path) continue;
+            if (path != a.path) continue;
+            {
+                std::lock_guard<std::mutex> lock(*answeredMutex);
+                ++(*answered)[a.path];
+            }
             response.status = a.status;
             response.set_content(a.body, a.type);
             return;
@@ -506,6 +546,7 @@ int main(int argc, char** argv) {
     hall.stop();
     // What the runs check of how far the client got.
     if (!hall.lastRequest(hallmsg::kCheckVersion).body.empty()) std::cout << "hall: the version was checked\n";
+    for (const auto& [path, count] : *answered) std::cout << "web " << path << ": answered " << count << "\n";
     for (auto& room : rooms) {
         if (room->server->requestCount(hallmsg::kEnterRoom) > 0) std::cout << "room " << room->id << ": entered\n";
         if (room->game->countOf(gamemsg::kEnterGame) > 0)
