@@ -26,6 +26,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
 #include "framework/CocoUtil.h"
@@ -2136,6 +2137,86 @@ void THuziGame<Scene, V>::NTF_PlayerAbort(_tagGAME_ABORT* pAbort) {
     const int d = RUL_GetDrawIndexByChairNO(pAbort->nChairNO);
     if (d > 0 && d < kChairs) showNode(V::kReadyTags[d], false);
     if (infoPlane && infoPlane->getShownChair() == pAbort->nChairNO) infoPlane->setVisible(false);
+}
+
+// ---- random rooms: arranging a table ----
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::NTF_WaitArrageTable() {
+    showNode(kTagReadyOwn, false);
+    askRandomTableOk();
+    showWaitArrangeTable();
+    unschedule(schedule_selector(THuziGame::waitTooLong));
+    schedule(schedule_selector(THuziGame::waitTooLong), 3.0f);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::askRandomTableOk() {
+    SkGame::askRandomTableOk();
+    const int own = ownChair();
+    if (own >= 0 && own < kChairs) getGameInfo()->GetGameTableInfo()->nChairStatus[own] &= ~2;
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::showWaitArrangeTable() {
+    if (eng::Node* board = getChildByTag(SkGame::kTagWaitBoard); board && board->isVisible()) return;
+    App::sharedGpGameWinApp()->ClearPending();
+    showNode(kTagStartMenu, false);
+    if (eng::MenuItem* start = getMenuItem(kTagStartMenu, kTagStartItem)) start->setVisible(false);
+    removeChildByTag(SkGame::kTagWaitBoard);
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("waitting_ani.plist");
+    eng::Sprite* board = eng::Sprite::createWithSpriteFrameName("arraget_board.png");
+    if (!board) return;
+    board->setPosition(visible_area::center() - eng::Point(0, 40));
+    addChild(board, 0, SkGame::kTagWaitBoard);
+    if (eng::Sprite* people = eng::Sprite::createWithSpriteFrameName("arragep_1.png")) {
+        people->setPosition(board->getContentSize().width / 2, board->getContentSize().height / 2);
+        board->addChild(people);
+        eng::AnimationCache::getInstance()->addAnimationsWithFile("arragetable_animation.plist");
+        if (eng::Animation* a = eng::AnimationCache::getInstance()->animationByName("arragetable_animation"))
+            people->runAction(eng::RepeatForever::create(eng::Animate::create(a)));
+    }
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::hideWaitArrangeTable() {
+    removeChildByTag(SkGame::kTagWaitBoard);
+    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("waitting_ani.plist");
+    eng::TextureCache::getInstance()->removeTextureForKey("waitting_ani.pvr.ccz");
+    eng::AnimationCache::getInstance()->removeAnimationByName("arragetable_animation");
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_UserPosition(_tagUser_Position* pPosition) {
+    if (!pPosition) return;
+    App* app = App::sharedGpGameWinApp();
+    _tagENTER_GAME_INFO* enter = getGameInfo()->GetEnterInfo();
+    const int own = ownChair();
+    for (int k = 1; k < kChairs; ++k) {
+        const int chair = (own + k) % kChairs;
+        const int d = RUL_GetDrawIndexByChairNO(chair);
+        if (d <= 0 || d >= kChairs) continue;
+        showNode(V::kReadyTags[d], false);
+        const int tag = getPlayerTagByChair(chair);
+        if (app->GetPlayerIDByChairNO(chair) == -1) {
+            if (auto* plane = dynamic_cast<Seat*>(getChildByTag(tag))) plane->clearplayer_();
+            continue;
+        }
+        updatePlayer(tag, chair);
+        if (enter->nChairStatus[chair] & 2) showNode(V::kReadyTags[d], true);
+    }
+    RSP_AskNewTable();
+    if (infoPlane) infoPlane->setVisible(false);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::RSP_AskNewTable() {
+    cancleKickoff();
+    const int own = ownChair();
+    const bool ready = own >= 0 && own < kChairs && (getGameInfo()->GetEnterInfo()->nChairStatus[own] & 2);
+    eng::Node* mark = getChildByTag(kTagReadyOwn);
+    if (ready || !mark || !mark->isVisible()) SkGame::startupKickoff();
+    menuStartCallback(nullptr);
 }
 
 // ---- chat, likes, pay ----

@@ -131,7 +131,6 @@ public:
     using Base::getMenuItem;
     using Base::getRequest;
     using Base::GetTaskBonusFromServer;
-    using Base::hideWaitArrangeTable;
     using Base::isGameRunning;
     using Base::isSafeBoxLocked;
     using Base::kTagAutoPlayAni;
@@ -163,7 +162,6 @@ public:
     using Base::setConnect;
     using Base::setKeypadEnabled;
     using Base::setTouchEnabled;
-    using Base::showWaitArrangeTable;
     using Base::unschedule;
 
 public:
@@ -255,6 +253,14 @@ public:
     void NTF_GameWin(WinResult* pResult) override;
     void NTF_PlayerAbort(_tagGAME_ABORT* pAbort) override;
     void updatePlayer(int nTag, int nChairNO) override;
+    // Random rooms: the server arranges a table (211300), then seats the
+    // players (211700); the player is started again at the new table.
+    void NTF_WaitArrageTable() override;
+    void askRandomTableOk() override;
+    void showWaitArrangeTable() override;
+    void hideWaitArrangeTable();
+    void OPE_UserPosition(_tagUser_Position* pPosition) override;
+    void RSP_AskNewTable();
     void restartGame() override;
     void onDialogDissmiss(int nChoice) override;
     void GUI_MoveClock(int nChairNO, int nSeconds) override;

@@ -14,7 +14,9 @@
 #include "core/Charset.h"
 #include "core/NumberLabel.h"
 #include "core/VisibleArea.h"
+#include "engine/Label.h"
 #include "engine/UserDefault.h"
+#include "framework/PlayerPlane.h"
 #include "game/panels/ResultPlane.h"
 #include "game/scenes/tests/GameTableFixture.h"
 
@@ -561,4 +563,37 @@ TEST_F(GameTableTest, PriceTableAndLevels) {
     for (const auto& l : levels) EXPECT_EQ(Game::getPointLevel(l.score), l.level) << l.score;
     EXPECT_EQ(Game::IsFaceMsg(Charset::convertToString(Charset::kUtf8ToGbk, "#抽烟").c_str()), 6);
     EXPECT_EQ(Game::IsFaceMsg("#none"), -1);
+}
+
+TEST_F(GameTableTest, ARandomTableIsArrangedThenThePlayerIsStartedAtTheNewSeats) {
+    enter();
+    auto* table = game->getGameInfo()->GetGameTableInfo();
+    table->nChairStatus[kOwn] |= 2;
+    server.pushNotify(gamemsg::kWaitArrangeTable);
+    ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(SkGame::kTagWaitBoard) != nullptr; }));
+    eng::Node* board = game->getChildByTag(SkGame::kTagWaitBoard);
+    EXPECT_FLOAT_EQ(board->getPositionY(), visible_area::center().y - 40);
+    EXPECT_FALSE(visible(game, SkGame::kTagReadyOwn));
+    EXPECT_FALSE(visible(game, SkGame::kTagStartMenu));
+    EXPECT_EQ(table->nChairStatus[kOwn] & 2, 0) << "the own ready bit is cleared";
+    EXPECT_TRUE(testsupport::saveGalleryShot("game_table_arranging"));
+    // A second notice keeps the board that shows.
+    server.pushNotify(gamemsg::kWaitArrangeTable);
+    run(0.2);
+    EXPECT_EQ(game->getChildByTag(SkGame::kTagWaitBoard), board);
+
+    // The new seats: a newcomer on the next chair, nobody on the previous one.
+    const int starts = server.countOf(gamemsg::kStartGameEx);
+    server.pushNotify(gamemsg::kUserPosition,
+                      FakeGameServer::userPosition(GameSession::kTable + 1, kOwn,
+                                                   {{GameSession::kUserId, kOwn, GameSession::kTable + 1, "me", 5000},
+                                                    {1007, kNext, GameSession::kTable + 1, "newcomer", 1234}}));
+    ASSERT_TRUE(stepUntil([&] { return server.countOf(gamemsg::kStartGameEx) > starts; }))
+        << "the player is started at the new table";
+    auto* next = dynamic_cast<CPlayerPlane*>(game->getChildByTag(game->getPlayerTagByChair(kNext)));
+    auto* prev = dynamic_cast<CPlayerPlane*>(game->getChildByTag(game->getPlayerTagByChair(kPrev)));
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(prev, nullptr);
+    EXPECT_EQ(next->getNameLabel()->getString(), "newcomer");
+    EXPECT_EQ(prev->getNameLabel()->getString(), "");
 }
