@@ -374,12 +374,16 @@ void SkGame::NTF_WaitArrageTable() {
 void SkGame::showWaitArrangeTable() {
     clearPending();
     if (eng::Node* menu = getChildByTag(kTagStartMenu)) menu->setVisible(false);
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("arragetable.plist");
+    addWaitBoard(visible_area::center(), 3);
+}
+
+void SkGame::addWaitBoard(const eng::Point& at, int z) {
     removeChildByTag(kTagWaitBoard);
     eng::Sprite* board = eng::Sprite::createWithSpriteFrameName("arraget_board.png");
     if (!board) return;
-    board->setPosition(visible_area::center());
-    addChild(board, 3, kTagWaitBoard);
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("arragetable.plist");
+    board->setPosition(at);
+    addChild(board, z, kTagWaitBoard);
     if (eng::Sprite* people = eng::Sprite::createWithSpriteFrameName("arragep_1.png")) {
         people->setPosition(board->getContentSize().width / 2, board->getContentSize().height / 2);
         board->addChild(people);

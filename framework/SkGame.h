@@ -156,6 +156,9 @@ public:
     // The server is arranging a table (211300 outside a game).
     virtual void NTF_WaitArrageTable();
     void hideWaitArrangeTable();
+    // The arranging board (tag 36) at the point, its people running their
+    // animation; the frames must be loaded.
+    void addWaitBoard(const eng::Point& at, int z);
     // The table information could not be had: clears the pending operation.
     virtual void RSP_GetTableInfoFailed();
     void showNoBiggerTip();

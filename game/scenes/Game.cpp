@@ -2163,19 +2163,8 @@ void THuziGame<Scene, V>::showWaitArrangeTable() {
     App::sharedGpGameWinApp()->ClearPending();
     showNode(kTagStartMenu, false);
     if (eng::MenuItem* start = getMenuItem(kTagStartMenu, kTagStartItem)) start->setVisible(false);
-    removeChildByTag(SkGame::kTagWaitBoard);
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("waitting_ani.plist");
-    eng::Sprite* board = eng::Sprite::createWithSpriteFrameName("arraget_board.png");
-    if (!board) return;
-    board->setPosition(visible_area::center() - eng::Point(0, 40));
-    addChild(board, 0, SkGame::kTagWaitBoard);
-    if (eng::Sprite* people = eng::Sprite::createWithSpriteFrameName("arragep_1.png")) {
-        people->setPosition(board->getContentSize().width / 2, board->getContentSize().height / 2);
-        board->addChild(people);
-        eng::AnimationCache::getInstance()->addAnimationsWithFile("arragetable_animation.plist");
-        if (eng::Animation* a = eng::AnimationCache::getInstance()->animationByName("arragetable_animation"))
-            people->runAction(eng::RepeatForever::create(eng::Animate::create(a)));
-    }
+    SkGame::addWaitBoard(visible_area::center() - eng::Point(0, 40), 0);
 }
 
 template <class Scene, class V>
