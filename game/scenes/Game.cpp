@@ -30,6 +30,7 @@
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
 #include "framework/CocoUtil.h"
+#include "framework/Random.h"
 #include "game/panels/GameAudio.h"
 #include "game/panels/InfoPlane.h"
 #include "game/panels/MyChatPlane.h"
@@ -2013,6 +2014,17 @@ void THuziGame<Scene, V>::resultCallback(float) {
     if (last->gameWin.nResultKind == 2) {
         playCardTypeEffect(0x400000, getGameInfo()->GetCurrentChairNO());
         if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_ping", false);
+    } else {
+        // The winner hears one of three cheers, the others one of two sighs,
+        // in the own player's voice.
+        CRandom::SeedWithTime();
+        char sound[16];
+        if (last->nWinner == ownChair())
+            std::snprintf(sound, sizeof sound, "Snd_win0%d", static_cast<int>(CRandom::Next() % 3));
+        else std::snprintf(sound, sizeof sound, "Snd_loss0%d", static_cast<int>(CRandom::Next() % 2));
+        App* app = App::sharedGpGameWinApp();
+        const _tagGAMEPLAYER* own = app->GetGamePlayerByUserID(app->GetUserID());
+        if (AudioEngine* audio = getAudioEngine()) audio->playEffect(sound, own && own->nNickSex ? 1 : 0, false);
     }
     WinResult copy = resultForDialog(*last);
     removeChildByTag(kTagResultDialog);

@@ -16,6 +16,7 @@
 #include "core/VisibleArea.h"
 #include "engine/Label.h"
 #include "engine/UserDefault.h"
+#include "engine/audio/SoundEngine.h"
 #include "framework/PlayerPlane.h"
 #include "game/panels/ResultPlane.h"
 #include "game/scenes/tests/GameTableFixture.h"
@@ -156,6 +157,10 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     EXPECT_EQ(shown.huDetails.nUnitCount, 3);
     EXPECT_EQ(shown.huDetails.huUnits[2].nKind, HUZI_UNIT_PENG);
     EXPECT_EQ(shown.huDetails.huUnits[2].nFaces[0], 1);
+    bool cheered = false;
+    for (const eng::SoundCall& c : eng::SoundEngine::getInstance()->calls())
+        cheered = cheered || (c.op == "playEffect" && c.path.find("MaleSound/Snd_win0") != std::string::npos);
+    EXPECT_TRUE(cheered) << "the winner hears a cheer in the own voice";
     frame();
     testsupport::saveGalleryShot("game_table_over");
 
