@@ -538,10 +538,12 @@ void PayMain::createLayer3(int row) {
 
 namespace {
 
+// The panel shows at its full height, centred on (458, y); only the layer
+// around it takes the smaller size.
 CDialogBG* panel(eng::Node* page, float tall, float y) {
     CDialogBG* bg = CDialogBG::Create(eng::Size(862, tall));
     if (!bg) return nullptr;
-    if (eng::Scale9Sprite* sprite = bg->getBackground()) sprite->setPreferredSize(eng::Size(862, 161));
+    bg->setContentSize(eng::Size(862, 161));
     bg->setPosition(458, y);
     page->addChild(bg);
     return bg;
@@ -587,7 +589,9 @@ eng::EditBox* editBox(const eng::Size& size, eng::EditBoxDelegate* delegate) {
 
 void PayMain::buildConfirmationPage(eng::Node* page, PayValue* value) {
     const eng::Point c = visible_area::center();
-    const float cx = c.x - page->getPositionX();
+    // The visible centre's x as it stands, not taken into the page: a rule
+    // ends at its position, so the rules then run inside the panel.
+    const float cx = c.x;
     const float cy = c.y - page->getPositionY();
     panel(page, 300, cy + 65);
     const int price = value ? value->price : 0;
@@ -632,14 +636,14 @@ void PayMain::buildConfirmationPage(eng::Node* page, PayValue* value) {
 
 void PayMain::buildExchangePage(eng::Node* page) {
     const eng::Point c = visible_area::center();
-    const float cx = c.x - page->getPositionX();
+    const float cx = c.x;
     const float cy = c.y - page->getPositionY();
     panel(page, 330, cy + 50);
     eng::Label* balance = label(formatTextId("HLS_PAY_VANDEL_REMAIN", {0}), 40, eng::Color3B(255, 117, 0));
     balance->setAnchorPoint(eng::Point(0, 0));
     balance->setPosition(80, cy + 150);
     page->addChild(balance, 0, kTagBalance);
-    rules(page, cx + 210, balance->getPositionY() + 40);
+    rules(page, cx + 210, balance->getPositionY() - balance->getContentSize().height + 40);
     eng::Label* caption = label(text("HLS_PAY_EXCHANGE_VANDEL"), 32, eng::Color3B(250, 223, 196));
     caption->setAnchorPoint(eng::Point(0, 0.5f));
     caption->setPosition(83, cy + 94);
