@@ -57,7 +57,9 @@ void zeltGame::createMenu() {
     addChild(bar, 5, kTagZeltTopBar);
     if (eng::Label* time = eng::Label::create("", "Arial", 32)) {
         time->setColor(eng::Color3B(240, 175, 110));
-        time->setPosition(widthOf(bar) * 0.22f, heightOf(bar) / 2);
+        // Past the strip that stays in view while the bar is out, so the
+        // time is either whole or gone.
+        time->setPosition(widthOf(bar) * 0.36f, heightOf(bar) / 2);
         bar->addChild(time, 1, kTagTopClock);
         updateTime(0);
         schedule(schedule_selector(zeltGame::updateTime), 60.0f);
@@ -107,7 +109,8 @@ void zeltGame::CreateSkillMenu() {
         skills->addChild(restart, 0, kTagRestartItem);
     }
     // The bar's switch: the left arrow (shown while the bar is out) brings
-    // it in, the right one pushes it out again.
+    // it in and stands left of the strip still in view, which lies above
+    // this menu; the right one, beside the bar in view, pushes it out again.
     const struct {
         const char* base;
         int tag;
@@ -118,7 +121,8 @@ void zeltGame::CreateSkillMenu() {
         const std::string base = sw.base;
         if (auto* item = button(base + "up.png", base + "down.png", base + "drak.png", this,
                                 menu_selector(zeltGame::menuSwitchMenuCallback), sw.tag)) {
-            item->setPosition(visibleRight() - 24, barY);
+            const float strip = bar ? widthOf(bar) / 4 - 10 : 0;
+            item->setPosition(sw.shown ? visibleRight() - strip - widthOf(item) / 2 - 4 : visibleRight() - 24, barY);
             item->setVisible(sw.shown);
             skills->addChild(item, 1, sw.tag);
         }
@@ -142,8 +146,9 @@ void zeltGame::OPE_ChatShow(bool show) {
 
 eng::Point zeltGame::seatAt(int nDrawIndex, const eng::Size& size) {
     switch (nDrawIndex) {
-    // The photos hang over the panels' outer sides: 15 points more margin.
-    case 0: return eng::Point(visibleLeft() + 50, visibleBottom() + 50);
+    // The own seat stands as at the 3-seat table, clear of the hand; the
+    // others' photos hang over the panels' outer sides: 15 points more margin.
+    case 0: return eng::Point(visibleLeft() + 35, visibleBottom() + 35);
     case 1: return eng::Point(visibleLeft() + 50, visibleTop() - size.height - 150);
     case 2: return eng::Point(visibleLeft() + 460, visibleTop() - size.height - 20);
     default: return eng::Point(visibleRight() - 50 - size.width, visibleTop() - size.height - 150);
