@@ -22,6 +22,9 @@ constexpr int kTenThousand = 10000;
 constexpr int kOfflineId = RoomKinds::kOffline;
 constexpr int kFourSeatArea = RoomKinds::kFourSeatArea;
 constexpr int kThreeSeatArea = RoomKinds::kThreeSeatArea;
+// The room name is centred at x 100 of the card: this width keeps it inside
+// the card's inner frame and clear of the limit text centred at x 250.
+constexpr float kNameWidth = 140;
 
 // The result of a weighted count, held within an int: a server's online
 // number may be anything.
@@ -179,6 +182,10 @@ void NewRoomPanel::ShowGifIcon(int gifId) {
 void NewRoomPanel::setRoomRank(const char* name, const char* background) {
     setBothBackgrounds(m_pButton, background);
     m_pNameLabel->setString(name ? name : "");
+    // A long name shrinks to stay on the card's left part, clear of its edge
+    // and of the limit text beside it.
+    const float width = m_pNameLabel->getContentSize().width;
+    m_pNameLabel->setScale(width > kNameWidth ? kNameWidth / width : 1.0f);
 }
 
 void NewRoomPanel::setDepositLimit(int minimum) {
@@ -268,6 +275,10 @@ void RoomAreaPanel::setArea(IArea* area) {
 void RoomAreaPanel::setRoomRank(const char* name, const char* background) {
     setBothBackgrounds(m_pButton, background);
     m_pNameLabel->setString(name ? name : "");
+    // A long name shrinks to stay on the card's left part, clear of its edge
+    // and of the limit text beside it.
+    const float width = m_pNameLabel->getContentSize().width;
+    m_pNameLabel->setScale(width > kNameWidth ? kNameWidth / width : 1.0f);
 }
 
 void RoomAreaPanel::setAreaState(const char* state, int number) {

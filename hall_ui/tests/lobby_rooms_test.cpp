@@ -224,6 +224,9 @@ TEST_F(LobbyRoomsTest, RoomCardsShowNameLimitAndTheirWeightedCount) {
          formatTextId("HLS_ROOM_ONLINE_SUM", {0})},
         // A wild online number from the server stays within the count.
         {"大师场", INT_MAX, 0, -2000000000, 2000000000, none, formatTextId("HLS_ROOM_ONLINE_SUM", {INT_MAX})},
+        // A long name from the server shrinks to the card's left part.
+        {"Four-seat practice room", 10, 0, 100, 2000000000, formatTextId("HLS_ROOM_SCORE_LOW_LIMIT", {"100"}),
+         formatTextId("HLS_ROOM_ONLINE_SUM", {0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +240,10 @@ TEST_F(LobbyRoomsTest, RoomCardsShowNameLimitAndTheirWeightedCount) {
         card->setRoom(makeRoom(r));
         EXPECT_EQ(card->getRoomId(), 1);
         EXPECT_EQ(card->getNameLabel()->getString(), c.name);
+        // Centred at x 100: inside the card's frame, clear of the limit at x 250.
+        const eng::Label* name = card->getNameLabel();
+        EXPECT_LE(name->getContentSize().width * name->getScaleX(), 140.5f);
+        EXPECT_GT(name->getContentSize().width * name->getScaleX(), 40.0f);
         EXPECT_EQ(card->getLimitLabel()->getString(), c.limit);
         EXPECT_EQ(card->getOnlineLabel()->getString(), c.shown);
         EXPECT_TRUE(card->getOnlineLabel()->isVisible());

@@ -165,7 +165,7 @@ const Color4B kNone(0, 0, 0, 0);
 // The caption, else a letter from the name ("icon_vip.png" gives "V").
 std::string captionOr(const Piece& p, bool letter) {
     if (!p.caption.empty()) return p.caption;
-    if (!letter) return std::string();
+    if (!letter || p.bare) return std::string();
     std::string stem = p.name.substr(0, p.name.find('.'));
     const auto us = stem.find_last_of('_');
     std::string word = us == std::string::npos ? stem : stem.substr(us + 1);
@@ -284,6 +284,14 @@ void drawText(Painter& g, const Piece& p, bool digit) {
            static_cast<float>(g.h()) * 1.2f);
 }
 
+// A line of text no higher than a plain label, centred in a picture that
+// may be taller: the picture gives a screen its size, the text stays small.
+void drawNote(Painter& g, const Piece& p) {
+    const Rgb c = baseColour(p, {255, 240, 200});
+    const float lineH = std::min(static_cast<float>(g.h()), 30.0f);
+    g.text(p.caption, g.w() / 2.0f, g.h() / 2.0f, g.w() * 0.98f, lineH * 0.92f, rgba(c), kOutline, lineH * 1.2f);
+}
+
 void drawBar(Painter& g, const Piece& p, bool progress) {
     const Rgb c = baseColour(p, progress ? Rgb{70, 170, 70} : Rgb{60, 90, 140});
     // Plain bars are square, so that pieces of a bar join.
@@ -359,6 +367,20 @@ void drawFrame(Painter& g, const Piece& p) {
     }
     // The lit dot alone tells the steps apart: a number in the middle would
     // show through whatever the animation plays over (a button, a label).
+}
+
+// An animation frame that plays over a labelled cell: a row of eight small
+// dots along the picture's top edge, the caption's frame number lit, so the
+// steps differ while the rest of the picture stays clear.
+void drawSparkle(Painter& g, const Piece& p) {
+    const int n = std::max(0, std::atoi(p.caption.c_str()));
+    const Rgb c = baseColour(p, {255, 200, 60});
+    const float s = std::min(g.w(), g.h());
+    const float y = s * 0.07f, step = g.w() * 0.76f / 7;
+    for (int i = 0; i < 8; ++i) {
+        const bool lit = i == n % 8;
+        g.circle(g.w() * 0.12f + step * i, y, s * (lit ? 0.06f : 0.035f), lit ? rgba(c) : rgba(darker(c, 0.3f), 150));
+    }
 }
 
 void drawArrow(Painter& g, const Piece& p) {
@@ -501,7 +523,7 @@ void pieceSize(const Piece& p, int* width, int* height) {
         {"frame", 60, 60},   {"arrow", 40, 40},       {"check", 40, 40},       {"check-on", 40, 40},
         {"star", 40, 40},    {"light", 120, 120},     {"blank", 8, 8},         {"mark", 40, 40},
         {"slider", 300, 24}, {"progress", 300, 24},   {"bubble", 200, 80},     {"clock", 80, 80},
-        {"seal", 80, 80}};
+        {"seal", 80, 80},    {"note", 120, 40},       {"sparkle", 60, 60}};
     *width = p.width;
     *height = p.height;
     if (*width > 0 && *height > 0) return;
@@ -534,6 +556,7 @@ eng::Image drawPiece(const Piece& p) {
     else if (s == "portrait") drawPortrait(g, p);
     else if (s == "digit") drawText(g, p, true);
     else if (s == "text") drawText(g, p, false);
+    else if (s == "note") drawNote(g, p);
     else if (s == "bar") drawBar(g, p, false);
     else if (s == "progress") drawBar(g, p, true);
     else if (s == "line") drawLine(g, p);
@@ -542,6 +565,7 @@ eng::Image drawPiece(const Piece& p) {
     else if (s == "card-back") drawCardBack(g, p);
     else if (s == "card-mask") drawCardMask(g, p);
     else if (s == "frame") drawFrame(g, p);
+    else if (s == "sparkle") drawSparkle(g, p);
     else if (s == "arrow") drawArrow(g, p);
     else if (s == "check") drawCheck(g, p, false);
     else if (s == "check-on") drawCheck(g, p, true);

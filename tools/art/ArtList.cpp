@@ -90,10 +90,10 @@ bool expandBraces(const std::string& word, std::vector<std::pair<std::string, st
 
 const std::vector<std::string>& ArtList::styleNames() {
     static const std::vector<std::string> names = {
-        "bg",        "panel",     "dialog",   "dialog-titled", "button", "button-lit", "button-off", "tab",   "tab-on",
-        "icon",      "badge",     "portrait", "digit",         "text",   "bar",        "line",       "box",   "card",
-        "card-back", "card-mask", "frame",    "arrow",         "check",  "check-on",   "star",       "light", "blank",
-        "mark",      "slider",    "progress", "bubble",        "clock",  "seal"};
+        "bg",        "panel",     "dialog",   "dialog-titled", "button", "button-lit", "button-off", "tab",    "tab-on",
+        "icon",      "badge",     "portrait", "digit",         "text",   "bar",        "line",       "box",    "card",
+        "card-back", "card-mask", "frame",    "arrow",         "check",  "check-on",   "star",       "light",  "blank",
+        "mark",      "slider",    "progress", "bubble",        "clock",  "seal",       "note",       "sparkle"};
     return names;
 }
 
@@ -148,7 +148,8 @@ bool ArtList::addPieceLine(const std::vector<std::string>& words, bool picture, 
     }
     std::string caption;
     for (; i < words.size(); ++i) caption += (caption.empty() ? "" : " ") + words[i];
-    if (caption == "-") caption.clear();
+    const bool bare = caption == "-";
+    if (bare) caption.clear();
 
     std::vector<std::pair<std::string, std::string>> names;
     if (!expandBraces(nameWord, &names)) {
@@ -163,6 +164,7 @@ bool ArtList::addPieceLine(const std::vector<std::string>& words, bool picture, 
         Piece p = proto;
         p.name = nv.first;
         p.caption = replaceAll(caption, "{}", nv.second);
+        p.bare = bare;
         if (p.style.empty()) p.style = guessStyle(p.name);
         if (picture) {
             pictures_.push_back({folder_, p});

@@ -20,6 +20,7 @@ struct Piece {
     bool hasColour = false;
     uint32_t colour = 0;  // 0xRRGGBB
     std::string caption;  // UTF-8, may be empty
+    bool bare = false;    // "-" on its line: no caption, not even the name's letter
     int line = 0;         // line of the list
 };
 
