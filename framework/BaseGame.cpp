@@ -8,6 +8,7 @@
 #include "core/AudioEngine.h"
 #include "core/BgLayer.h"
 #include "core/Charset.h"
+#include "core/GameConfig.h"
 #include "core/GameData.h"
 #include "core/HallInterface.h"
 #include "core/InfoDialog.h"
@@ -761,6 +762,21 @@ void BaseGame::onStartupSkyPay() {
         board->setPosition(0, 0);
         addChild(board, 10);
     }
+}
+
+void BaseGame::openPayCentre(int nBouts, int nTag) {
+    GameConfig* cfg = GameData::sharedGameData()->getGameConfig();
+    CGameWinApp* app = GetGameWinApp();
+    if (!cfg || !app) return;
+    const int tabs = (cfg->isDepositSupport() ? 1 : 0) + (cfg->isMemberSupport() ? 2 : 0);
+    eng::Layer* pay =
+        OqaMobilePay::sharedOqaMobilePay()->payLayer(app->GetUserID(), nBouts, cfg->getAppClientId(), this, tabs, -1);
+    if (!pay) return;
+    removeChildByTag(nTag);
+    pay->setPosition(0, 0);
+    addChild(pay, 101, nTag);
+    pay->setTouchPriority(-129);
+    setKeypadEnabled(false);
 }
 
 void BaseGame::startSkyPay(int nAmount) {

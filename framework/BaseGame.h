@@ -184,6 +184,9 @@ public:
     virtual void onStartupSkyPay();
     // The quick-pay board picked an amount.
     void startSkyPay(int nAmount);
+    // The pay centre over the table (the tabs the configuration offers) at
+    // z 101 with that tag; the back key rests until it closes.
+    void openPayCentre(int nBouts, int nTag);
     virtual void createTradeSuccess();
     virtual void createTradeFailed(std::string text);
     virtual void skyPayMoveSaveDeposit(std::string text);

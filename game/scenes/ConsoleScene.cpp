@@ -54,6 +54,7 @@ bool ConsoleScene::init() {
     notify = nullptr;
     unschedule(schedule_selector(ConsoleScene::upDataTaskInfo));
     if (eng::Node* tasks = getChildByTag(kTagTaskMenu)) tasks->setVisible(false);
+    if (eng::MenuItem* pay = getTopBaseItem(kTagPayItem)) pay->setEnabled(false);
     // The operation buttons go to the referee.
     if (eng::Node* board = getChildByTag(kTagOperationBoard))
         if (eng::Node* menu = board->getChildByTag(kTagOperationMenu)) {
@@ -159,6 +160,8 @@ bool ConsoleScene::gameStarted(const _tagGAME_START_INFO& own) {
     *getGameInfo()->GetGameStartInfo() = record;
     storeStatus(static_cast<int>(referee.getStatus()));
     Base::NTF_GameStart(&record);
+    // No one plays for the player offline.
+    darkTuoguanMenu(true);
     for (int chair = 0; chair < kChairs; ++chair)
         if (auto* plane = dynamic_cast<Seat*>(getChildByTag(getPlayerTagByChair(chair))))
             plane->SetBanker(chair == referee.getBanker());
@@ -286,6 +289,7 @@ void ConsoleScene::gameOver(const _tagGAME_WIN_RESULT& result) {
     OPE_HideChiPanle();
     HideThrowAni();
     darkMenu(true);
+    darkTuoguanMenu(true);
     for (int chair = 0; chair < kChairs; ++chair) {
         app->InsertOffLineInfo(chair, &referee.player(chair));
         updatePlayer(getPlayerTagByChair(chair), chair);

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "core/AudioEngine.h"
+#include "core/BgLayer.h"
 #include "core/Charset.h"
 #include "core/DepositPackages.h"
 #include "core/GameConfig.h"
@@ -261,8 +262,10 @@ bool THuziGame<Scene, V>::init() {
         addChild(menu, 0, kTagTaskMenu);
         if (eng::MenuItemImage* task = button("game_task.png", "game_tasklight.png", "", this,
                                               menu_selector(THuziGame::menuTaskCallback), kTagTaskItem)) {
-            // In the top strip, clear of the upper-right seat.
-            task->setPosition(visibleRight() - 300, visibleTop() - 50);
+            // At the top, right of the top bar and clear of the upper-right seat.
+            eng::Node* bar = getChildByTag(kTagTopBase);
+            const float barRight = bar ? bar->getPositionX() + widthOf(bar) / 2 : visibleRight() - 350;
+            task->setPosition(barRight + 16 + widthOf(task) / 2, visibleTop() - 12 - heightOf(task) / 2);
             menu->addChild(task, 0, kTagTaskItem);
             if (eng::Sprite* mark = eng::Sprite::createWithSpriteFrameName("taskcomplete.png")) {
                 mark->setPosition(widthOf(task) - 10, heightOf(task) - 10);
@@ -365,11 +368,19 @@ eng::Point THuziGame<Scene, V>::chatTipAt(int nDrawIndex) {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::CreateSkillMenu() {
-    // Sort and restart; the quit button is in the top bar.
+    // Sort, quit and restart. The quit button stands at the top, left of
+    // the top bar and clear of the upper-left seat.
     const eng::Point centre = visible_area::center();
     if (eng::Menu* skills = eng::Menu::create()) {
         skills->setPosition(0, 0);
         addChild(skills, 3, kTagSkillMenu);
+        if (auto* quit = button("game_quit.png", "game_quitlight.png", "game_quitdark.png", this,
+                                menu_selector(THuziGame::menuQuitCallback), BaseGame::kTagQuitItem)) {
+            eng::Node* bar = getChildByTag(kTagTopBase);
+            const float barLeft = bar ? bar->getPositionX() - widthOf(bar) / 2 : centre.x - 300;
+            quit->setPosition(barLeft - 16 - widthOf(quit) / 2, visibleTop() - 12 - heightOf(quit) / 2);
+            skills->addChild(quit, 0, BaseGame::kTagQuitItem);
+        }
         if (auto* sort = button("game_sort.png", "game_sortlight.png", "", this,
                                 menu_selector(THuziGame::menuSortCallback), kTagSortItem)) {
             sort->setPosition(visibleRight() - 80, visibleBottom() + 200);
@@ -664,6 +675,7 @@ void THuziGame<Scene, V>::OPE_DXXW() {
     for (int tag : V::kReadyTags) showNode(tag, false);
     for (int tag : {static_cast<int>(kTagUpTableTip), kTagStartMenu}) showNode(tag, false);
     darkMenu(true);
+    darkTuoguanMenu(false);
     cancleKickoff();
     StopKickOffTimer();
     if (V::kTopBarFollowsGame) OPE_ShowTopBase(false);
@@ -773,17 +785,146 @@ void THuziGame<Scene, V>::menuStartCallback(eng::Ref* sender) {
     StopKickOffTimer();
 }
 
+// ---- the top bar ----
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::createBase() {
+    // The table's own picture is laid under everything by init.
+    if (BgLayer* bg = BgLayer::create()) {
+        bg->setPosition(0, 0);
+        addChild(bg);
+    }
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::createMenu() {
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_widgets.plist");
+    eng::Sprite* bar = eng::Sprite::createWithSpriteFrameName("game_topbase.png");
+    if (!bar) return;
+    bar->setAnchorPoint(eng::Point(0.5f, 0));
+    bar->setPosition(visible_area::center().x, visibleTop() - heightOf(bar));
+    addChild(bar, 5, kTagTopBase);
+    if (eng::Label* time = eng::Label::create("", "Arial", 32)) {
+        time->setColor(eng::Color3B(240, 175, 110));
+        time->setPosition(widthOf(bar) * 0.13f, heightOf(bar) / 2);
+        bar->addChild(time, 1, kTagTopClock);
+        updateTime(0);
+        schedule(schedule_selector(THuziGame::updateTime), 60.0f);
+    }
+    eng::Menu* menu = eng::Menu::create();
+    menu->setPosition(0, 0);
+    bar->addChild(menu, 2, BaseGame::kTagTopMenu);
+    const struct {
+        const char* base;
+        int tag;
+        eng::SEL_MenuHandler action;
+    } items[] = {{"game_trusteeship", kTagTrusteeshipItem, menu_selector(THuziGame::menuTrusteeshipCallback)},
+                 {"game_setting", eng::Node::kInvalidTag, menu_selector(THuziGame::menuSettingCallback)},
+                 {"game_chat", kTagChatItem, menu_selector(THuziGame::menuChatCallback)},
+                 {"game_pay", kTagPayItem, menu_selector(THuziGame::menuPayCallback)}};
+    float x = widthOf(bar) * 0.25f;
+    for (const auto& it : items) {
+        const std::string base = it.base;
+        if (eng::MenuItemImage* item =
+                button(base + ".png", base + "light.png", base + "dark.png", this, it.action, it.tag)) {
+            item->setPosition(x + widthOf(item) / 2, heightOf(bar) / 2);
+            menu->addChild(item, 0, it.tag);
+            x += widthOf(item) + 12;
+        }
+    }
+    darkTuoguanMenu(true);
+    // The switch hangs under the bar's right end, so it stays in reach when
+    // only a strip of the bar shows.
+    const struct {
+        const char* base;
+        int tag;
+        bool shown;
+    } switches[] = {{"game_switchmenu_up", kTagSwitchUp, true}, {"game_switchmenu_down", kTagSwitchDown, false}};
+    for (const auto& sw : switches) {
+        const std::string base = sw.base;
+        if (eng::MenuItemImage* item = button(base + ".png", base + "light.png", "", this,
+                                              menu_selector(THuziGame::menuSwitchMenuCallback), sw.tag)) {
+            item->setPosition(widthOf(bar) - 40, -heightOf(item) / 2);
+            item->setVisible(sw.shown);
+            menu->addChild(item, 0, sw.tag);
+        }
+    }
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::updateTime(float) {
+    if (eng::Node* bar = getChildByTag(kTagTopBase))
+        if (auto* time = dynamic_cast<eng::Label*>(bar->getChildByTag(kTagTopClock)))
+            time->setString(TimePlane::localTimeText());
+}
+
 template <class Scene, class V>
 void THuziGame<Scene, V>::OPE_ShowTopBase(bool show) {
-    eng::Node* bar = getChildByTag(kTagTopBar);
+    eng::Node* bar = getChildByTag(kTagTopBase);
     if (!bar) return;
+    topBaseMoving = true;
+    bar->stopAllActions();
     // Hidden, only a strip of the bar stays in view.
     const float top = visibleTop();
-    const float y = show ? top - heightOf(bar) : top - 15;
-    bar->stopAllActions();
-    bar->runAction(eng::MoveTo::create(0.3f, eng::Point(bar->getPositionX(), y)));
-    if (!show)
+    const eng::Point to(bar->getPositionX(), show ? top - heightOf(bar) : top - 15);
+    eng::CallFunc* done = eng::CallFunc::create([this, show] {
+        topBaseMoving = false;
+        topBaseShown = show;
+    });
+    if (show) {
+        const std::vector<eng::FiniteTimeAction*> steps = {eng::DelayTime::create(0.3f), eng::MoveTo::create(0.3f, to),
+                                                           done};
+        bar->runAction(eng::Sequence::create(steps));
+        unschedule(schedule_selector(THuziGame::autoHideTopBase));
+        if (isGameRunning()) scheduleOnce(schedule_selector(THuziGame::autoHideTopBase), 8.0f);
+    } else {
+        bar->runAction(eng::Sequence::createWithTwoActions(eng::MoveTo::create(0.3f, to), done));
         if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_pu", false);
+    }
+    if (eng::MenuItem* up = getTopBaseItem(kTagSwitchUp)) up->setVisible(show);
+    if (eng::MenuItem* down = getTopBaseItem(kTagSwitchDown)) down->setVisible(!show);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::autoHideTopBase(float) {
+    OPE_ShowTopBase(false);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuSwitchMenuCallback(eng::Ref*) {
+    if (topBaseMoving) return;
+    playPress();
+    unschedule(schedule_selector(THuziGame::autoHideTopBase));
+    OPE_ShowTopBase(!topBaseShown);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::darkTuoguanMenu(bool dim) {
+    if (eng::MenuItem* item = getTopBaseItem(kTagTrusteeshipItem)) item->setEnabled(!dim);
+}
+
+template <class Scene, class V>
+eng::MenuItem* THuziGame<Scene, V>::getTopBaseItem(int nTag) const {
+    eng::Node* bar = getChildByTag(kTagTopBase);
+    eng::Node* menu = bar ? bar->getChildByTag(BaseGame::kTagTopMenu) : nullptr;
+    return menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(nTag)) : nullptr;
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuPayCallback(eng::Ref*) {
+    HallInterface::logEvent("Game_Player_Pay", nullptr);
+    BaseGame::openPayCentre(getGameInfo()->GetBoutCount(), kTagPayLayer);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::onStartupSkyPay() {
+    BaseGame::openPayCentre(getGameInfo()->GetBoutCount(), kTagPayLayer);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::leaveGameFailed() {
+    SkGame::leaveGameFailed();
+    if (eng::MenuItem* quit = getMenuItem(kTagSkillMenu, BaseGame::kTagQuitItem)) quit->setEnabled(true);
 }
 
 template <class Scene, class V>
@@ -791,6 +932,7 @@ void THuziGame<Scene, V>::NTF_GameStart(_tagGAME_START_INFO* pStart) {
     if (!pStart) return;
     StopKickOffTimer();
     if (V::kTopBarFollowsGame) OPE_ShowTopBase(false);
+    darkTuoguanMenu(false);
     App* app = App::sharedGpGameWinApp();
     if (!lookOn() && app->IsRandomRoom()) unschedule(schedule_selector(THuziGame::waitTooLong));
     showNode(kTagUpTableTip, false);
@@ -1883,6 +2025,7 @@ void THuziGame<Scene, V>::NTF_GameWin(WinResult* pResult) {
     finishDelayedMoves();
     SkGame::NTF_GameWin(&pResult->gameWin);
     removeAutoPlay();
+    darkTuoguanMenu(true);
     if (infoPlane) infoPlane->setVisible(false);
     OPE_HideButtons();
     OPE_HideChiPanle();

@@ -196,6 +196,13 @@ public:
         kTagWaitTip = 10100,
         kTagRestartAnimation = 10101,
         kTagSkillMenu = 10082,
+        kTagTopBase = 10079,
+        kTagSwitchUp = 10083,    // slides the top bar up to a strip
+        kTagSwitchDown = 10084,  // brings it into view again
+        kTagChatItem = 10085,
+        kTagPayItem = 10086,
+        kTagTopClock = 10087,
+        kTagTrusteeshipItem = 10095,
         kTagSortItem = 10088,
         kTagRestartItem = 10090,
         kTagResultDialog = 10075,
@@ -297,8 +304,27 @@ public:
     int getKickOffLeft() const { return kickOffLeft; }
     // Start refused for the silver: the start button again, then the dialogs.
     void onStartFailed(int nMissing, int nExcess) override;
-    // Slides the top bar into view, or up to a strip.
+    // The top bar (10079): the clock, trusteeship (dimmed until a game
+    // starts), settings, chat, pay and the switch that slides it.
+    void createBase() override;
+    void createMenu() override;
+    void updateTime(float dt);
+    // Slides the top bar into view, or up to a strip; while a game runs it
+    // goes up again by itself after 8 s in view.
     virtual void OPE_ShowTopBase(bool show);
+    void autoHideTopBase(float dt);
+    void menuSwitchMenuCallback(eng::Ref* sender);
+    bool isTopBaseShown() const { return topBaseShown; }
+    // The trusteeship item dimmed or not.
+    void darkTuoguanMenu(bool dim);
+    // An item of the top bar's menu, or null.
+    eng::MenuItem* getTopBaseItem(int nTag) const;
+    // The pay centre over the table (the pay button, the result's pay
+    // choice and the quick pay of a start refused for the silver).
+    void menuPayCallback(eng::Ref* sender);
+    void onStartupSkyPay() override;
+    // A refused leave gives the quit button back.
+    void leaveGameFailed() override;
     void menuRestartCallback(eng::Ref* sender);
     static int getPointLevel(int nScore);
     // The result as the dialog shows it: the winner's laid groups appended
@@ -449,6 +475,8 @@ protected:
     unsigned dealEffectId = 0;
     bool isDealing = false;
     bool resultSuppressed = false;
+    bool topBaseMoving = false;
+    bool topBaseShown = true;
     int keepAliveTicks = 0;
     tagUpPlayerRes_t likeRecords[kChairs] = {};
     int seatAvatarIndex[kChairs] = {};

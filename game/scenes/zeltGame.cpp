@@ -62,7 +62,7 @@ void zeltGame::createMenu() {
         time->setPosition(widthOf(bar) * 0.36f, heightOf(bar) / 2);
         bar->addChild(time, 1, kTagTopClock);
         updateTime(0);
-        schedule(schedule_selector(zeltGame::updateTime), 60.0f);
+        schedule(schedule_selector(THuziGame::updateTime), 60.0f);
     }
     eng::Menu* menu = eng::Menu::create();
     menu->setPosition(0, 0);
@@ -83,12 +83,6 @@ void zeltGame::createMenu() {
             item->setPosition(widthOf(bar) * it.x, heightOf(bar) / 2);
             menu->addChild(item, 0, it.tag);
         }
-}
-
-void zeltGame::updateTime(float) {
-    if (eng::Node* bar = getChildByTag(kTagZeltTopBar))
-        if (auto* time = dynamic_cast<eng::Label*>(bar->getChildByTag(kTagTopClock)))
-            time->setString(TimePlane::localTimeText());
 }
 
 void zeltGame::CreateSkillMenu() {

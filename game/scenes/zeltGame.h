@@ -13,12 +13,9 @@ public:
         kTagSeatOpposite = 10048,
         kTagReadyOpposite = 10052,
         kTagZeltTopBar = 10079,
-        kTagTopClock = 10087,
-        kTagTrusteeshipItem = 10095,
         kTagSwitchIn = 10083,
         kTagSwitchOut = 10084,
         kTagChatMenu = 10145,
-        kTagChatItem = 10085,
         kTagDoubleIcon = 10146,
         kTagDoubleNumber = 10147,
         kTagChatTipOpposite = 10094,
@@ -41,7 +38,6 @@ public:
     // The top bar at the right edge: the time, trusteeship and settings.
     void createMenu() override;
     // The local time in the top bar, every minute.
-    void updateTime(float dt);
     void CreateSkillMenu() override;
     void CreateChatIcon() override;
     void createButton() override;

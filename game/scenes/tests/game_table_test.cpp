@@ -602,3 +602,38 @@ TEST_F(GameTableTest, ARandomTableIsArrangedThenThePlayerIsStartedAtTheNewSeats)
     EXPECT_EQ(next->getNameLabel()->getString(), "newcomer");
     EXPECT_EQ(prev->getNameLabel()->getString(), "");
 }
+
+TEST_F(GameTableTest, TheTopBarSlidesOnItsSwitchAndTrusteeshipWaitsForAGame) {
+    enter();
+    eng::Node* bar = game->getChildByTag(Game::kTagTopBase);
+    ASSERT_NE(bar, nullptr);
+    const float top = visible_area::origin().y + visible_area::size().height;
+    EXPECT_FLOAT_EQ(bar->getPositionY() + bar->getContentSize().height, top) << "in view at first";
+    ASSERT_NE(game->getTopBaseItem(Game::kTagTrusteeshipItem), nullptr);
+    EXPECT_FALSE(game->getTopBaseItem(Game::kTagTrusteeshipItem)->isEnabled());
+    ASSERT_NE(game->getMenuItem(Game::kTagSkillMenu, BaseGame::kTagQuitItem), nullptr);
+
+    // Up to a strip and down again; a second press while it moves is ignored.
+    game->menuSwitchMenuCallback(nullptr);
+    game->menuSwitchMenuCallback(nullptr);
+    run(0.5);
+    EXPECT_FLOAT_EQ(bar->getPositionY(), top - 15);
+    EXPECT_FALSE(game->isTopBaseShown());
+    EXPECT_FALSE(game->getTopBaseItem(Game::kTagSwitchUp)->isVisible());
+    EXPECT_TRUE(game->getTopBaseItem(Game::kTagSwitchDown)->isVisible());
+    game->menuSwitchMenuCallback(nullptr);
+    run(0.8);
+    EXPECT_TRUE(game->isTopBaseShown());
+    EXPECT_FLOAT_EQ(bar->getPositionY() + bar->getContentSize().height, top);
+
+    // A game: trusteeship can be asked for, the bar goes up by itself.
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return game->getTopBaseItem(Game::kTagTrusteeshipItem)->isEnabled(); }));
+    run(1.0);
+    EXPECT_FALSE(game->isTopBaseShown());
+    testsupport::saveGalleryShot("game_table_top_bar_up");
+
+    // The pay button opens the pay centre over the table.
+    game->menuPayCallback(nullptr);
+    EXPECT_NE(game->getChildByTag(Game::kTagPayLayer), nullptr);
+}
