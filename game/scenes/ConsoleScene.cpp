@@ -368,6 +368,11 @@ void ConsoleScene::restartGameEx() {
     scheduleOnce(schedule_selector(ConsoleScene::showComputersReady), 1.0f);
 }
 
+void ConsoleScene::menuSettingCallback(eng::Ref* sender) {
+    HallInterface::logEvent("ConsoleGame_Player_Set", nullptr);
+    THuziGame::menuSettingCallback(sender);
+}
+
 void ConsoleScene::menuQuitCallback(eng::Ref*) {
     playPress();
     if (GameAudio* audio = GameAudio::shareGameAudio()) audio->stopEffect(dealEffectId);

@@ -67,6 +67,7 @@ public:
     // Leaves the table for the lobby at once, during a game too: nothing is
     // asked of a server.
     void menuQuitCallback(eng::Ref* sender) override;
+    void menuSettingCallback(eng::Ref* sender) override;
     void restartGameEx() override;
 
     // ---- table services ----

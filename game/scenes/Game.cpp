@@ -36,6 +36,7 @@
 #include "game/panels/InfoPlane.h"
 #include "game/panels/MyChatPlane.h"
 #include "game/panels/MyPlayerPlane.h"
+#include "game/panels/MySettingUpPlane.h"
 #include "game/panels/SharePopups.h"
 #include "game/panels/TaskDialog.h"
 #include "game/panels/WelfarePlane.h"
@@ -1872,6 +1873,18 @@ void THuziGame<Scene, V>::onKeyBackClicked() {
 }
 
 // ---- trusteeship and automatic play ----
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuSettingCallback(eng::Ref*) {
+    if (infoPlane) infoPlane->setVisible(false);
+    removeAutoPlay();
+    removeChildByTag(kTagSetting);
+    if (CMySettingUpPlane* plane = CMySettingUpPlane::create(GameAudio::shareGameAudio(), 1)) {
+        plane->setPosition(0, 0);
+        addChild(plane, 100, kTagSetting);
+    }
+    playPress();
+}
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::menuTrusteeshipCallback(eng::Ref* sender) {

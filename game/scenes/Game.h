@@ -373,6 +373,8 @@ public:
     void menuThrowCallback(eng::Ref* sender) override;
     void menuSortCallback(eng::Ref* sender);
     void menuTrusteeshipCallback(eng::Ref* sender) override;
+    // The Huzi settings dialog, with its row titles and box labels.
+    void menuSettingCallback(eng::Ref* sender) override;
     void removeAutoPlay() override;
     void REQ_ThrowOneCard(int nCardID);
     void REQ_TurnOneCard();

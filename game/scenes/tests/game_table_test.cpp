@@ -18,6 +18,7 @@
 #include "engine/UserDefault.h"
 #include "engine/audio/SoundEngine.h"
 #include "framework/PlayerPlane.h"
+#include "game/panels/MySettingUpPlane.h"
 #include "game/panels/ResultPlane.h"
 #include "game/scenes/tests/GameTableFixture.h"
 
@@ -636,4 +637,17 @@ TEST_F(GameTableTest, TheTopBarSlidesOnItsSwitchAndTrusteeshipWaitsForAGame) {
     // The pay button opens the pay centre over the table.
     game->menuPayCallback(nullptr);
     EXPECT_NE(game->getChildByTag(Game::kTagPayLayer), nullptr);
+}
+
+TEST_F(GameTableTest, TheSettingsButtonOpensTheHuziSettingsDialog) {
+    enter();
+    game->menuSettingCallback(nullptr);
+    game->menuSettingCallback(nullptr);
+    // One dialog, the one with row titles and box labels, above the table.
+    eng::Node* dialog = game->getChildByTag(BaseGame::kTagSetting);
+    ASSERT_NE(dynamic_cast<CMySettingUpPlane*>(dialog), nullptr);
+    EXPECT_EQ(dialog->getZOrder(), 100);
+    int dialogs = 0;
+    for (eng::Node* child : game->getChildren()) dialogs += dynamic_cast<SettingUpPlane*>(child) != nullptr;
+    EXPECT_EQ(dialogs, 1);
 }
