@@ -821,7 +821,7 @@ void THuziGame<Scene, V>::createMenu() {
         eng::SEL_MenuHandler action;
     } items[] = {{"game_trusteeship", kTagTrusteeshipItem, menu_selector(THuziGame::menuTrusteeshipCallback)},
                  {"game_setting", eng::Node::kInvalidTag, menu_selector(THuziGame::menuSettingCallback)},
-                 {"game_chat", kTagChatItem, menu_selector(THuziGame::menuChatCallback)},
+                 {"game_chat", kTagChatItem, menu_selector(THuziGame::menuMyChatCallback)},
                  {"game_pay", kTagPayItem, menu_selector(THuziGame::menuPayCallback)}};
     float x = widthOf(bar) * 0.25f;
     for (const auto& it : items) {
