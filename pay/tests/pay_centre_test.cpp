@@ -448,6 +448,8 @@ TEST_F(PayCentreTest, ThePaySceneMovesTheBoughtSilverOneTryAtATime) {
     runWith(scene);
     PayMain* pay = scene->getPayCentre();
     ASSERT_NE(pay, nullptr);
+    EXPECT_NE(pay->getPage1(), nullptr) << "the deposit tab opens on its price cards";
+    testsupport::saveGalleryShot("pay_scene");
     tapCard(pay, 1);  // 60000 Vandel, no reward
     // An exchange of owned coins bought nothing to move.
     scene->onSuccess("6", true);
