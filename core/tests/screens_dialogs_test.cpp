@@ -200,8 +200,8 @@ TEST_F(DialogsTest, DepositNotEnoughBoxClosesWithoutListeners) {
     EXPECT_EQ(okTitle->getString(), text("HLS_ROOM_SAFEBOX"));
     EXPECT_EQ(cancelTitle->getString(), text("HLS_PAY_DEPOSIT_LAYER_TITLE"));
     EXPECT_STREQ(box->getRightButtonPressSprite(), "all_button_normal.png");
-    // Top-right corner 10 left of and 7 below the box's (990, 585).
-    EXPECT_EQ(box->getCloseButton()->getPosition(), eng::Point(980, 578));
+    // Top-right corner 10 left of and 7 below the box's (940, 546.5).
+    EXPECT_EQ(box->getCloseButton()->getPosition(), eng::Point(930, 539.5f));
 
     box->setTouchPriority(-600);
     EXPECT_EQ(box->getCloseButton()->getTouchPriority(), -601);
