@@ -301,11 +301,18 @@ bool THuziGame<Scene, V>::init() {
             addChild(digits, 1, CHuziCardManager::kTagHuPointNumber + V::kHuDigitOffsets[seat]);
         }
     }
-    for (int tag : {CHuziCardManager::kTagSurplusPicture, CHuziCardManager::kTagSurplusNumber}) {
-        if (NumberLabel* label = NumberLabel::create("card_number.plist", "card_number.png", "card_")) {
+    // The stock: its pile picture (chosen by number) above its count.
+    const struct {
+        int tag;
+        const char* prefix;
+        float y;
+    } stock[] = {{CHuziCardManager::kTagSurplusPicture, V::kStockPicture, visibleTop() - 95},
+                 {CHuziCardManager::kTagSurplusNumber, "surplus_num0", visibleTop() - 120}};
+    for (const auto& s : stock) {
+        if (NumberLabel* label = NumberLabel::create("game_widgets.plist", "game_widgets.pvr.ccz", s.prefix)) {
             label->setVisible(false);
-            label->setPosition(centre.x, visibleTop() - 120);
-            addChild(label, 1, tag);
+            label->setPosition(centre.x, s.y);
+            addChild(label, 1, s.tag);
         }
     }
     if (eng::Sprite* hint = eng::Sprite::createWithSpriteFrameName("game_huhint_bg.png")) {

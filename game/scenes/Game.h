@@ -71,6 +71,8 @@ struct HuziPlainOnline {
     static constexpr int kRedWinAt = 3032;
     static constexpr int kNamedWinsFrom = 3032;
     static constexpr const char* kLogo = "game_logo.png";
+    // The stock pile's pictures, one per height: prefix + number + ".png".
+    static constexpr const char* kStockPicture = "game_susplus_card0";
 };
 
 struct HuziZeltOnline {
@@ -94,6 +96,7 @@ struct HuziZeltOnline {
     static constexpr int kRedWinAt = 3036;
     static constexpr int kNamedWinsFrom = 3036;
     static constexpr const char* kLogo = "zelt_game_logo.png";
+    static constexpr const char* kStockPicture = "zelt_game_susplus_card0";
 };
 
 // Scene: the table class itself (Game or zeltGame); V: one of the two above.
