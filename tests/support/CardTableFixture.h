@@ -35,7 +35,9 @@ protected:
         eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         eng::TextureCache::getInstance()->removeAllTextures();
 #ifdef HUZI_ART_DIR
-        std::vector<std::string> paths = {std::string(HUZI_ART_DIR) + "/game/854x480"};
+        // The 854x480 art set, and the game folder for its text table.
+        std::vector<std::string> paths = {std::string(HUZI_ART_DIR) + "/game/854x480",
+                                          std::string(HUZI_ART_DIR) + "/game"};
         for (const std::string& p : eng::FileUtils::getInstance()->getSearchPaths()) paths.push_back(p);
         eng::FileUtils::getInstance()->setSearchPaths(paths);
 #endif
