@@ -383,7 +383,7 @@ void THuziGame<Scene, V>::CreateSkillMenu() {
         skills->setPosition(0, 0);
         addChild(skills, 3, kTagSkillMenu);
         if (auto* quit = button("game_quit.png", "game_quitlight.png", "game_quitdark.png", this,
-                                menu_selector(THuziGame::menuQuitCallback), BaseGame::kTagQuitItem)) {
+                                menu_selector(BaseGame::menuQuitCallback), BaseGame::kTagQuitItem)) {
             eng::Node* bar = getChildByTag(kTagTopBase);
             const float barLeft = bar ? bar->getPositionX() - widthOf(bar) / 2 : centre.x - 300;
             quit->setPosition(barLeft - 16 - widthOf(quit) / 2, visibleTop() - 12 - heightOf(quit) / 2);

@@ -137,7 +137,8 @@ struct Case {
     const char* endsIn;
     // Lines huzi-servers prints by its end.
     std::vector<const char*> serversSay;
-    // The node without which the run cannot go on yet, and why.
+    // The screen the run must reach on its way, and what it means when it
+    // does not.
     const char* needs;
     const char* why;
     // When set, the servers are killed once they print killAt and started
@@ -193,8 +194,7 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
     ASSERT_TRUE(has(out, "RoomScene tag=-1")) << out;
     if (c.scenario) serversOut += c.restartWith && restarted.process.pid() > 0 ? restarted.stop() : servers.stop();
     EXPECT_TRUE(has(err, "main thread per frame: p50")) << err;
-    // A script waits for screens that are not built yet in vain.
-    if (!has(out, " " + std::string(c.needs) + " tag=")) GTEST_SKIP() << c.why;
+    ASSERT_TRUE(has(out, " " + std::string(c.needs) + " tag=")) << c.why << "\n" << err;
     EXPECT_EQ(status, 0) << err;
 
     if (c.restartWith) {
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
              "RoomScene",
              {"hall: the version was checked", "room 101: entered", "game 101: step 10", "game 101: left"},
              "Game",
-             "the lobby's area and room cards are not built yet",
+             "the area and room cards did not lead to the table",
              nullptr,
              nullptr,
              true},
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
              "RoomScene",
              {"game 101: step 5", "game 101: entered 1", "game 101: left"},
              "Game",
-             "the lobby's area and room cards are not built yet",
+             "the area and room cards did not lead to the table",
              "scenario_resume.json",
              "game 101: step 5",
              true},
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
              "RoomScene",
              {"room 201: entered", "game 201: step 8", "game 201: left"},
              "ZeltResultPlane",
-             "the 4-seat table is not built yet"},
+             "the start button did not lead to the 4-seat table and its result"},
         // No server: the start button, a whole offline game by touches to its
         // result dialog, and the next game dealt.
         Case{"run3_offline.txt",
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
              "ConsoleScene",
              {},
              "ConsoleScene",
-             "the lobby's start button and the offline table are not built yet",
+             "the start button did not lead to the offline table",
              nullptr,
              nullptr,
              false,
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"hall: the version was checked", "web /activity_server/checkin/addcheckin: answered 1",
               "web /pay_proxy_server/gamecard/wapweb/charge.aspx: answered 1"},
              "MoneyBoxPlane",
-             "the safe box is not built yet",
+             "the safe box did not open",
              nullptr,
              nullptr,
              false,
