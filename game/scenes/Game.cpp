@@ -543,6 +543,9 @@ void THuziGame<Scene, V>::onExit() {
     unschedule(schedule_selector(THuziGame::ShowThrowAni));
     if (AudioEngine* audio = getAudioEngine()) audio->stopBackgroundMusic();
     SkGame::onExit();
+    // After the children's own exits, which may still save through it: the
+    // settings are written back and the next table loads them afresh.
+    GameAudio::purgeGameAudio();
 }
 
 template <class Scene, class V>

@@ -18,6 +18,7 @@
 #include "engine/UserDefault.h"
 #include "engine/audio/SoundEngine.h"
 #include "framework/PlayerPlane.h"
+#include "game/panels/GameAudio.h"
 #include "game/panels/MySettingUpPlane.h"
 #include "game/panels/ResultPlane.h"
 #include "game/scenes/tests/GameTableFixture.h"
@@ -650,4 +651,21 @@ TEST_F(GameTableTest, TheSettingsButtonOpensTheHuziSettingsDialog) {
     int dialogs = 0;
     for (eng::Node* child : game->getChildren()) dialogs += dynamic_cast<SettingUpPlane*>(child) != nullptr;
     EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(GameTableTest, LeavingTheTableSavesAndReleasesTheGameAudio) {
+    enter();
+    // A settings dialog still open saves through the audio as the table goes.
+    game->menuSettingCallback(nullptr);
+    GameAudio::shareGameAudio()->m_nDialect = 1;
+    game->retain();
+    game->getParent()->removeChild(game);
+    EXPECT_EQ(GameAudio::s_GpInstance, nullptr);
+    EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey(GameAudio::kDialectKey, 0), 1);
+    // The next use reads the stored settings again.
+    EXPECT_EQ(GameAudio::shareGameAudio()->m_nDialect, 1);
+    GameAudio::shareGameAudio()->m_nDialect = 0;
+    GameAudio::purgeGameAudio();
+    game->release();
+    game = nullptr;
 }
