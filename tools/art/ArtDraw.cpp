@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "engine/gl/Canvas.h"
 #include "engine/gl/FontRaster.h"
@@ -210,6 +211,26 @@ void drawTab(Painter& g, const Piece& p, bool on) {
            on ? kWhite : Color4B(230, 220, 200, 255), kOutline, 36);
 }
 
+// Splits off the caption's placed texts ("TEXT@X,Y": centred on that pixel
+// of the picture, for boards whose row titles are part of the art) and
+// returns the rest of the caption.
+std::string drawPlacedTexts(Painter& g, const std::string& caption) {
+    std::istringstream words(caption);
+    std::string word, rest;
+    while (words >> word) {
+        const auto at = word.rfind('@');
+        const auto comma = word.find(',', at == std::string::npos ? 0 : at);
+        if (at == std::string::npos || at == 0 || comma == std::string::npos) {
+            rest += (rest.empty() ? "" : " ") + word;
+            continue;
+        }
+        const float x = std::strtof(word.c_str() + at + 1, nullptr);
+        const float y = std::strtof(word.c_str() + comma + 1, nullptr);
+        g.text(word.substr(0, at), x, y, g.w() * 0.4f, 24, Color4B(110, 70, 30, 255), kNone, 22);
+    }
+    return rest;
+}
+
 void drawPanel(Painter& g, const Piece& p, bool dialog, bool titleBand = false) {
     const Rgb fill = baseColour(p, dialog ? Rgb{236, 222, 190} : Rgb{226, 208, 170});
     const float r = std::min(18.0f, std::min(g.w(), g.h()) / 6.0f);
@@ -229,7 +250,7 @@ void drawPanel(Painter& g, const Piece& p, bool dialog, bool titleBand = false) 
         g.roundGradient(in + 2, top, g.w() - 2 * in - 4, std::min(43.0f, g.h() / 9.0f), r / 2, {96, 58, 30},
                         {64, 36, 18});
     }
-    const std::string cap = captionOr(p, false);
+    const std::string cap = drawPlacedTexts(g, captionOr(p, false));
     // A dialog with a caption gets a title band; a bare one stays a plain
     // framed box, so the screen's own title and texts are not covered.
     if (dialog && g.h() > 80 && !cap.empty()) {

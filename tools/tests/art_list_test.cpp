@@ -270,4 +270,29 @@ TEST(ArtDraw, CardFacesAreWrittenAsTheGameWritesThem) {
     }
 }
 
+TEST(ArtDraw, PlacedTextsLandOnTheirSpotAndLeaveTheCaption) {
+    // Texts written where they are placed; the rest is still the caption.
+    const auto differingIn = [](const eng::Image& a, const eng::Image& b, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const eng::Pixel p = a.at(x, y), q = b.at(x, y);
+                n += p.r != q.r || p.g != q.g || p.b != q.b;
+            }
+        return n;
+    };
+    art::Piece p;
+    p.name = "board.png";
+    p.style = "panel";
+    p.width = 300;
+    p.height = 200;
+    const eng::Image plain = art::drawPiece(p);
+    p.caption = "音乐@60,150";
+    const eng::Image placed = art::drawPiece(p);
+    EXPECT_GT(differingIn(plain, placed, 30, 135, 90, 165), 20);
+    EXPECT_EQ(differingIn(plain, placed, 0, 0, 300, 120), 0) << "no caption at the top";
+    p.caption = "标题 音乐@60,150";
+    EXPECT_GT(differingIn(placed, art::drawPiece(p), 0, 0, 300, 60), 20) << "the caption stays";
+}
+
 }  // namespace
