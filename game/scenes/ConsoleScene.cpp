@@ -331,7 +331,9 @@ void ConsoleScene::resultCallback(float) {
                             nullptr);
     if (GameAudio* audio = GameAudio::shareGameAudio())
         audio->playEffect(sound, referee.player(ConsoleReferee::kPlayer).nSex ? 1 : 0, false);
-    _tagGAME_WIN_RESULT copy = resultForDialog(last);
+    // The referee's hu record already lists the winner's laid groups before
+    // the hand's, so none is appended as the online tables do.
+    _tagGAME_WIN_RESULT copy = last;
     removeChildByTag(kTagResultDialog);
     // The dialog stays until the player closes it.
     if (auto* dialog = ResultPlane::create(&copy, this, portraits)) {

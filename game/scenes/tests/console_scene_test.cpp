@@ -4,6 +4,7 @@
 // buttons), on stepped frames and a fixed clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/TouchDispatcher.h"
 #include "framework/MyGameDelegate.h"
 #include "framework/Random.h"
+#include "game/panels/ResultCards.h"
 #include "game/panels/ResultPlane.h"
 #include "game/rules/MyCard.h"
 #include "game/rules/MyCardManager.h"
@@ -201,3 +203,48 @@ TEST_F(ConsoleSceneTest, TheBackKeyOnTheResultActsAsOkAndTheTotalsReachTheSeats)
 }
 
 }  // namespace
+
+// The faces of the cards the result dialog draws.
+namespace {
+
+std::vector<int> g_drawnFaces;
+eng::Node* recordingCard(int cardId, const char* frame) {
+    g_drawnFaces.push_back(HUZI_CardFace(cardId));
+    return createStandInResultCard(cardId, frame);
+}
+
+}  // namespace
+
+TEST_F(ConsoleSceneTest, TheResultShowsTheWinnersLaidGroupsOnce) {
+    ConsoleScene* table = open();
+    ASSERT_NE(table, nullptr);
+    ConsoleReferee& referee = table->getReferee();
+    setResultCardMaker(&recordingCard);
+    tap(centreOf(table->getMenuItem(ConsoleScene::kTagStartMenu, ConsoleScene::kTagStartItem)));
+    bool checked = false;
+    for (int game = 0; game < 40 && !checked; ++game) {
+        for (int i = 0; i < 4000 && referee.waitingFor() != Wait::GameOver; ++i)
+            if (!referee.autoPlayStep()) step();
+        ASSERT_EQ(referee.waitingFor(), Wait::GameOver);
+        g_drawnFaces.clear();
+        step(8);
+        ASSERT_NE(table->getChildByTag(ConsoleScene::kTagResultDialog), nullptr);
+        const _tagGAME_WIN_RESULT& result = referee.getResult();
+        if (result.gameWin.nResultKind == 1 && !referee.laidOf(result.nWinner).empty()) {
+            // The dialog draws exactly the cards of the record, which holds
+            // the laid groups and then the hand's.
+            std::vector<int> expected;
+            for (int u = 0; u < result.huDetails.nUnitCount; ++u)
+                for (int v : result.huDetails.huUnits[u].nFaces)
+                    if (v > 0) expected.push_back(v);
+            std::sort(expected.begin(), expected.end());
+            std::vector<int> drawn = g_drawnFaces;
+            std::sort(drawn.begin(), drawn.end());
+            EXPECT_EQ(drawn, expected);
+            checked = true;
+        }
+        director()->getKeypadDispatcher()->dispatchBackClicked();
+    }
+    setResultCardMaker(nullptr);
+    EXPECT_TRUE(checked) << "no won game with laid groups was played";
+}
