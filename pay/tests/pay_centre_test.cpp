@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Backgrounds.h"
 #include "core/GameData.h"
 #include "core/InfoDialog.h"
 #include "engine/FileUtils.h"
@@ -143,6 +144,36 @@ protected:
         auto* box = dynamic_cast<InfoDialog*>(pay->getChildByTag(PayMain::kTagDialog));
         return box ? box->getTextLabel()->getString() : std::string("(none)");
     }
+    // The mode page's panel holds its rules and edit boxes: a rule ends
+    // inside the panel's frame, and every box lies within its height.
+    void expectInsidePanel(PayMain* pay, const char* page) {
+        eng::Node* layer = pay->getModePage();
+        ASSERT_NE(layer, nullptr) << page;
+        eng::Node* frame = nullptr;
+        for (eng::Node* child : layer->getChildren())
+            if (auto* bg = dynamic_cast<CDialogBG*>(child)) frame = bg->getBackground();
+        ASSERT_NE(frame, nullptr) << page;
+        const eng::Point lo = frame->convertToWorldSpace(eng::Point(0, 0));
+        const eng::Point hi =
+            frame->convertToWorldSpace(eng::Point(frame->getContentSize().width, frame->getContentSize().height));
+        int rules = 0;
+        for (eng::Node* child : layer->getChildren()) {
+            if (auto* rule = dynamic_cast<LineSprite*>(child)) {
+                ++rules;
+                for (const eng::Point& end : {rule->lineFrom(), rule->lineTo()}) {
+                    const eng::Point at = rule->convertToWorldSpace(end);
+                    EXPECT_TRUE(at.x > lo.x && at.x < hi.x && at.y > lo.y && at.y < hi.y)
+                        << page << ": a rule ends at (" << at.x << ", " << at.y << ")";
+                }
+            }
+            if (auto* box = dynamic_cast<eng::EditBox*>(child)) {
+                const float bottom = box->convertToWorldSpace(eng::Point(0, 0)).y;
+                const float top = box->convertToWorldSpace(eng::Point(0, box->getContentSize().height)).y;
+                EXPECT_TRUE(bottom > lo.y && top < hi.y) << page << ": a box spans " << bottom << " to " << top;
+            }
+        }
+        EXPECT_EQ(rules, std::string(page) == "card" ? 0 : 2) << page;
+    }
 
     testsupport::LocalHttpServer server_;
     std::mutex mutex_;
@@ -197,6 +228,7 @@ TEST_F(PayCentreTest, PriceCardsLeadToTheModesAndBackLeavesStepByStep) {
     EXPECT_EQ(pay->getPayModeCard(), 0);
     EXPECT_EQ(pay->getPayTrades()->getPayValue()->price, 6);
     testsupport::saveGalleryShot("pay_mode_confirm");
+    expectInsidePanel(pay, "confirmation");
 
     const char* shots[] = {nullptr, nullptr, nullptr, "pay_mode_exchange", "pay_mode_card"};
     for (int r : {3, 4}) {
@@ -206,6 +238,7 @@ TEST_F(PayCentreTest, PriceCardsLeadToTheModesAndBackLeavesStepByStep) {
         frame();
         EXPECT_EQ(pay->getPayModeCard(), r);
         testsupport::saveGalleryShot(shots[r]);
+        expectInsidePanel(pay, r == 3 ? "exchange" : "card");
     }
     EXPECT_NE(pay->getCardNumberBox(), nullptr);
 
