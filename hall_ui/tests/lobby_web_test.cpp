@@ -87,9 +87,10 @@ protected:
         return lobby;
     }
 
-    // Every reply out has been handled.
+    // Every reply out has been handled; the frames waited take no engine
+    // time, so the lobby's timers do not run on while a slow machine answers.
     static bool settle() {
-        return pump([] { return eng::HttpClient::getInstance()->pendingCount() == 0; });
+        return testsupport::pumpUntilStill([] { return eng::HttpClient::getInstance()->pendingCount() == 0; });
     }
 
     // The welfare check run to the safe-box sum the hall would answer.

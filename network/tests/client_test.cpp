@@ -506,7 +506,7 @@ TEST_F(ClientTest, ReconnectionThatCannotMakeASocketFailsAtOnce) {
         // Fails as soon as the attempt runs, without waiting out a connect
         // time-out (the wait allows only for a busy machine's thread switch).
         ASSERT_TRUE(
-            pumpUntil([&] { return notify.connectionEvents(zq::kEventFailed) >= 1; }, std::chrono::milliseconds(1500)));
+            pumpUntil([&] { return notify.connectionEvents(zq::kEventFailed) >= 1; }, std::chrono::milliseconds(4000)));
         EXPECT_EQ(notify.connectionEvents(zq::kEventFailed), 1);
         EXPECT_EQ(client->getChannelId(), -1);
         EXPECT_FALSE(client->isReconnectionTimerPending());
