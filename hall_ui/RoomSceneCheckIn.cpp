@@ -9,6 +9,8 @@
 #include "engine/RefPtr.h"
 #include "engine/http/HttpClient.h"
 #include "hall/HallCore.h"
+#include "hall/HallObjects.h"
+#include "hall/ICore.h"
 #include "hall_ui/CheckInLayer.h"
 #include "hall_ui/RoomScene.h"
 
@@ -17,6 +19,9 @@ namespace {
 constexpr int kEventCheckedIn = 21;
 constexpr int kZCheckIn = 103;
 constexpr int kZCheckInSuccess = 100;
+// Kinds of a check-in reward.
+constexpr int kRewardSilver = 1;
+constexpr int kRewardScore = 6;
 
 bool todayWaits(const CheckIn& record) {
     for (const CheckIn::Reward& r : record.m_rewards)
@@ -96,9 +101,17 @@ void RoomScene::onCheckInReceived() {
         success->setPosition(0, 0);
         addChild(success, kZCheckInSuccess, kTagCheckInSuccess);
     }
-    // Silver shows in the player block at once.
-    if ((reward.type == 1 || reward.type == 5) && reward.silverNum > 0) {
-        m_pHallCore->onUpdateDeposit(reward.silverNum, 0);
-        onQueryUserGameInfo();
+    if (reward.silverNum <= 0) return;
+    if (reward.type == kRewardSilver) {
+        // The server puts the silver in the safe box: it is taken out into
+        // the game deposit, and the player block follows the take's reply.
+        m_pHallCore->onMoveSaveDeposit(reward.silverNum, 0);
+    } else if (reward.type == kRewardScore && m_pLevelLabel) {
+        if (IUserGameInfo* info = m_pCore->getUserGameInfo()) {
+            info->setScore(info->getScore() + reward.silverNum);
+            m_pCore->updateUserGameInfo(info);
+        }
+        // The level shown is the player's own, which a score reward leaves
+        // as it was (it is not the level of the reward's amount).
     }
 }

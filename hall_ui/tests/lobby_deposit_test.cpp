@@ -12,6 +12,7 @@
 #include "engine/UserDefault.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/EditBox.h"
+#include "hall_ui/CheckIn.h"
 #include "hall_ui/MoneyBoxPlane.h"
 #include "hall_ui/SalaryDialog.h"
 #include "hall_ui/tests/LobbyTest.h"
@@ -302,6 +303,41 @@ TEST_F(LobbyDepositTest, WithWelfareLeftTheRefusalMakesTheWelfareOfferInstead) {
     lobby->showDepositNotEnoughDialog(5000, 0);
     lobby->onQuerySafeDepositSucceed(10000, 0);
     EXPECT_NE(boxText(lobby), "");
+}
+
+TEST_F(LobbyDepositTest, ACheckInRewardOfSilverIsTakenOutOfTheSafeBoxAndOneOfScoreRaisesTheScore) {
+    RoomScene* lobby = loggedOn(100000, 9000, false);
+    ASSERT_NE(lobby, nullptr);
+    // The receive reply has been read: today's reward is 300 silver, which
+    // the server has put in the safe box.
+    CheckIn& record = HallCore::sharedHallCore()->getCheckIn();
+    CheckIn::Reward reward;
+    reward.isCheck = reward.isRewarded = true;
+    reward.silverNum = 300;
+    reward.type = 1;
+    record.m_rewards = {reward};
+    record.m_nTodayIndex = 0;
+    record.m_nAddStatus = 1;
+    lobby->onCheckInReceived();
+    EXPECT_TRUE(sums(99700, 9300));
+    EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1);
+    EXPECT_TRUE(pump([&] {
+        frame();
+        return lobby->getDepositLabel()->getString() == formatTextId("HLS_ROOM_DESPOIT_NOTITLE", {9300});
+    })) << "the player block shows the deposit the server holds";
+
+    // A score reward moves no silver; in a score game it raises the score.
+    const int score = ICore::sharedCore()->getUserGameInfo()->getScore();
+    record.m_rewards[0].type = 6;
+    record.m_rewards[0].silverNum = 40;
+    lobby->onCheckInReceived();
+    EXPECT_EQ(ICore::sharedCore()->getUserGameInfo()->getScore(), score) << "no level label: not a score game";
+    configure({{{"gameconfig", "gametype", "isscoregame"}, true}, utility("checkin", 0), utility("welfare", 0)});
+    lobby = runLobby();
+    ASSERT_NE(lobby->getLevelLabel(), nullptr);
+    lobby->onCheckInReceived();
+    EXPECT_EQ(ICore::sharedCore()->getUserGameInfo()->getScore(), score + 40);
+    EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1);
 }
 
 class PayTaskMoveTest : public LobbyDepositTest {
