@@ -485,6 +485,8 @@ private:
     int m_nTransferAmount = 0;
     int m_nDepositCheckPending = 0;
     int m_nSafeDeposit = 0;
+    // Silver of a received check-in waiting for the safe box's answer.
+    int m_nCheckInSilver = 0;
     int m_nMoveTicks = 0;
     // The hall request of the pay-task move's last try (0: none out) and
     // the tick it went out at.

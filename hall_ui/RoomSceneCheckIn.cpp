@@ -103,9 +103,11 @@ void RoomScene::onCheckInReceived() {
     }
     if (reward.silverNum <= 0) return;
     if (reward.type == kRewardSilver) {
-        // The server puts the silver in the safe box: it is taken out into
-        // the game deposit, and the player block follows the take's reply.
-        m_pHallCore->onMoveSaveDeposit(reward.silverNum, 0);
+        // The server puts the silver in the safe box. It is taken out into
+        // the game deposit when the box has no password (a take without the
+        // password's key is refused); the box's answer decides.
+        m_nCheckInSilver = reward.silverNum;
+        m_pCore->querySafeDeposit(m_pCore->getUserId());
     } else if (reward.type == kRewardScore && m_pLevelLabel) {
         if (IUserGameInfo* info = m_pCore->getUserGameInfo()) {
             info->setScore(info->getScore() + reward.silverNum);

@@ -110,8 +110,16 @@ void RoomScene::onQuerySafeDepositSucceed(int sum, int passwordFlag) {
                                    StartupSkyPay::create(this, static_cast<int>(minimum)));
         return;
     }
+    // Asked for the silver of a check-in: a box with a password keeps it, and
+    // so does an open safe-box dialog, which shows it.
+    const int checkInSilver = m_nCheckInSilver;
+    m_nCheckInSilver = 0;
     if (auto* box = dynamic_cast<MoneyBoxPlane*>(getChildByTag(kTagSafeBox))) {
         box->updateBoxDeposit(sum, passwordFlag);
+        return;
+    }
+    if (checkInSilver > 0) {
+        if (passwordFlag == 0) m_pHallCore->onMoveSaveDeposit(checkInSilver, 0);
         return;
     }
     // Asked by the welfare check.

@@ -305,20 +305,24 @@ TEST_F(LobbyDepositTest, WithWelfareLeftTheRefusalMakesTheWelfareOfferInstead) {
     EXPECT_NE(boxText(lobby), "");
 }
 
-TEST_F(LobbyDepositTest, ACheckInRewardOfSilverIsTakenOutOfTheSafeBoxAndOneOfScoreRaisesTheScore) {
-    RoomScene* lobby = loggedOn(100000, 9000, false);
-    ASSERT_NE(lobby, nullptr);
-    // The receive reply has been read: today's reward is 300 silver, which
-    // the server has put in the safe box.
+// The receive reply has been read: today's reward is this, which the
+// server has put in the safe box when it is silver.
+void receiveCheckIn(RoomScene* lobby, int type, int amount) {
     CheckIn& record = HallCore::sharedHallCore()->getCheckIn();
     CheckIn::Reward reward;
     reward.isCheck = reward.isRewarded = true;
-    reward.silverNum = 300;
-    reward.type = 1;
+    reward.silverNum = amount;
+    reward.type = type;
     record.m_rewards = {reward};
     record.m_nTodayIndex = 0;
     record.m_nAddStatus = 1;
     lobby->onCheckInReceived();
+}
+
+TEST_F(LobbyDepositTest, ACheckInRewardOfSilverIsTakenOutOfTheSafeBoxAndOneOfScoreRaisesTheScore) {
+    RoomScene* lobby = loggedOn(100000, 9000, false);
+    ASSERT_NE(lobby, nullptr);
+    receiveCheckIn(lobby, 1, 300);
     EXPECT_TRUE(sums(99700, 9300));
     EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1);
     EXPECT_TRUE(pump([&] {
@@ -328,16 +332,29 @@ TEST_F(LobbyDepositTest, ACheckInRewardOfSilverIsTakenOutOfTheSafeBoxAndOneOfSco
 
     // A score reward moves no silver; in a score game it raises the score.
     const int score = ICore::sharedCore()->getUserGameInfo()->getScore();
-    record.m_rewards[0].type = 6;
-    record.m_rewards[0].silverNum = 40;
-    lobby->onCheckInReceived();
+    receiveCheckIn(lobby, 6, 40);
     EXPECT_EQ(ICore::sharedCore()->getUserGameInfo()->getScore(), score) << "no level label: not a score game";
     configure({{{"gameconfig", "gametype", "isscoregame"}, true}, utility("checkin", 0), utility("welfare", 0)});
     lobby = runLobby();
     ASSERT_NE(lobby->getLevelLabel(), nullptr);
-    lobby->onCheckInReceived();
+    receiveCheckIn(lobby, 6, 40);
     EXPECT_EQ(ICore::sharedCore()->getUserGameInfo()->getScore(), score + 40);
     EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1);
+}
+
+TEST_F(LobbyDepositTest, ACheckInRewardOfSilverStaysInABoxWithAPassword) {
+    RoomScene* lobby = loggedOn(100000, 9000, true);
+    ASSERT_NE(lobby, nullptr);
+    const int queries = hall_.requestCount(kQuerySafeDeposit);
+    receiveCheckIn(lobby, 1, 300);
+    ASSERT_TRUE(pump([&] { return hall_.requestCount(kQuerySafeDeposit) == queries + 1; }));
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 0) << "a take without the password's key is refused";
+    EXPECT_EQ(boxText(lobby), "") << "no wrong-password message";
+    EXPECT_TRUE(sums(100000, 9000));
 }
 
 class PayTaskMoveTest : public LobbyDepositTest {
