@@ -27,30 +27,34 @@ GAME_FIELD_AT(_tagENTER_GAME_INFO, nWelfareID, 1088);
 
 // Game-over record of the plain variant (3356 bytes; message 211080).
 struct _tagGAME_WIN_RESULT {
-    _tagGAME_WIN gameWin;             // 0
-    unsigned char reserved424[2568];  // 424
-    int nWinner;                      // 2992
-    _tagHU_DETAILS huDetails;         // 2996
-    unsigned char reserved3304[24];   // 3304
-    int nContinueWins[3];             // 3328: consecutive wins of chairs 0..2
-    unsigned char reserved3340[16];   // 3340
+    _tagGAME_WIN gameWin;            // 0
+    unsigned char reserved424[8];    // 424
+    _tagHUZI_CARD_INFO cards[80];    // 432: every card as the game ended (place 0 stock, 1 a hand)
+    int nWinner;                     // 2992
+    _tagHU_DETAILS huDetails;        // 2996
+    unsigned char reserved3304[24];  // 3304
+    int nContinueWins[3];            // 3328: consecutive wins of chairs 0..2
+    unsigned char reserved3340[16];  // 3340
 };
 GAME_RECORD_SIZE(_tagGAME_WIN_RESULT, 3356);
+GAME_FIELD_AT(_tagGAME_WIN_RESULT, cards, 432);
 GAME_FIELD_AT(_tagGAME_WIN_RESULT, nWinner, 2992);
 GAME_FIELD_AT(_tagGAME_WIN_RESULT, huDetails, 2996);
 GAME_FIELD_AT(_tagGAME_WIN_RESULT, nContinueWins, 3328);
 
 // Game-over record of the product variant (3308 bytes).
 struct _tagZELT_GAME_WIN_RESULT {
-    _tagGAME_WIN gameWin;             // 0
-    unsigned char reserved424[2568];  // 424
-    int nWinner;                      // 2992
-    _tagZELT_HU_DETAILS huDetails;    // 2996
-    unsigned char reserved3244[32];   // 3244
-    int nContinueWins[4];             // 3276: consecutive wins of chairs 0..3
-    unsigned char reserved3292[16];   // 3292
+    _tagGAME_WIN gameWin;            // 0
+    unsigned char reserved424[8];    // 424
+    _tagHUZI_CARD_INFO cards[80];    // 432: every card as the game ended (place 0 stock, 1 a hand)
+    int nWinner;                     // 2992
+    _tagZELT_HU_DETAILS huDetails;   // 2996
+    unsigned char reserved3244[32];  // 3244
+    int nContinueWins[4];            // 3276: consecutive wins of chairs 0..3
+    unsigned char reserved3292[16];  // 3292
 };
 GAME_RECORD_SIZE(_tagZELT_GAME_WIN_RESULT, 3308);
+GAME_FIELD_AT(_tagZELT_GAME_WIN_RESULT, cards, 432);
 GAME_FIELD_AT(_tagZELT_GAME_WIN_RESULT, nWinner, 2992);
 GAME_FIELD_AT(_tagZELT_GAME_WIN_RESULT, huDetails, 2996);
 GAME_FIELD_AT(_tagZELT_GAME_WIN_RESULT, nContinueWins, 3276);

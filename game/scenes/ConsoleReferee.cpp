@@ -288,8 +288,8 @@ void ConsoleReferee::finishStart() {
     // Two or more fours: the banker does not throw, the next chair turns.
     addStatus(laidUnits[banker].size() >= 2 ? kStatusTurn : kStatusThrow);
     turnedCard = extraCard, turnedChair = banker;
+    // The table voices the extra card as it shows it.
     view->startShown(qiPai, startFours);
-    view->cardVoice(banker, extraCard);
     schedule(Step::ClearOneCard, kStepDelay);
 }
 

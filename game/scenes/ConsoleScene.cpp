@@ -165,7 +165,6 @@ bool ConsoleScene::gameStarted(const _tagGAME_START_INFO& own) {
     for (int chair = 0; chair < kChairs; ++chair)
         if (auto* plane = dynamic_cast<Seat*>(getChildByTag(getPlayerTagByChair(chair))))
             plane->SetBanker(chair == referee.getBanker());
-    if (GameAudio* audio = GameAudio::shareGameAudio()) audio->playEffect("Snd_ArrageTable", 2, false);
     return true;
 }
 
@@ -184,7 +183,6 @@ void ConsoleScene::startShown(const _tagHUZI_CARDQI& qi, const std::vector<_tagC
             cards->createUnitCards(RUL_GetDrawIndexByChairNO(chair), unit);
             if (chair == ConsoleReferee::kPlayer) cards->removeThrowCards(unit.nCardIDs, 4);
         }
-    if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_MoveCard", false);
 }
 
 void ConsoleScene::extraCardToHand(int chair, int card) {
@@ -260,14 +258,15 @@ void ConsoleScene::playerToThrow(bool hint) {
 
 void ConsoleScene::playerOffered(unsigned ops) { OPE_ShowButtons(ops); }
 
-void ConsoleScene::cardVoice(int chair, int card) {
+void ConsoleScene::cardVoice(int chair, int card) { prepareCardThrow(chair, card); }
+
+void ConsoleScene::prepareCardThrow(int chair, int card) {
     if (card < 0 || card >= HUZI_CARD_COUNT) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "cardtype_%s%d", card / 40 ? "big" : "small", card % 10 + 1);
+    const std::string name = huzimove::cardVoiceName(card);
     GameAudio* audio = GameAudio::shareGameAudio();
     const _tagCONSOLE_USER_INFO* player = CMyGameWinApp::sharedGpGameWinApp()->GetOffLineInfo(chair);
     if (!audio || !player) return;
-    if (audio->m_nVoice == 1) audio->playEffect(name, player->nSex ? 1 : 0, false);
+    if (audio->m_nVoice == 1) audio->playEffect(name.c_str(), player->nSex ? 1 : 0, false);
     else audio->playEffect("Snd_Throw", 2, false);
 }
 
@@ -302,11 +301,7 @@ void ConsoleScene::gameOver(const _tagGAME_WIN_RESULT& result) {
     MyCardManager* cards = huziCards();
     const int left = HUZI_CARD_COUNT - referee.getDeckPos();
     if (left > 0) cards->createCaluSurplusCard(referee.getDeck() + referee.getDeckPos(), left);
-    showNode(CHuziCardManager::kTagSurplusPicture, false);
-    if (eng::Node* count = getChildByTag(CHuziCardManager::kTagSurplusNumber)) {
-        count->setPosition(visible_area::center().x, visible_area::origin().y + visible_area::size().height - 185);
-        count->setVisible(left > 0);
-    }
+    showStockAtEnd(left);
     for (int chair = 0; chair < kChairs; ++chair) {
         int ids[HUZI_HAND_SLOTS];
         std::copy(referee.handOf(chair), referee.handOf(chair) + HUZI_HAND_SLOTS, ids);
@@ -496,23 +491,3 @@ void ConsoleScene::onChatFromTable(char* text, int nChairNO) {
     onChatFromTable(&chat);
 }
 
-void ConsoleScene::OPE_UpPlayer(int nDrawIndex) {
-    if (nDrawIndex < 0 || nDrawIndex >= kChairs) return;
-    if (eng::Node* seat = getChildByTag(HuziPlainOffline::kSeatTags[nDrawIndex])) {
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_persional_ani.plist");
-        const eng::Size size = seat->getContentSize();
-        if (eng::Sprite* like = eng::Sprite::createWithSpriteFrameName("ani_upplayer0.png")) {
-            like->setPosition(seat->getPositionX() + size.width / 2, seat->getPositionY() + size.height / 2 - 10);
-            eng::AnimationCache::getInstance()->addAnimationsWithFile("game_upplayer.plist");
-            std::vector<eng::FiniteTimeAction*> steps;
-            if (eng::Animation* animation = eng::AnimationCache::getInstance()->animationByName("game_upplayer"))
-                steps.push_back(eng::Animate::create(animation));
-            else steps.push_back(eng::DelayTime::create(0.5f));
-            steps.push_back(eng::RemoveSelf::create());
-            like->runAction(eng::Sequence::create(steps));
-            addChild(like, 6);
-        }
-    }
-    if (auto* tip = dynamic_cast<CMyChatTip*>(getChildByTag(HuziPlainOffline::kChatTags[nDrawIndex])))
-        tip->show(StringUtils::getStringById("G_UPPLAYER_CHAT"));
-}

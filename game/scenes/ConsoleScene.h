@@ -75,9 +75,6 @@ public:
     // to the table's chat display as if the server had sent it.
     using Base::onChatFromTable;
     virtual void onChatFromTable(char* text, int nChairNO);
-    // A like of the seat with the drawing index: the like animation and the
-    // like text in that seat's bubble.
-    virtual void OPE_UpPlayer(int nDrawIndex);
 
     // ---- what the referee reports ----
     void scheduleStep(float delay) override;
@@ -98,6 +95,8 @@ public:
     void playerToThrow(bool hint) override;
     void playerOffered(unsigned ops) override;
     void cardVoice(int chair, int card) override;
+    using Base::prepareCardThrow;
+    void prepareCardThrow(int chair, int card) override;
     void cardTypeEffect(int code, int chair) override;
     void gameOver(const _tagGAME_WIN_RESULT& result) override;
 

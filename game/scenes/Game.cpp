@@ -640,14 +640,20 @@ void THuziGame<Scene, V>::onEnterGameOk() {
         OPE_GetKickOffTime();
         CreateKickOffTimer();
     }
-    if (getGameInfo()->GetWelfareID() > 0 && app->IsPlayDeposit())
-        if (Request* request = getRequest()) request->GC_GetWelfareConfig(getGameInfo()->GetWelfareID());
+    askWelfareConfig();
 }
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::OnEnterGameDXXW() {
     SkGame::OnEnterGameDXXW();
     if (AudioEngine* audio = getAudioEngine()) audio->startBackgroundMusic();
+    askWelfareConfig();
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::askWelfareConfig() {
+    if (getGameInfo()->GetWelfareID() > 0 && App::sharedGpGameWinApp()->IsPlayDeposit())
+        if (Request* request = getRequest()) request->GC_GetWelfareConfig(getGameInfo()->GetWelfareID());
 }
 
 template <class Scene, class V>
@@ -658,12 +664,18 @@ void THuziGame<Scene, V>::OPE_DXXW() {
     keepAliveTicks = 0;
     m_bTaskInfoKept = false;
     unschedule(schedule_selector(THuziGame::sendMsgToServer));
+    if (GameAudio* audio = GameAudio::shareGameAudio()) {
+        if (dealEffectId) audio->stopEffect(dealEffectId);
+        audio->unloadEffect("Special_Dispatch");
+    }
+    dealEffectId = 0;
     unschedule(schedule_selector(THuziGame::dealCards));
     unschedule(schedule_selector(THuziGame::resultCallback));
     resultSuppressed = true;
     auto* table = info->GetGameTableInfo();
     info->GetEnterInfo()->nEnterExtra[0] = table->startInfo.nEnterExtra[0];
     info->GetEnterInfo()->nEnterExtra[1] = table->startInfo.nEnterExtra[1];
+    if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_pu", false);
     eng::NotificationCenter::getInstance()->removeObserver(this, "DealDone");
     for (int chair = 0; chair < kChairs; ++chair) updatePlayer(getPlayerTagByChair(chair), chair);
     if (!lookOn()) REQ_SendMsgToServer(huzimsg::kReplayTable, 0, nullptr, 0);
@@ -949,6 +961,8 @@ void THuziGame<Scene, V>::NTF_GameStart(_tagGAME_START_INFO* pStart) {
     showNode(kTagUpTableTip, false);
     removeChildByTag(kTagRestartAnimation);
     OPE_RestartShow(false);
+    if (GameAudio* audio = GameAudio::shareGameAudio())
+        audio->playEffect("Snd_ArrageTable", GameAudio::kVoiceNone, false);
     for (auto& laid : laidUnits) laid.clear();
     keepAliveTicks = 0;
     unschedule(schedule_selector(THuziGame::sendMsgToServer));
@@ -1135,6 +1149,8 @@ void THuziGame<Scene, V>::OPE_QiPai(const QiPai& qi) {
     else QiPaiHaveTi(0);
     cards->clearCautchCards();
     cards->clearThrowCards();
+    prepareCardThrow(qi.nChairNO, qi.nCardID);
+    playMoveCard();
     if (qi.nChairNO >= 0 && qi.nChairNO < kChairs) {
         cards->createCautchCard(RUL_GetDrawIndexByChairNO(qi.nChairNO), qi.nCardID, false);
         cards->OPE_SubSurplusCount();
@@ -1214,6 +1230,8 @@ void THuziGame<Scene, V>::OPE_ThrowCard(const Thrown& thrown) {
     Cards* cards = huziCards();
     cards->clearCautchCards();
     cards->clearThrowCards();
+    prepareCardThrow(thrown.nChairNO, thrown.nCardID);
+    playMoveCard();
     if (thrown.nChairNO >= 0 && thrown.nChairNO < kChairs)
         cards->createThrowCard(RUL_GetDrawIndexByChairNO(thrown.nChairNO), thrown.nCardID);
     if (thrown.nChairNO == own) {
@@ -1271,10 +1289,14 @@ void THuziGame<Scene, V>::OPE_TurnOneCard(const Turned& turned) {
     clearOperationUi();
     Cards* cards = huziCards();
     const int thrown = cards->getThrowCardID();
-    if (thrown >= 0) cards->addCostCards(cards->getThrowCardIndex(), thrown, 2);
+    if (thrown >= 0) {
+        cards->addCostCards(cards->getThrowCardIndex(), thrown, 2);
+        playMoveCard();
+    }
     const int caught = cards->getCautchCardID();
     if (caught >= 0) {
         cards->addCostCards(cards->getCautchCardIndex(), caught, 9);
+        playMoveCard();
         scheduleOnce(schedule_selector(THuziGame::createTurnCards), 0.5f);
     } else {
         scheduleOnce(schedule_selector(THuziGame::createTurnCards), 0.05f);
@@ -1291,12 +1313,10 @@ void THuziGame<Scene, V>::createTurnCards(float) {
     const int seat = RUL_GetDrawIndexByChairNO(chair);
     cards->clearCautchCards(seat);
     cards->clearThrowCards(seat);
+    playMoveCard();
     const int kind = turn.unit.nKind;
     const bool group = kind == HUZI_UNIT_SAO || kind == HUZI_UNIT_TI || kind == HUZI_UNIT_SMELLY_SAO;
-    if (!group && GameAudio::shareGameAudio()) {
-        const int shape = turn.nCardID / 40, value = turn.nCardID % 10 + 1;
-        playVoice((std::string("cardtype_") + (shape ? "big" : "small") + std::to_string(value)).c_str(), chair);
-    }
+    if (!group) prepareCardThrow(chair, turn.nCardID);
     cards->createCautchCard(seat, turn.nCardID, kind == HUZI_UNIT_SAO || kind == HUZI_UNIT_TI);
     cards->OPE_SubSurplusCount();
     if (group) {
@@ -1473,6 +1493,17 @@ void THuziGame<Scene, V>::playVoice(const char* name, int nChairNO) {
     if (!audio || app->GetPlayerIDByChairNO(nChairNO) <= 0) return;
     if (audio->m_nVoice == 1) audio->playEffect(name, app->GetUserNickSexByChairNO(nChairNO) ? 1 : 0, false);
     else audio->playEffect("Snd_Throw", false);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::prepareCardThrow(int nChairNO, int nCardID) {
+    if (nCardID < 0 || nCardID >= HUZI_CARD_COUNT) return;
+    playVoice(huzimove::cardVoiceName(nCardID).c_str(), nChairNO);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::playMoveCard() {
+    if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_MoveCard", false);
 }
 
 template <class Scene, class V>
@@ -2205,13 +2236,14 @@ void THuziGame<Scene, V>::resultCallback(float) {
     Cards* cards = huziCards();
     std::vector<int> stock;
     std::vector<int> hands[kChairs];
-    for (const _tagHUZI_CARD_INFO& card : getGameInfo()->GetGameTableInfo()->cards) {
+    for (const _tagHUZI_CARD_INFO& card : last->cards) {
         if (card.nCardID < 0 || card.nCardID >= HUZI_CARD_COUNT) continue;
         if (card.nPlace == 0) stock.push_back(card.nCardID);
         else if (card.nPlace == 1 && card.nChairNO >= 0 && card.nChairNO < kChairs)
             hands[card.nChairNO].push_back(card.nCardID);
     }
-    showNode(CHuziCardManager::kTagSurplusPicture, false);
+    if (V::kHidesOwnHandAtEnd) showStockAtEnd(static_cast<int>(stock.size()));
+    else showNode(CHuziCardManager::kTagSurplusPicture, false);
     if (!stock.empty()) cards->createCaluSurplusCard(stock.data(), static_cast<int>(stock.size()));
     for (int chair = 0; chair < kChairs; ++chair) {
         std::vector<int> ids = hands[chair];
@@ -2221,6 +2253,17 @@ void THuziGame<Scene, V>::resultCallback(float) {
     if (!V::kHidesOwnHandAtEnd) return;
     cards->hideHandCard();
     for (int seat = 0; seat < kChairs; ++seat) cards->adjustLaydownPostionWhenOver(seat);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::showStockAtEnd(int nLeft) {
+    // The stock icon goes; the count of what was left stands under the top.
+    showNode(CHuziCardManager::kTagSurplusPicture, false);
+    if (auto* count = dynamic_cast<NumberLabel*>(getChildByTag(CHuziCardManager::kTagSurplusNumber))) {
+        count->setPosition(visible_area::center().x, visibleTop() - 185);
+        count->setNumber(nLeft);
+        count->setVisible(nLeft > 0);
+    }
 }
 
 template <class Scene, class V>
@@ -2501,15 +2544,28 @@ void THuziGame<Scene, V>::NTF_PlayerUp(tagUpPlayerRes_t* pResult) {
         infoPlane->UpdateUpInfo(&likeRecords[to]);
     if (pResult->bNewUp) {
         if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_dianzan", false);
-        if (eng::Sprite* sprite =
-                playOnce(this, "ani_upplayer0.png", "game_upplayer.plist", "game_upplayer", plane->getPosition(), 6, 0))
-            (void)sprite;
+        OPE_UpPlayer(RUL_GetDrawIndexByChairNO(to));
     }
     for (int chair = 0; chair < kChairs; ++chair)
         if (auto* seat = dynamic_cast<Seat*>(getChildByTag(getPlayerTagByChair(chair))))
             seat->UpdataUpButton(&likeRecords[chair]);
-    if (pResult->bTask1Finished) FinishTask(0);
-    if (pResult->bTask2Finished) FinishTask(1);
+    for (int task : {pResult->bTask1Finished ? 0 : -1, pResult->bTask2Finished ? 1 : -1}) {
+        if (task < 0) continue;
+        FinishTask(task);
+        if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_finishtask", false);
+    }
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_UpPlayer(int nDrawIndex) {
+    if (nDrawIndex < 0 || nDrawIndex >= kChairs) return;
+    if (eng::Node* seat = getChildByTag(V::kSeatTags[nDrawIndex])) {
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_persional_ani.plist");
+        const eng::Point at(seat->getPositionX() + widthOf(seat) / 2, seat->getPositionY() + heightOf(seat) / 2 - 10);
+        playOnce(this, "ani_upplayer0.png", "game_upplayer.plist", "game_upplayer", at, 6, kTagLike + nDrawIndex);
+    }
+    if (auto* tip = dynamic_cast<CMyChatTip*>(getChildByTag(V::kChatTags[nDrawIndex])))
+        tip->show(StringUtils::getStringById("G_UPPLAYER_CHAT"));
 }
 
 template <class Scene, class V>

@@ -215,6 +215,7 @@ public:
         kTagCardTypeAnimation = 44,
         kTagFace = 10060,     // + drawing index
         kTagLevelUp = 10150,  // + drawing index
+        kTagLike = 10154,     // + drawing index
     };
     // Operation codes of a pending request.
     enum { kPendingChi = 1, kPendingPeng = 2, kPendingPaoLayout = 256, kPendingPaoHand = 512 };
@@ -257,6 +258,7 @@ public:
     // ---- game flow ----
     void onEnterGameOk() override;
     void OnEnterGameDXXW() override;
+    void askWelfareConfig();
     void OPE_DXXW() override;
     void NTF_StartGame(_tagSTART_GAME* pStart) override;
     void NTF_GameStart(_tagGAME_START_INFO* pStart) override;
@@ -282,6 +284,7 @@ public:
     virtual void afterDeal(float dt);
     virtual void resultCallback(float dt);
     void autoCloseResultCallback(float dt);
+    void showStockAtEnd(int nLeft);
     // The level-up animation and chat line at every seat whose points level
     // rose with the game (one sound for all).
     void PlayerLevelup(const WinResult& result);
@@ -358,6 +361,10 @@ public:
     void HideHuintNum(bool flag);
     using SkGame::playCardTypeEffect;
     void playCardTypeEffect(int nKind, int nChairNO);
+    // The voice of a card that reaches the table, in the chair's voice.
+    using SkGame::prepareCardThrow;
+    virtual void prepareCardThrow(int nChairNO, int nCardID);
+    void playMoveCard();
     using SkGame::showCardTypeAnimation;
     void showCardTypeAnimation(int nKind, int nChairNO);
 
@@ -411,6 +418,9 @@ public:
     virtual void NTF_ZanInfo(tagZanInfo_t* pInfo);
     void UpdataZanInfo(float dt);
     void NTF_PlayerUp(tagUpPlayerRes_t* pResult) override;
+    // A like of the seat with the drawing index: the like animation and the
+    // like text in that seat's bubble.
+    virtual void OPE_UpPlayer(int nDrawIndex);
     int onUpdateDeposit() override;
     void onSuccess(const char* price, bool flag) override;
     static int calcSafeDeposit(int nPrice);

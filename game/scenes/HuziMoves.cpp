@@ -69,4 +69,9 @@ bool idListHas(const std::string& list, int nUserID) {
     return false;
 }
 
+std::string cardVoiceName(int nCardID) {
+    return std::string("cardtype_") + (SK_GetCardShape_Vrq(nCardID, 0) ? "big" : "small") +
+           std::to_string(SK_GetCardValue_Vrq(nCardID, 0));
+}
+
 }  // namespace huzimove

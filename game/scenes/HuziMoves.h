@@ -121,4 +121,7 @@ std::vector<int> chairsClearedBetween(int nCurrent, int nChair, int nChairs);
 // Whether the decimal user id is one of the "|"-ended entries of the list.
 bool idListHas(const std::string& list, int nUserID);
 
+// The voice of a card: "cardtype_" with "small" or "big" and its value 1..10.
+std::string cardVoiceName(int nCardID);
+
 }  // namespace huzimove

@@ -17,6 +17,7 @@
 #include "game/rules/MyNotify.h"
 #include "game/scenes/Game.h"
 #include "game/scenes/zeltGame.h"
+#include "hall/HallCore.h"
 #include "network/ZQClient.h"
 #include "network/ZQClientImpl.h"
 #include "tests/support/CardTableFixture.h"
@@ -115,7 +116,12 @@ protected:
 
     // The table on screen, connected to the fake server and entered.
     void enter() {
+        // Built with no room current, the table dials no game server of its
+        // own (the room's port is a fixed one that another run may be using,
+        // or nobody, whose failure would open the disconnection box).
+        HallCore::sharedHallCore()->setCurrentRoomById(-1);
         game = Table::create();
+        HallCore::sharedHallCore()->setCurrentRoomById(GameSession::kRoomId);
         ASSERT_NE(game, nullptr);
         runWith(game);
         game->setConnect(new typename Table::Requests(

@@ -13,6 +13,8 @@
 #include "core/GameConfig.h"
 #include "core/GameData.h"
 #include "core/InfoDialog.h"
+#include "core/NumberLabel.h"
+#include "core/VisibleArea.h"
 #include "engine/Director.h"
 #include "engine/Touch.h"
 #include "game/panels/ResultPlane.h"
@@ -95,11 +97,14 @@ protected:
         result.huDetails.nTotalPoints = 18;
         result.huDetails.nUnitCount = 1;
         result.huDetails.huUnits[0] = _tagHU_UNIT{HUZI_UNIT_KAN, {3, 3, 3, -1}};
+        // The record carries every card as the game ended: 60 in the hands,
+        // the last 20 in the stock. The table record from the entry is stale.
         for (int i = 0; i < 80; ++i) {
-            _tagHUZI_CARD_INFO& c = app()->GetHuziTableInfo()->cards[i];
+            _tagHUZI_CARD_INFO& c = result.cards[i];
             c.nCardID = i;
             c.nPlace = i < 60 ? 1 : 0;
             c.nChairNO = i % 3;
+            app()->GetHuziTableInfo()->cards[i] = _tagHUZI_CARD_INFO{};
         }
         server.pushNotify(gamemsg::kGameWinResult, bytesOf(result));
         ASSERT_TRUE(stepUntil([&] { return !app()->IsGameRunning(); }));
@@ -111,6 +116,13 @@ protected:
         // The hands of the game are laid out open; the own hand view is hidden.
         for (int seat = 0; seat < 3; ++seat)
             EXPECT_NE(game->getChildByTag(CHuziCardManager::kTagSettlementHand + seat), nullptr) << seat;
+        // The stock's count stands under the top with what was left.
+        auto* left = dynamic_cast<NumberLabel*>(game->getChildByTag(CHuziCardManager::kTagSurplusNumber));
+        ASSERT_NE(left, nullptr);
+        EXPECT_TRUE(left->isVisible());
+        EXPECT_EQ(left->getDigits(), "20");
+        EXPECT_FLOAT_EQ(left->getPositionY(), visible_area::origin().y + visible_area::size().height - 185);
+        EXPECT_FALSE(visible(game, CHuziCardManager::kTagSurplusPicture));
         EXPECT_FALSE(cards()->getHandCards()->count() > 0 &&
                      static_cast<eng::Node*>(cards()->getHandCards()->objectAtIndex(0))->isVisible());
     }

@@ -13,10 +13,13 @@
 
 #include "core/Charset.h"
 #include "core/NumberLabel.h"
+#include "core/StringUtils.h"
 #include "core/VisibleArea.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/UserDefault.h"
 #include "engine/audio/SoundEngine.h"
+#include "framework/ChatPlane.h"
 #include "framework/PlayerPlane.h"
 #include "game/panels/GameAudio.h"
 #include "game/panels/MySettingUpPlane.h"
@@ -172,6 +175,88 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     game->onDialogDissmiss(0);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kStartGameEx) > starts; }));
     EXPECT_TRUE(game->laidOf(kOwn).empty());
+}
+
+namespace {
+
+// How often an effect whose path holds the name was played since the last clear.
+int played(const std::string& name) {
+    int n = 0;
+    for (const eng::SoundCall& c : eng::SoundEngine::getInstance()->calls())
+        if (c.op == "playEffect" && c.path.find(name) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(GameTableTest, CardsReachingTheTableAreVoicedAndMoved) {
+    enter();
+    eng::SoundEngine::getInstance()->clearCalls();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    EXPECT_EQ(played("Snd_ArrageTable"), 1);
+    _tagHUZI_CARDTURN ti = turned(kPrev, 39, 0x1);
+    ti.unit = unit({9, 19, 29, 39}, kPrev, HUZI_UNIT_TI);
+    // Each move in turn: its card voice (none for a card that makes a group
+    // at once) and how often a card is heard moving.
+    const struct {
+        const char* what;
+        int msgId;
+        std::string payload;
+        const char* voice;
+        const char* silent;
+        int moves;
+    } steps[] = {
+        {"first card", huzimsg::kQiPai, bytesOf(qiPai(kOwn, 47, 0x1)), "cardtype_big8", nullptr, 1},
+        {"own throw", huzimsg::kThrowCard, bytesOf(thrown(kOwn, 47, kNext, 0x1)), "cardtype_big8", nullptr, 1},
+        // The thrown card goes to its row, then the turned card shows.
+        {"turn", huzimsg::kTurnCard, bytesOf(turned(kNext, 22, 0x1)), "cardtype_small3", nullptr, 2},
+        {"turn making a ti", huzimsg::kTurnCard, bytesOf(ti), "cardtype_ti", "cardtype_small10", 2},
+    };
+    for (const auto& step : steps) {
+        eng::SoundEngine::getInstance()->clearCalls();
+        push(step.msgId, step.payload);
+        ASSERT_TRUE(stepUntil([&] { return played(step.voice) > 0; })) << step.what;
+        run(1.5);
+        EXPECT_EQ(played(step.voice), 1) << step.what;
+        if (step.silent) {
+            EXPECT_EQ(played(step.silent), 0) << step.what;
+        }
+        EXPECT_EQ(played("Snd_MoveCard"), step.moves) << step.what;
+    }
+}
+
+TEST_F(GameTableTest, ALikeForTheNextChairShowsAtTheUpperRightSeat) {
+    // The table's texts, for this test only.
+    const std::vector<std::string> paths = eng::FileUtils::getInstance()->getSearchPaths();
+    eng::FileUtils::getInstance()->addSearchPath(HUZI_SOURCE_DIR "/assets/game");
+    const bool texts = StringUtils::loadString(StringUtils::kGameStringsFile);
+    eng::FileUtils::getInstance()->setSearchPaths(paths);
+    ASSERT_TRUE(texts);
+    enter();
+    eng::SoundEngine::getInstance()->clearCalls();
+    tagUpPlayerRes_t like{};
+    like.nFromChair = kOwn;
+    like.nToChair = kNext;
+    like.nUpCount = 4;
+    like.bNewUp = 1;
+    like.nGivenToday = 1;
+    like.nDailyLimit = 10;
+    like.bTask1Finished = 1;
+    game->NTF_PlayerUp(&like);
+    frame();
+    eng::Node* seat = game->getChildByTag(Game::kTagSeatNext);
+    eng::Node* animation = game->getChildByTag(Game::kTagLike + 2);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_TRUE(seat->boundingBox().containsPoint(animation->getPosition()));
+    auto* bubble = dynamic_cast<ChatTip*>(game->getChildByTag(Game::kTagChatTipNext));
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->getLabel()->getString(), "大家好，我来啦！");
+    EXPECT_EQ(played("Snd_dianzan"), 1);
+    EXPECT_EQ(played("Snd_finishtask"), 1);  // the quick task the like finished
+    testsupport::saveGalleryShot("game_table_like");
 }
 
 TEST_F(GameTableTest, MovesArrivingDuringTheFirstCardDelayAreHandledInOrder) {
@@ -389,6 +474,7 @@ TEST_F(GameTableTest, ReconnectMidGameRebuildsFromTheReEnterRecord) {
     server.setEnterAnswer(gamemsg::kEnterGameDXXW,
                           FakeGameServer::withSoloTable(bytesOf(info), GameSession::kTable, players));
     const int enters = server.countOf(gamemsg::kEnterGame);
+    app()->GetHuziGameInfo()->GetEnterInfo()->nWelfareID = 3;
     ASSERT_TRUE(server.breakStream());
     ASSERT_TRUE(stepUntil([&] { return server.countOf(gamemsg::kEnterGame) > enters; }));
     ASSERT_TRUE(waitSent(huzimsg::kReplayTable));
@@ -400,6 +486,8 @@ TEST_F(GameTableTest, ReconnectMidGameRebuildsFromTheReEnterRecord) {
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->isVisible());
     ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(Game::kTagThrowHint) != nullptr; }));
+    // The welfare of the table is asked again for the game taken up.
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kGetWelfareConfig) >= 1; }));
     // A result that was pending before the break is not shown.
     run(3.0);
     EXPECT_EQ(game->getChildByTag(Game::kTagResultDialog), nullptr);
