@@ -2818,6 +2818,14 @@ void THuziGame<Scene, V>::JudgeWelfare(int nSafeDeposit) {
 }
 
 template <class Scene, class V>
+eng::Point THuziGame<Scene, V>::GetUserSliverPos() {
+    auto* seat = dynamic_cast<Seat*>(getChildByTag(V::kSeatTags[0]));
+    if (!seat) return eng::Point(0, 0);
+    // The panel gives the figure in its own space.
+    return this->convertToNodeSpace(seat->convertToWorldSpace(seat->GetUserSliverPos()));
+}
+
+template <class Scene, class V>
 void THuziGame<Scene, V>::OnAfterApplyWel(int bSuccess, int a, int b, void* pData, int nLen) {
     SkGame::OnAfterApplyWel(bSuccess, a, b, pData, nLen);
     removeChildByTag(kTagWelfare);

@@ -442,6 +442,9 @@ public:
     void NTF_ScoreCollect(tagScoreCollect_t* pScore) override;
     void LookSafeDeposit();
     void JudgeWelfare(int nSafeDeposit) override;
+    // The own seat's silver figure in the table's space, where the welfare
+    // dialog's token lands; (0, 0) without the seat panel.
+    eng::Point GetUserSliverPos() override;
     void OnAfterApplyWel(int bSuccess, int a, int b, void* pData, int nLen) override;
 
     // ---- state the tests read ----

@@ -22,6 +22,7 @@
 #include "framework/ChatPlane.h"
 #include "framework/PlayerPlane.h"
 #include "game/panels/GameAudio.h"
+#include "game/panels/MyPlayerPlane.h"
 #include "game/panels/MySettingUpPlane.h"
 #include "game/panels/ResultPlane.h"
 #include "game/scenes/tests/GameTableFixture.h"
@@ -638,6 +639,13 @@ TEST_F(GameTableTest, WelfareIsOfferedBelowTheLimitInItsWindow) {
         EXPECT_EQ(game->getChildByTag(Game::kTagWelfare), nullptr);  // not at night
     } else {
         ASSERT_NE(game->getChildByTag(Game::kTagWelfare), nullptr);
+        // The token lands on the own seat's silver figure.
+        eng::Node* own = game->getChildByTag(HuziPlainOnline::kSeatTags[0]);
+        ASSERT_NE(own, nullptr);
+        eng::Node* silver = own->getChildByTag(CMyPlayerPlane::kTagAmount);
+        ASSERT_NE(silver, nullptr);
+        EXPECT_EQ(game->GetUserSliverPos(), own->convertToWorldSpace(silver->getPosition()));
+        EXPECT_TRUE(own->boundingBox().containsPoint(game->GetUserSliverPos()));
         game->OnApplyWelfare();
         ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kApplyWelfare) >= 1; }));
     }
