@@ -309,7 +309,7 @@ void drawText(Painter& g, const Piece& p, bool digit) {
 // may be taller: the picture gives a screen its size, the text stays small.
 void drawNote(Painter& g, const Piece& p) {
     const Rgb c = baseColour(p, {255, 240, 200});
-    const float lineH = std::min(static_cast<float>(g.h()), 30.0f);
+    const float lineH = std::min(static_cast<float>(g.h()), 24.0f);
     g.text(p.caption, g.w() / 2.0f, g.h() / 2.0f, g.w() * 0.98f, lineH * 0.92f, rgba(c), kOutline, lineH * 1.2f);
 }
 
