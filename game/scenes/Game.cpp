@@ -2231,6 +2231,7 @@ void THuziGame<Scene, V>::resultCallback(float) {
     }
     scheduleOnce(schedule_selector(THuziGame::autoCloseResultCallback), 15.0f);
     OPE_ShowOff(*last);
+    if (V::kTopBarFollowsGame && topBaseShown) OPE_ShowTopBase(false);
     HideHuintNum(false);
     // The stock and the hands as the game ended.
     Cards* cards = huziCards();
@@ -2705,6 +2706,17 @@ void THuziGame<Scene, V>::FinishTask(int nIndex) {
     label->setVisible(true);
     unschedule(schedule_selector(THuziGame::autoHideTask));
     scheduleOnce(schedule_selector(THuziGame::autoHideTask), 3.0f);
+    // A light sweeps over the text from its left edge to its right.
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("activity.plist");
+    removeChildByTag(kTagGainSweep);
+    if (eng::Sprite* sweep = eng::Sprite::createWithSpriteFrameName("game_flush.png")) {
+        const float half = widthOf(label) / 2;
+        sweep->setPosition(label->getPositionX() - half, label->getPositionY());
+        sweep->runAction(eng::Sequence::createWithTwoActions(
+            eng::MoveTo::create(2.0f, eng::Point(label->getPositionX() + half, label->getPositionY())),
+            eng::Hide::create()));
+        addChild(sweep, 1001, kTagGainSweep);
+    }
     CreateStarts(kQuickTaskStars[nIndex]);
 }
 

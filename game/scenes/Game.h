@@ -195,6 +195,7 @@ public:
         kTagChatTipNext = 10093,
         kTagUpTableTip = 10096,
         kTagGainLabel = 10097,
+        kTagGainSweep = 10158,  // the light over the gain label
         kTagThrowHint = 10099,
         kTagWaitTip = 10100,
         kTagRestartAnimation = 10101,

@@ -506,7 +506,15 @@ TEST_F(GameTableTest, StarsFallInTheBoxAndAreCollected) {
     game->NTF_FinishTask(&task);
     EXPECT_EQ(game->starCount(), 5u);
     EXPECT_TRUE(visible(game, Game::kTagGainLabel));
-    run(6.0);
+    // A light sweeps over the gain text from its left edge to its right.
+    eng::Node* label = game->getChildByTag(Game::kTagGainLabel);
+    eng::Node* sweep = game->getChildByTag(Game::kTagGainSweep);
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_FLOAT_EQ(sweep->getPositionX(), label->boundingBox().getMinX());
+    run(2.2);
+    EXPECT_FLOAT_EQ(sweep->getPositionX(), label->boundingBox().getMaxX());
+    EXPECT_FALSE(sweep->isVisible());
+    run(4.0);
     EXPECT_FALSE(visible(game, Game::kTagGainLabel));
     // The stars lie inside the box, fallen below where they started.
     const float floor = (eng::Director::getInstance()->getVisibleOrigin().y + 15) / Game::kPointsPerMetre;
