@@ -300,6 +300,9 @@ void RoomScene::onSuccess(const char* price, bool) {
     m_nMoveAmount = 0;
     calcSafeDeposit(price ? std::atoi(price) : 0, m_nMoveAmount);
     TaskDepositMove::markUnderWay();
+    // Every purchase gets its full ten ticks, also after an earlier move
+    // that ended early on its success.
+    m_nMoveTicks = 0;
     m_nMoveSequence = 0;
     schedule(schedule_selector(RoomScene::moveSafeDeposit), kMoveTickSeconds);
     SaveTaskData();

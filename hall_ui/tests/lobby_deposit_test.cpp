@@ -395,14 +395,23 @@ TEST_F(PayTaskMoveTest, ATakeThatSucceedsEndsTheLoopAtTheNextTick) {
     tick();
     EXPECT_FALSE(flag("tagsTaskMoveDeposit"));
     EXPECT_FALSE(flag("tagsTaskMoveDepositSuccess"));
-    EXPECT_EQ(lobby->getMoveTicks(), 2) << "the count goes on after a success";
+    EXPECT_EQ(lobby->getMoveTicks(), 2);
     tick();
     EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1);
 
-    // A price outside the table takes nothing; the loop still ends.
+    // A price outside the table takes nothing; the loop still ends, and
+    // only at its own tenth tick (the count starts again with the purchase).
     lobby->onSuccess("8", false);
     EXPECT_EQ(lobby->getMoveAmount(), 0);
-    for (int i = 2; i < RoomScene::kMoveTickLimit; ++i) tick();
+    // Ticks are counted as they happen (a step may hold two).
+    int ticks = 0;
+    for (int last = lobby->getMoveTicks(), i = 0; i < 200 && flag("tagsTaskMoveDeposit"); ++i) {
+        advance(0.1);
+        frame();
+        if (lobby->getMoveTicks() != last) ++ticks;
+        last = lobby->getMoveTicks();
+    }
+    EXPECT_EQ(ticks, RoomScene::kMoveTickLimit);
     EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1);
     EXPECT_FALSE(flag("tagsTaskMoveDeposit"));
 }
