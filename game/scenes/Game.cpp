@@ -986,6 +986,9 @@ void THuziGame<Scene, V>::NTF_GameStart(_tagGAME_START_INFO* pStart) {
 template <class Scene, class V>
 void THuziGame<Scene, V>::beginDeal(float dt) {
     cardManager->beginDeal(dt);
+    // The deal shows every seat's hu points: at their seats, not where
+    // they were made.
+    for (int seat = 0; seat < kChairs; ++seat) placeHuPoint(seat);
     isDealing = true;
     eng::NotificationCenter::getInstance()->addObserver(
         this,
@@ -1116,16 +1119,21 @@ void THuziGame<Scene, V>::FreshPlayerHuPointNum(int nChairNO, int nPoints) {
         dynamic_cast<NumberLabel*>(getChildByTag(CHuziCardManager::kTagHuPointNumber + V::kHuDigitOffsets[seat]));
     if (digits) {
         digits->setString(std::to_string(nPoints).c_str());
-        // The card views place the row across; its height is the seat's.
-        digits->setPositionY(huPointY(seat));
         digits->setVisible(true);
     }
-    if (eng::Node* text = getChildByTag(CHuziCardManager::kTagHuPointText + seat)) {
-        if (digits)
-            text->setPosition(digits->getPositionX() - widthOf(text) / 2 - 6,
-                              digits->getPositionY() + heightOf(digits) / 2);
-        text->setVisible(true);
-    }
+    placeHuPoint(seat);
+    if (eng::Node* text = getChildByTag(CHuziCardManager::kTagHuPointText + seat)) text->setVisible(true);
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::placeHuPoint(int nDrawIndex) {
+    eng::Node* digits = getChildByTag(CHuziCardManager::kTagHuPointNumber + V::kHuDigitOffsets[nDrawIndex]);
+    if (!digits) return;
+    // The card views place the row across; its height is the seat's.
+    digits->setPositionY(huPointY(nDrawIndex));
+    if (eng::Node* text = getChildByTag(CHuziCardManager::kTagHuPointText + nDrawIndex))
+        text->setPosition(digits->getPositionX() - widthOf(text) / 2 - 6,
+                          digits->getPositionY() + heightOf(digits) / 2);
 }
 
 template <class Scene, class V>

@@ -358,6 +358,8 @@ public:
     void ShowThrowAni(float dt);
     void HideThrowAni();
     void FreshPlayerHuPointNum(int nChairNO, int nPoints);
+    // A seat's hu-point digits at its height, its title beside them.
+    void placeHuPoint(int nDrawIndex);
     void FreshPlayerHuintNum(const std::vector<int>& faces);
     void HideHuintNum(bool flag);
     using SkGame::playCardTypeEffect;

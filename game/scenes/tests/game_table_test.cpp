@@ -773,3 +773,20 @@ TEST_F(GameTableTest, LeavingTheTableSavesAndReleasesTheGameAudio) {
     game->release();
     game = nullptr;
 }
+
+TEST_F(GameTableTest, TheDealShowsEachSeatsHuPointsAtItsSeat) {
+    enter();
+    startGame(kHand);
+    eng::Node* own = game->getChildByTag(CHuziCardManager::kTagHuPointNumber);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return own->isVisible(); }));
+    // Not at the bottom edge where they were made: beside the seats.
+    for (int seat = 0; seat < 3; ++seat) {
+        eng::Node* digits = game->getChildByTag(CHuziCardManager::kTagHuPointNumber + seat);
+        eng::Node* text = game->getChildByTag(CHuziCardManager::kTagHuPointText + seat);
+        ASSERT_TRUE(digits && text) << seat;
+        EXPECT_TRUE(digits->isVisible()) << seat;
+        EXPECT_GT(digits->getPositionY(), 200) << seat;
+        EXPECT_NEAR(text->getPositionY(), digits->getPositionY() + digits->getContentSize().height / 2, 0.5f) << seat;
+    }
+}
