@@ -258,8 +258,11 @@ void drawPanel(Painter& g, const Piece& p, bool dialog, bool titleBand = false) 
         g.roundGradient(in + 2, in + 2, g.w() - 2 * in - 4, band, r / 2, {200, 140, 60}, {160, 100, 40});
         g.text(cap, g.w() / 2.0f, in + 2 + band / 2, g.w() * 0.7f, band * 0.7f, kWhite, kOutline, 36);
     } else if (!cap.empty()) {
+        // Brown on a light panel, cream on a dark one.
+        const bool dark = fill.r * 299 + fill.g * 587 + fill.b * 114 < 110 * 1000;
         const float th = std::min(40.0f, g.h() / 4.0f);
-        g.text(cap, g.w() / 2.0f, in + th / 2 + 4, g.w() * 0.8f, th, Color4B(110, 70, 30, 255), kNone, 32);
+        g.text(cap, g.w() / 2.0f, in + th / 2 + 4, g.w() * 0.8f, th,
+               dark ? Color4B(240, 225, 195, 255) : Color4B(110, 70, 30, 255), kNone, 32);
     }
 }
 
