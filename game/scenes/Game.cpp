@@ -253,6 +253,7 @@ bool THuziGame<Scene, V>::init() {
         tip->setColor(eng::Color3B(245, 220, 140));
         tip->setPosition(centre.x, centre.y + 40);
         addChild(tip, 0, kTagUpTableTip);
+        OPE_ShowUpTableTip(true);
     }
     cardManager->init();
     createButton();
@@ -558,6 +559,20 @@ void THuziGame<Scene, V>::update(float dt) {
     }
 }
 
+template <class Scene, class V>
+void THuziGame<Scene, V>::pause() {
+    SkGame::pause();
+    if (AudioEngine* audio = getAudioEngine()) audio->pauseBackgroundMusic();
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::resume() {
+    SkGame::resume();
+    eng::Node* result = getChildByTag(kTagResultDialog);
+    if (result && result->isVisible()) return;
+    if (AudioEngine* audio = getAudioEngine()) audio->resumeBackgroundMusic();
+}
+
 // ---- chairs ----
 
 template <class Scene, class V>
@@ -725,6 +740,7 @@ void THuziGame<Scene, V>::NTF_StartGame(_tagSTART_GAME* pStart) {
     if (chair < 0 || chair >= kChairs) return;
     const int own = ownChair();
     if (chair == own) {
+        App::sharedGpGameWinApp()->ClearPending();
         showNode(kTagReadyOwn, true);
         if (eng::MenuItem* start = getMenuItem(kTagStartMenu, kTagStartItem)) start->setVisible(false);
         cancleKickoff();
@@ -2334,12 +2350,7 @@ void THuziGame<Scene, V>::restartGame() {
     OPE_ShowWait(false);
     for (int tag : {kTagAutoPlayAni, kTagAutoPlayTip}) removeChildByTag(tag);
     cardManager->reset();
-    if (auto* tip = dynamic_cast<eng::Label*>(getChildByTag(kTagUpTableTip))) {
-        char key[40];
-        std::snprintf(key, sizeof key, "G_UPPLAYER_TABLETIP_%d", std::rand() % 21);
-        tip->setString(StringUtils::getStringById(key));
-        tip->setVisible(true);
-    }
+    OPE_ShowUpTableTip(true);
     HideHuintNum(false);
     App* app = App::sharedGpGameWinApp();
     auto* table = getGameInfo()->GetGameTableInfo();
@@ -2356,6 +2367,20 @@ void THuziGame<Scene, V>::restartGame() {
         schedule(schedule_selector(THuziGame::waitTooLong), 3.0f);
     }
     LookSafeDeposit();
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ShowUpTableTip(bool show) {
+    auto* tip = dynamic_cast<eng::Label*>(getChildByTag(kTagUpTableTip));
+    if (!tip) return;
+    if (show) {
+        // A new one of the table's tips each time.
+        CRandom::SeedWithTime();
+        char key[40];
+        std::snprintf(key, sizeof key, "G_UPPLAYER_TABLETIP_%d", static_cast<int>(CRandom::Next() % 21));
+        tip->setString(StringUtils::getStringById(key));
+    }
+    tip->setVisible(show);
 }
 
 template <class Scene, class V>

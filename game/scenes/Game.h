@@ -230,6 +230,10 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
+    // In the background the music rests; back, it plays on unless the
+    // result of a game is showing.
+    void pause() override;
+    void resume() override;
 
     CSkTable* getTable() override;
     Info* getGameInfo();
@@ -275,6 +279,7 @@ public:
     void OPE_UserPosition(_tagUser_Position* pPosition) override;
     void RSP_AskNewTable();
     void restartGame() override;
+    void OPE_ShowUpTableTip(bool show);
     void onDialogDissmiss(int nChoice) override;
     void GUI_MoveClock(int nChairNO, int nSeconds) override;
     void handleClockStop() override;

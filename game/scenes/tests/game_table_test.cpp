@@ -188,7 +188,27 @@ int played(const std::string& name) {
     return n;
 }
 
+// The table's texts (the fixture runs without them), for one test.
+bool loadTableTexts() {
+    const std::vector<std::string> paths = eng::FileUtils::getInstance()->getSearchPaths();
+    eng::FileUtils::getInstance()->addSearchPath(HUZI_SOURCE_DIR "/assets/game");
+    const bool texts = StringUtils::loadString(StringUtils::kGameStringsFile);
+    eng::FileUtils::getInstance()->setSearchPaths(paths);
+    return texts;
+}
+
 }  // namespace
+
+TEST_F(GameTableTest, TheTableTipShowsUntilAGameStarts) {
+    ASSERT_TRUE(loadTableTexts());
+    enter();
+    auto* tip = dynamic_cast<eng::Label*>(game->getChildByTag(Game::kTagUpTableTip));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_NE(tip->getString(), "");
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !tip->isVisible(); }));
+}
 
 TEST_F(GameTableTest, CardsReachingTheTableAreVoicedAndMoved) {
     enter();
@@ -227,13 +247,22 @@ TEST_F(GameTableTest, CardsReachingTheTableAreVoicedAndMoved) {
     }
 }
 
+TEST_F(GameTableTest, MusicRestsInTheBackgroundAndStaysOffOverAResult) {
+    enter();
+    eng::SoundEngine* sound = eng::SoundEngine::getInstance();
+    sound->clearCalls();
+    game->pause();
+    EXPECT_EQ(sound->callCount("pauseBackgroundMusic"), 1u);
+    game->resume();
+    EXPECT_EQ(sound->callCount("resumeBackgroundMusic"), 1u);
+    // Back over the result of a game, the music stays off.
+    game->addChild(eng::Node::create(), 100, Game::kTagResultDialog);
+    game->resume();
+    EXPECT_EQ(sound->callCount("resumeBackgroundMusic"), 1u);
+}
+
 TEST_F(GameTableTest, ALikeForTheNextChairShowsAtTheUpperRightSeat) {
-    // The table's texts, for this test only.
-    const std::vector<std::string> paths = eng::FileUtils::getInstance()->getSearchPaths();
-    eng::FileUtils::getInstance()->addSearchPath(HUZI_SOURCE_DIR "/assets/game");
-    const bool texts = StringUtils::loadString(StringUtils::kGameStringsFile);
-    eng::FileUtils::getInstance()->setSearchPaths(paths);
-    ASSERT_TRUE(texts);
+    ASSERT_TRUE(loadTableTexts());
     enter();
     eng::SoundEngine::getInstance()->clearCalls();
     tagUpPlayerRes_t like{};
