@@ -384,7 +384,7 @@ void THuziGame<Scene, V>::CreateSkillMenu() {
         skills->setPosition(0, 0);
         addChild(skills, 3, kTagSkillMenu);
         if (auto* quit = button("game_quit.png", "game_quitlight.png", "game_quitdark.png", this,
-                                menu_selector(BaseGame::menuQuitCallback), BaseGame::kTagQuitItem)) {
+                                menu_selector(THuziGame::menuQuitCallback), BaseGame::kTagQuitItem)) {
             eng::Node* bar = getChildByTag(kTagTopBase);
             const float barLeft = bar ? bar->getPositionX() - widthOf(bar) / 2 : centre.x - 300;
             quit->setPosition(barLeft - 16 - widthOf(quit) / 2, visibleTop() - 12 - heightOf(quit) / 2);
@@ -1949,6 +1949,14 @@ void THuziGame<Scene, V>::menuSettingCallback(eng::Ref*) {
         addChild(plane, 100, kTagSetting);
     }
     playPress();
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::menuQuitCallback(eng::Ref* sender) {
+    HallInterface::logEvent("Game_Player_Quit", nullptr);
+    if (infoPlane) infoPlane->setVisible(false);
+    removeAutoPlay();
+    Base::menuQuitCallback(sender);
 }
 
 template <class Scene, class V>

@@ -149,7 +149,6 @@ public:
     using Base::kTagTopBar;
     using Base::m_bTaskInfoKept;
     using Base::m_TaskInfo;
-    using Base::menuQuitCallback;
     using Base::onMoveSaveDeposit;
     using Base::onStartupSkyPay;
     using Base::OPE_ClearTable;
@@ -393,6 +392,9 @@ public:
     void menuTrusteeshipCallback(eng::Ref* sender) override;
     // The Huzi settings dialog, with its row titles and box labels.
     void menuSettingCallback(eng::Ref* sender) override;
+    // Leaving the table (quit item, back key, kick-off): the information
+    // card and automatic play go first.
+    void menuQuitCallback(eng::Ref* sender) override;
     void removeAutoPlay() override;
     void REQ_ThrowOneCard(int nCardID);
     void REQ_TurnOneCard();

@@ -247,6 +247,14 @@ TEST_F(GameTableTest, CardsReachingTheTableAreVoicedAndMoved) {
     }
 }
 
+TEST_F(GameTableTest, QuittingEndsAutomaticPlayThenAsksToLeave) {
+    enter();
+    game->addChild(eng::Node::create(), 6, Game::kTagAutoPlayAni);
+    game->menuQuitCallback(nullptr);
+    EXPECT_EQ(game->getChildByTag(Game::kTagAutoPlayAni), nullptr);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kLeaveGameEx) == 1; }));
+}
+
 TEST_F(GameTableTest, MusicRestsInTheBackgroundAndStaysOffOverAResult) {
     enter();
     eng::SoundEngine* sound = eng::SoundEngine::getInstance();
