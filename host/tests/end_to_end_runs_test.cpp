@@ -105,7 +105,7 @@ bool startScript(testsupport::ChildProcess& program, const testsupport::FileEnv&
                                   "--fps",
                                   "600",
                                   "--frames",
-                                  "30000",
+                                  "60000",
                                   "--log",
                                   "info",
                                   "--headless",
