@@ -57,7 +57,7 @@ endfunction()
 # program NAME_tests links its folder's library NAME: the library alone below
 # the application, the application group for a member of it; DEPS adds more.
 function(huzi_tests name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SERIAL" "DEPS" ${ARGN})
   if(NOT HUZI_BUILD_TESTS)
     return()
   endif()
@@ -79,6 +79,15 @@ function(huzi_tests name)
   if(TARGET art)
     add_dependencies(${name} art)
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+  if(A_SERIAL)
+    # Tests matching SERIAL (a gtest filter) run alone: whole-program runs
+    # whose timing a busy machine would disturb.
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${A_SERIAL}" PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${A_SERIAL}" PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()
