@@ -187,6 +187,14 @@ bool readSteps(const Json::Value& room, bool fourSeats, std::vector<Step>& out, 
                 result.gameWin.nOdds = v.get("odds", 1).asInt();
                 result.nWinner = winner;
                 result.huDetails.nTotalPoints = v["points"].asInt();
+                // Every card as the game ended: the hands dealt round the
+                // table, the rest left in the stock.
+                const int inHands = fourSeats ? 56 : 60;
+                for (int i = 0; i < 80; ++i) {
+                    result.cards[i].nCardID = i;
+                    result.cards[i].nPlace = i < inHands ? 1 : 0;
+                    result.cards[i].nChairNO = i % chairs;
+                }
                 for (int chair = 0; chair < chairs; ++chair) {
                     result.gameWin.nOldDeposits[chair] = silver.count(chair) ? silver.at(chair) : 0;
                     result.gameWin.nDepositDiffs[chair] = chair == winner ? amount * (chairs - 1) : -amount;
