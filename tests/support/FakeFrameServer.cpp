@@ -194,8 +194,19 @@ std::shared_ptr<FakeFrameServer::Peer> FakeFrameServer::lastPeer() const {
 }
 
 bool FakeFrameServer::push(int code, const std::string& body) {
-    auto p = lastPeer();
+    std::shared_ptr<Peer> p;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        p = chosen_.lock();
+    }
+    if (!p || !p->open_) p = lastPeer();
     return p && p->push(code, body);
+}
+
+void FakeFrameServer::choosePeer(const Peer& peer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::shared_ptr<Peer>& p : peers_)
+        if (p.get() == &peer) chosen_ = p;
 }
 
 void FakeFrameServer::closeConnections() {

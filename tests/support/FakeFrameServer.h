@@ -94,8 +94,12 @@ public:
     bool waitForConnections(int n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The most recent connection (null before the first).
     std::shared_ptr<Peer> lastPeer() const;
-    // Sends an unsolicited message on the most recent connection.
+    // Sends an unsolicited message on the chosen connection while it is
+    // open (see choosePeer), else on the most recent one.
     bool push(int code, const std::string& body = {});
+    // The connection pushes go to from now on, as a server sends to the
+    // client it serves rather than to whoever connected last.
+    void choosePeer(const Peer& peer);
     void closeConnections();
 
     // Handlers for common answers.
@@ -133,6 +137,7 @@ private:
     std::deque<Handler> script_;
     std::vector<WireMessage> requests_;
     std::vector<std::shared_ptr<Peer>> peers_;
+    std::weak_ptr<Peer> chosen_;
     int connections_ = 0;
     int decodeErrors_ = 0;
     int refusingWanted_ = -1;  // pending change for the server thread

@@ -214,6 +214,8 @@ void FakeGameServer::answer(Peer& peer, const WireMessage& request) {
     std::unique_lock<std::mutex> lock(stateMutex_);
     received_.push_back(request);
     const int id = request.request;
+    // The table that entered gets the game's pushes.
+    if (id == gamemsg::kEnterGame) choosePeer(peer);
     WireMessage to = request;
     if (wrongSequence_[id] > 0) {
         --wrongSequence_[id];
