@@ -843,16 +843,7 @@ void THuziGame<Scene, V>::createMenu() {
     bar->setAnchorPoint(eng::Point(0.5f, 0));
     bar->setPosition(visible_area::center().x, visibleTop() - heightOf(bar));
     addChild(bar, 5, kTagTopBase);
-    if (eng::Label* time = eng::Label::create("", "Arial", 32)) {
-        time->setColor(eng::Color3B(240, 175, 110));
-        time->setPosition(widthOf(bar) * 0.13f, heightOf(bar) / 2);
-        bar->addChild(time, 1, kTagTopClock);
-        updateTime(0);
-        schedule(schedule_selector(THuziGame::updateTime), 60.0f);
-    }
-    eng::Menu* menu = eng::Menu::create();
-    menu->setPosition(0, 0);
-    bar->addChild(menu, 2, BaseGame::kTagTopMenu);
+    eng::Menu* menu = fillTopBar(bar, widthOf(bar) * 0.13f);
     const struct {
         const char* base;
         int tag;
@@ -888,6 +879,21 @@ void THuziGame<Scene, V>::createMenu() {
             menu->addChild(item, 0, sw.tag);
         }
     }
+}
+
+template <class Scene, class V>
+eng::Menu* THuziGame<Scene, V>::fillTopBar(eng::Node* bar, float clockX) {
+    if (eng::Label* time = eng::Label::create("", "Arial", 32)) {
+        time->setColor(eng::Color3B(240, 175, 110));
+        time->setPosition(clockX, heightOf(bar) / 2);
+        bar->addChild(time, 1, kTagTopClock);
+        updateTime(0);
+        schedule(schedule_selector(THuziGame::updateTime), 60.0f);
+    }
+    eng::Menu* menu = eng::Menu::create();
+    menu->setPosition(0, 0);
+    bar->addChild(menu, 2, BaseGame::kTagTopMenu);
+    return menu;
 }
 
 template <class Scene, class V>

@@ -320,6 +320,9 @@ public:
     void createBase() override;
     void createMenu() override;
     void updateTime(float dt);
+    // The bar's clock label (refreshed every 60 s) at clockX and its empty
+    // menu (tag 13), which it returns.
+    eng::Menu* fillTopBar(eng::Node* bar, float clockX);
     // Slides the top bar into view, or up to a strip; while a game runs it
     // goes up again by itself after 8 s in view.
     virtual void OPE_ShowTopBase(bool show);

@@ -55,18 +55,9 @@ void zeltGame::createMenu() {
     // It starts out at the right, a strip of it in view beside its switch.
     bar->setPosition(topBarX(true, bar), visibleTop() - heightOf(bar) / 2 - 10);
     addChild(bar, 5, kTagZeltTopBar);
-    if (eng::Label* time = eng::Label::create("", "Arial", 32)) {
-        time->setColor(eng::Color3B(240, 175, 110));
-        // Past the strip that stays in view while the bar is out, so the
-        // time is either whole or gone.
-        time->setPosition(widthOf(bar) * 0.36f, heightOf(bar) / 2);
-        bar->addChild(time, 1, kTagTopClock);
-        updateTime(0);
-        schedule(schedule_selector(THuziGame::updateTime), 60.0f);
-    }
-    eng::Menu* menu = eng::Menu::create();
-    menu->setPosition(0, 0);
-    bar->addChild(menu, 2, kTagTopMenu);
+    // The time lies past the strip that stays in view while the bar is out,
+    // so it is either whole or gone.
+    eng::Menu* menu = fillTopBar(bar, widthOf(bar) * 0.36f);
     const struct {
         const char* base;
         const char* lit;
