@@ -1,5 +1,7 @@
 #include "core/DepositPackages.h"
 
+#include <iterator>
+
 namespace depositpackages {
 
 namespace {
@@ -18,6 +20,12 @@ int silverForPrice(int price) {
     for (const Package& p : kPackages)
         if (p.price == price) return p.silver;
     return 0;
+}
+
+int priceCovering(int silver) {
+    for (const Package& p : kPackages)
+        if (p.silver >= silver) return p.price;
+    return std::end(kPackages)[-1].price;
 }
 
 }  // namespace depositpackages

@@ -8,6 +8,7 @@
 #include "core/AudioEngine.h"
 #include "core/BgLayer.h"
 #include "core/Charset.h"
+#include "core/DepositPackages.h"
 #include "core/GameConfig.h"
 #include "core/GameData.h"
 #include "core/HallInterface.h"
@@ -750,8 +751,11 @@ void BaseGame::OnAfterApplyWel(int bSuccess, int, int, void* pData, int nLen) {
 void BaseGame::onSkyPayNegativeClick() {
     CGameWinApp* app = GetGameWinApp();
     _tagGAMEPLAYER* me = app ? app->GetGamePlayerByUserID(app->GetUserID()) : nullptr;
-    if (me && GameData::sharedGameData()->getRoomMinDeposit() - me->nDeposit > kQuickPayLimit) {
-        HallInterface::startChargeScene();
+    const int needed = me ? GameData::sharedGameData()->getRoomMinDeposit() - me->nDeposit : 0;
+    if (needed > kQuickPayLimit) {
+        // More than the quick-pay board sells: the pay centre opens at the
+        // package that covers the shortfall.
+        startSkyPay(depositpackages::priceCovering(needed));
         return;
     }
     onStartupSkyPay();

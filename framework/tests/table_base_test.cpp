@@ -9,6 +9,7 @@
 
 #include "core/AudioEngine.h"
 #include "core/Charset.h"
+#include "core/DepositPackages.h"
 #include "core/GameData.h"
 #include "core/TextFormat.h"
 #include "core/UnexpectionLayer.h"
@@ -18,6 +19,7 @@
 #include "framework/SettingUpPlane.h"
 #include "framework/SkyPayPlane.h"
 #include "framework/tests/TableSceneTest.h"
+#include "hall/HallCore.h"
 #include "hall_ui/MoneyBoxPlane.h"
 
 using namespace fwtest;
@@ -250,6 +252,33 @@ TEST_F(TableBaseTest, AQuickPurchaseWithoutAPayChannelSaysSo) {
     EXPECT_EQ(dialogText(), text("G_PAY_NO_CHANNEL"));
     EXPECT_FALSE(text("G_PAY_NO_CHANNEL").empty());
     EXPECT_FALSE(scene->getChildByTag(BaseGame::kTagTradeWaiting)->isVisible());
+}
+
+TEST_F(TableBaseTest, AShortfallAboveTheQuickPayBoardGoesToThePayCentreAtACoveringPackage) {
+    const struct {
+        int silver;
+        int price;
+    } packages[] = {{1, 2}, {12000, 2}, {12001, 6}, {150001, 20}, {11700000, 1000}, {99999999, 1000}};
+    for (const auto& p : packages) EXPECT_EQ(depositpackages::priceCovering(p.silver), p.price) << p.silver;
+
+    enter();
+    _tagGAMEPLAYER* me = app.GetGamePlayerByUserID(app.GetUserID());
+    ASSERT_NE(me, nullptr);
+    auto boards = [&] {
+        int n = 0;
+        for (eng::Node* child : scene->getChildren())
+            if (dynamic_cast<SkyPayPlane*>(child)) ++n;
+        return n;
+    };
+    // Up to the limit the quick-pay board offers its small packages.
+    HallCore::sharedHallCore()->getCurrentRoom()->setMinDeposit(me->nDeposit + BaseGame::kQuickPayLimit);
+    scene->onSkyPayNegativeClick();
+    EXPECT_EQ(boards(), 1);
+    // Above it the pay centre is asked (here it has no channel and says so).
+    HallCore::sharedHallCore()->getCurrentRoom()->setMinDeposit(me->nDeposit + BaseGame::kQuickPayLimit + 1);
+    scene->onSkyPayNegativeClick();
+    EXPECT_EQ(boards(), 1);
+    EXPECT_EQ(dialogText(), text("G_PAY_NO_CHANNEL"));
 }
 
 TEST_F(TableBaseTest, TheScreenshotUtilityWritesAPictureOfTheRunningScene) {

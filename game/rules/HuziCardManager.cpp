@@ -252,7 +252,6 @@ bool CHuziCardManager::dealCards(float) {
         callback1(deck, nullptr);
     }
     OPE_SubSurplusCount();
-    OPE_ShowSubSurplusNumLabel();
     m_nCurrentSeat = (m_nCurrentSeat + 1) % m_nSeats;
     ++m_nDealt;
     return m_nDealt >= last;
@@ -270,7 +269,11 @@ void CHuziCardManager::dealDone(int*, int) {
 
 // ---- remaining deck ----
 
-void CHuziCardManager::OPE_SubSurplusCount() { m_nSurplus = std::max(0, m_nSurplus - 1); }
+void CHuziCardManager::OPE_SubSurplusCount() {
+    // The pile shows every card taken from it, in the deal and in play.
+    m_nSurplus = std::max(0, m_nSurplus - 1);
+    OPE_ShowSubSurplusNumLabel();
+}
 
 void CHuziCardManager::OPE_ShowSubSurplusNumLabel() {
     if (!m_pScene) return;
@@ -739,7 +742,12 @@ void CHuziCardManager::opeGameDXXW(int, std::vector<_tagCARDS_UNIT>* pUnits) {
     std::vector<int> handCounts(static_cast<std::size_t>(m_nSeats), 0);
     std::vector<std::map<int, _tagCARDS_UNIT>> groups(static_cast<std::size_t>(m_nSeats));
     int deck = 0;
-    int bad = 0;
+    // A record that does not fit the table is left out and logged; the
+    // others are rebuilt.
+    auto skip = [](int i, const _tagHUZI_CARD_INFO& rec) {
+        eng::log("re-enter record: card record %d left out (card %d, place %d, chair %d, group %d)", i, rec.nCardID,
+                 rec.nPlace, rec.nChairNO, rec.nUnitIndex);
+    };
     // The last thrown or caught card of the record is the one on the table.
     int shownPlace = 0, shownChair = -1, shownCard = -1;
     for (int i = 0; i < kDeckSize; ++i) {
@@ -753,7 +761,7 @@ void CHuziCardManager::opeGameDXXW(int, std::vector<_tagCARDS_UNIT>* pUnits) {
         const bool chairOk = rec.nChairNO >= 0 && rec.nChairNO < m_nSeats;
         const bool idOk = rec.nCardID < kDeckSize;
         if (!chairOk || !idOk) {
-            ++bad;
+            skip(i, rec);
             continue;
         }
         const auto chair = static_cast<std::size_t>(rec.nChairNO);
@@ -765,19 +773,20 @@ void CHuziCardManager::opeGameDXXW(int, std::vector<_tagCARDS_UNIT>* pUnits) {
             shownCard = rec.nCardID;
             break;
         case 1:
-            if (rec.nChairNO == own) {
-                if (ownHand.size() < HUZI_HAND_SLOTS) ownHand.push_back(rec.nCardID);
-                else ++bad;
+            if (rec.nChairNO == own && ownHand.size() >= HUZI_HAND_SLOTS) {
+                skip(i, rec);
+                break;
             }
+            if (rec.nChairNO == own) ownHand.push_back(rec.nCardID);
             ++handCounts[chair];
             break;
         case 3:
             if (discards[chair].size() < HUZI_HAND_SLOTS) discards[chair].push_back(rec.nCardID);
-            else ++bad;
+            else skip(i, rec);
             break;
         case 4: {
             if (rec.nUnitIndex < 0 || rec.nUnitIndex >= kGroups) {
-                ++bad;
+                skip(i, rec);
                 break;
             }
             auto it = groups[chair].find(rec.nUnitIndex);
@@ -789,16 +798,11 @@ void CHuziCardManager::opeGameDXXW(int, std::vector<_tagCARDS_UNIT>* pUnits) {
             }
             int* slot = std::find(std::begin(it->second.nCardIDs), std::end(it->second.nCardIDs), -1);
             if (slot != std::end(it->second.nCardIDs)) *slot = rec.nCardID;
-            else ++bad;
+            else skip(i, rec);
             break;
         }
-        default: ++bad; break;
+        default: skip(i, rec); break;
         }
-    }
-    if (bad > 0) {
-        // A record that does not fit the table rebuilds nothing.
-        eng::log("re-enter record rejected: %d card records out of range", bad);
-        return;
     }
     if (shownPlace == 9) createCautchCard(drawIndexOf(shownChair), shownCard, false);
     else if (shownPlace == 2) createThrowCard(drawIndexOf(shownChair), shownCard);

@@ -4,7 +4,9 @@
 // and bi choice strips and the settlement display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "core/VisibleArea.h"
@@ -273,24 +275,29 @@ TEST_F(HuziTableCardsTest, RebuildFromAReEnterRecordOfEachVariant) {
     }
 }
 
-TEST_F(HuziTableCardsTest, ABadReEnterRecordRebuildsNothing) {
+TEST_F(HuziTableCardsTest, ABadRecordInAReEnterRecordIsLeftOutAndTheRestRebuilt) {
     struct Bad {
         const char* name;
         void (*spoil)(_tagGAME_TABLE_INFO*);
+        std::size_t hand;  // own hand cards rebuilt
+        int pengCards;     // cards of chair 1's peng rebuilt
     };
     const std::vector<Bad> bads = {
-        {"chair out of range", [](_tagGAME_TABLE_INFO* t) { t->cards[0].nChairNO = 5; }},
-        {"negative chair", [](_tagGAME_TABLE_INFO* t) { t->cards[3].nChairNO = -2; }},
-        {"group number out of range", [](_tagGAME_TABLE_INFO* t) { t->cards[10].nUnitIndex = 9; }},
-        {"card id out of range", [](_tagGAME_TABLE_INFO* t) { t->cards[1].nCardID = 80; }},
+        {"chair out of range", [](_tagGAME_TABLE_INFO* t) { t->cards[0].nChairNO = 5; }, 5, 3},
+        {"negative chair", [](_tagGAME_TABLE_INFO* t) { t->cards[3].nChairNO = -2; }, 5, 3},
+        {"group number out of range", [](_tagGAME_TABLE_INFO* t) { t->cards[10].nUnitIndex = 9; }, 6, 2},
+        {"card id out of range", [](_tagGAME_TABLE_INFO* t) { t->cards[1].nCardID = 80; }, 5, 3},
+        {"unknown place", [](_tagGAME_TABLE_INFO* t) { t->cards[11].nPlace = 7; }, 6, 2},
         {"more hand cards than a hand holds",
          [](_tagGAME_TABLE_INFO* t) {
              for (int i = 20; i < 45; ++i) t->cards[i] = {i, {}, 1, 0, 0, 0};
-         }},
+         },
+         HUZI_HAND_SLOTS, 3},
         {"five cards in one group",
          [](_tagGAME_TABLE_INFO* t) {
              for (int i = 20; i < 25; ++i) t->cards[i] = {i, {}, 4, 2, 0, 3};
-         }},
+         },
+         6, 3},
     };
     for (const Bad& bad : bads) {
         table(false);
@@ -299,10 +306,14 @@ TEST_F(HuziTableCardsTest, ABadReEnterRecordRebuildsNothing) {
         bad.spoil(app->GetHuziTableInfo());
         std::vector<Units> units(4);
         manager->opeGameDXXW(0, units.data());
-        EXPECT_EQ(manager->getHandCards()->count(), 0u) << bad.name;
-        EXPECT_TRUE(units[1].empty()) << bad.name;
-        EXPECT_EQ(manager->getThrowCardID(), -1) << bad.name;
-        EXPECT_EQ(manager->getDiscardRow(1)->count(), 0u) << bad.name;
+        EXPECT_EQ(manager->getHandCards()->count(), bad.hand) << bad.name;
+        ASSERT_EQ(units[1].size(), 1u) << bad.name;
+        EXPECT_EQ(4 - std::count(std::begin(units[1][0].nCardIDs), std::end(units[1][0].nCardIDs), -1), bad.pengCards)
+            << bad.name;
+        ASSERT_GE(units[0].size(), 1u) << bad.name;
+        EXPECT_EQ(units[0][0].nKind, HUZI_UNIT_CHI) << bad.name;
+        EXPECT_EQ(manager->getThrowCardID(), 30) << bad.name;
+        EXPECT_EQ(idsOf(manager->getDiscardRow(1)), std::vector<int>{3}) << bad.name;
         manager->release();
         manager = nullptr;
         CMyGameWinApp::purgeGpGameWinApp();
