@@ -52,4 +52,9 @@ inline eng::MenuItemImage* button(const std::string& normal, const std::string& 
     return it;
 }
 
+// Runs the named animation on a new sprite once and removes it (or keeps it
+// running when forever); null when the first frame is missing.
+eng::Sprite* playOnce(eng::Node* parent, const char* frame, const char* plist, const char* name, eng::Point at, int z,
+                      int tag, bool forever = false);
+
 }  // namespace huzitable
