@@ -105,6 +105,21 @@ Body CoreImpl::userBody(int userId) {
 void CoreImpl::clearStatus() {
     hallPending_ = Pending{};
     roomPending_ = Pending{};
+    ++hallWaitEpoch_;
+}
+
+bool CoreImpl::hallAnswered(int sequence) const {
+    if (sequence <= 0) return false;
+    for (int answered : hallAnswers_)
+        if (answered == sequence) return true;
+    return false;
+}
+
+void CoreImpl::forgetHallAnswers() {
+    // A new client numbers from 1 again.
+    hallAnswers_.fill(0);
+    hallAnswerNext_ = 0;
+    ++hallWaitEpoch_;
 }
 
 // ---- connections -------------------------------------------------------------
@@ -119,7 +134,7 @@ void CoreImpl::createHallClient() {
     agentGroup_ = group;
     const std::string portText = std::to_string(ServerLists::hallTcpPort(port));
     hallClient_ = zq::ZQClientFactory::createClient(address, portText.c_str(), this);
-    hallReplySequence_ = 0;  // a new client numbers from 1 again
+    forgetHallAnswers();
 }
 
 void CoreImpl::destroyClient(zq::ZQClient*& client) {

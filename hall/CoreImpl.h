@@ -3,6 +3,8 @@
 // waiting overlay through the delegate, the pulse, and the reply dispatch.
 #pragma once
 
+#include <array>
+
 #include <chrono>
 #include <string>
 
@@ -40,7 +42,7 @@ public:
     void setClients(zq::ZQClient* hall, zq::ZQClient* room) {
         hallClient_ = hall;
         roomClient_ = room;
-        hallReplySequence_ = 0;
+        forgetHallAnswers();
     }
     void connectRoom(const char* ip, const char* port);
     void destroyRoomClient();
@@ -139,10 +141,13 @@ public:
     int pendingHallOperation() const { return hallPending_.op; }
     int pendingRoomSequence() const { return roomPending_.sequence; }
     int pendingRoomOperation() const { return roomPending_.op; }
-    // The highest sequence number a reply on the current hall client has
-    // answered (0 before the first): a request whose number is not above it
-    // has had its answer, since the server answers in order.
-    int lastHallReplySequence() const { return hallReplySequence_; }
+    // Whether a reply on the current hall client carried that request
+    // number (of the last kAnswersKept replies).
+    bool hallAnswered(int sequence) const;
+    // Changes whenever the hall's waits are given up (a time-out clears
+    // them) or its client changes: a request sent under an earlier value
+    // will have no answer.
+    int hallWaitEpoch() const { return hallWaitEpoch_; }
     void clearStatus();
 
     zq::ZQClient* hallClient() const { return hallClient_; }
@@ -209,7 +214,12 @@ private:
     _tagPLAYER player_{};
     Pending hallPending_;
     Pending roomPending_;
-    int hallReplySequence_ = 0;
+    // The request numbers of the last replies on the hall client, in turn.
+    static constexpr std::size_t kAnswersKept = 32;
+    std::array<int, kAnswersKept> hallAnswers_{};
+    std::size_t hallAnswerNext_ = 0;
+    int hallWaitEpoch_ = 0;
+    void forgetHallAnswers();
     int agentGroup_ = 0;
     std::string lastPassword_;
     std::string lastGbName_;

@@ -99,7 +99,10 @@ void CoreImpl::onDataReceived(zq::ZQClient* client, _tagCONTEXT_HEAD* context, R
     if (r.kind == 2 && side) {
         if (r.side == Reply::kHall) {
             hallWaiting_ = false;
-            if (r.sequence > hallReplySequence_) hallReplySequence_ = r.sequence;
+            if (r.sequence > 0) {
+                hallAnswers_[hallAnswerNext_] = r.sequence;
+                hallAnswerNext_ = (hallAnswerNext_ + 1) % kAnswersKept;
+            }
         }
         if (r.matched) {
             // The awaited answer: the request is no longer pending.

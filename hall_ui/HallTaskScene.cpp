@@ -570,10 +570,12 @@ void CHallTaskScene::onRequestFinish(int code) {
 }
 
 void CHallTaskScene::onSuccess(const char* price, bool exchange) {
+    // An exchange of owned coins bought nothing to take out of the safe box,
+    // and it is no step of the pay task.
+    if (exchange) return;
     m_move.start(calcSafeDeposit(price ? std::atoi(price) : 0));
     schedule(schedule_selector(CHallTaskScene::moveSafeDeposit), 1.0f);
-    // A bought deposit package (not an exchange) is a step of the pay task.
-    if (!exchange) REQ_GetTaskGain(kPayTask);
+    REQ_GetTaskGain(kPayTask);
 }
 
 void CHallTaskScene::moveSafeDeposit(float) {
@@ -591,7 +593,11 @@ void CHallTaskScene::onback(eng::Ref*) {
         box->removeFromParentAndCleanup(true);
         return;
     }
-    eng::Director::getInstance()->replaceScene(RoomScene::scene(false));
+    // Back to the lobby that pushed this screen; a new lobby only when
+    // nothing lies beneath.
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getSceneStackSize() > 1) director->popScene();
+    else director->replaceScene(RoomScene::scene(false));
 }
 
 // ---- the safe box

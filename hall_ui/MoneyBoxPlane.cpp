@@ -139,28 +139,28 @@ bool MoneyBoxPlane::init(int safeBoxDeposit, int gameDeposit, int takeAmount, in
         picture->setPosition(switchAt);
         background->addChild(picture);
     }
-    // The switch picture's place in the dialog.
-    const eng::Point sw = bgOrigin + switchAt;
-    // The amount box, with save on its left and take on its right, inside
-    // the lower panel: each button under the sum it moves from.
-    const eng::Size amountSize(306, 80);
+    // The buttons and the sums are laid out from the switch picture's
+    // position as the background holds it, taken in the dialog's space:
+    // with the background centred that puts the group centred under the
+    // title, save and take inside the lower panel either side of the amount
+    // box.
+    const eng::Point sw = switchAt;
     const eng::Point amountAt(center.x, center.y - 70);
-    constexpr float kButtonGap = 25;
 
     eng::Menu* menu = eng::Menu::create();
     menu->setPosition(0, 0);
     menu->setTouchPriority(kTouchPriority - 1);
     if (eng::MenuItemSprite* save = titledItem("suresave.png", "suresavelight.png", "HLS_SAFEBOX_BUTTON_SAVE_TITLE", 40,
                                                this, menu_selector(MoneyBoxPlane::sureSave))) {
-        save->setAnchorPoint(eng::Point(1, 0.5f));
-        save->setPosition(amountAt.x - amountSize.width / 2 - kButtonGap, amountAt.y);
+        save->setAnchorPoint(eng::Point(0, 1));
+        save->setPosition(sw + eng::Point(-190, -70));
         menu->addChild(save, 0, kTagSaveItem);
     }
     if (eng::MenuItemSprite* take =
             titledItem("suredeposit.png", "suredepositlight.png", "HLS_SAFEBOX_BUTTON_TAKE_TITLE", 40, this,
                        menu_selector(MoneyBoxPlane::sureDeposit))) {
-        take->setAnchorPoint(eng::Point(0, 0.5f));
-        take->setPosition(amountAt.x + amountSize.width / 2 + kButtonGap, amountAt.y);
+        take->setAnchorPoint(eng::Point(1, 1));
+        take->setPosition(sw + eng::Point(540, -70));
         menu->addChild(take, 0, kTagTakeItem);
     }
     if (eng::MenuItemSprite* close = titledItem("h_dialog_close_normal.png", "h_dialog_close_press.png", nullptr, 0,
@@ -171,7 +171,7 @@ bool MoneyBoxPlane::init(int safeBoxDeposit, int gameDeposit, int takeAmount, in
     }
     addChild(menu, 3, kTagMenu);
 
-    if (eng::EditBox* amount = editBox(amountSize)) {
+    if (eng::EditBox* amount = editBox(eng::Size(306, 80))) {
         amount->setPosition(amountAt);
         amount->setMaxLength(10);
         amount->setInputMode(eng::EditBoxInputMode::Numeric);
@@ -193,9 +193,9 @@ bool MoneyBoxPlane::init(int safeBoxDeposit, int gameDeposit, int takeAmount, in
         int value;
         int tag;
     };
-    // The two sums either side of the switch picture.
-    for (const Sum& s : {Sum{"HLS_PLAYERINFO_SAFEBOXDEPOSITTITLE_SAFEBOX", -275, safeBoxDeposit, kTagSafeBoxSum},
-                         Sum{"HLS_PLAYERINFO_SAFEBOXDEPOSITTITLE_GAME", 275, gameDeposit, kTagGameSum}}) {
+    // The two sums, each above the button that moves out of it.
+    for (const Sum& s : {Sum{"HLS_PLAYERINFO_SAFEBOXDEPOSITTITLE_SAFEBOX", -100, safeBoxDeposit, kTagSafeBoxSum},
+                         Sum{"HLS_PLAYERINFO_SAFEBOXDEPOSITTITLE_GAME", 450, gameDeposit, kTagGameSum}}) {
         eng::Label* head = label(StringUtils::getStringById(s.titleId), 35, eng::Color3B(50, 30, 0));
         head->setPosition(sw.x + s.dx, sw.y + 100);
         addChild(head);
@@ -247,9 +247,17 @@ void MoneyBoxPlane::updateBoxDeposit(int deposit, long passwordFlag) {
 }
 
 void MoneyBoxPlane::moveDeposit(int randomKey) {
-    if (!m_pListener) return;
+    // One take for a password handed over: a repeated key sends no second.
+    if (!m_pListener || !m_bKeyAwaited) return;
+    m_bKeyAwaited = false;
     m_pListener->onMoveSaveDeposit(m_nTakeAmount, ICore::sharedCore()->calculateKeyResult(randomKey, m_szPassword));
+    // The prompt's sure button stays quiet for as long after the take as a
+    // button after its request.
+    unschedule(schedule_selector(MoneyBoxPlane::endKeyWait));
+    scheduleOnce(schedule_selector(MoneyBoxPlane::endKeyWait), kButtonPauseSeconds);
 }
+
+void MoneyBoxPlane::endKeyWait(float) { m_bKeyAsked = false; }
 
 void MoneyBoxPlane::showSums(int gameSum) {
     if (auto* sum = dynamic_cast<eng::Label*>(getChildByTag(kTagSafeBoxSum)))
@@ -312,7 +320,7 @@ void MoneyBoxPlane::sureSave(eng::Ref*) {
     }
     setSaveButtonEnable(false);
     if (m_pListener) m_pListener->onTransferDeposit(m_nSaveAmount);
-    scheduleOnce(schedule_selector(MoneyBoxPlane::changeSaveButtonEnable), 2.0f);
+    scheduleOnce(schedule_selector(MoneyBoxPlane::changeSaveButtonEnable), kButtonPauseSeconds);
 }
 
 void MoneyBoxPlane::sureDeposit(eng::Ref*) {
@@ -332,13 +340,19 @@ void MoneyBoxPlane::sureDeposit(eng::Ref*) {
     }
     setDepositButtonEnable(false);
     if (m_pListener) m_pListener->onMoveSaveDeposit(m_nTakeAmount, 0);
-    scheduleOnce(schedule_selector(MoneyBoxPlane::changeDepositButtonEnable), 2.0f);
+    scheduleOnce(schedule_selector(MoneyBoxPlane::changeDepositButtonEnable), kButtonPauseSeconds);
 }
 
 void MoneyBoxPlane::closeBox(eng::Ref*) {
     HallInterface::recordHallEvent(kHallEventSafeBoxClose);
-    eng::NotificationCenter::getInstance()->postNotification(kSafeBoxClicked);
     AudioEngine::shareAudioEngine()->playPressEffect();
+    dismiss();
+}
+
+void MoneyBoxPlane::dismiss() {
+    // Every way the player closes the dialog tells the owner, which drops a
+    // room entry planned after a take.
+    eng::NotificationCenter::getInstance()->postNotification(kSafeBoxClicked);
     removeFromParent();
 }
 
@@ -356,9 +370,15 @@ void MoneyBoxPlane::changeSaveButtonNoEnable(float) { setSaveButtonEnable(false)
 void MoneyBoxPlane::changeDepositButtonNoEnable(float) { setDepositButtonEnable(false); }
 
 void MoneyBoxPlane::onPasswordListener(const char* password) {
+    // A password handed over waits for its key (a double tap asks once),
+    // or for the pause a button keeps after its request.
+    if (m_bKeyAsked || !m_pListener) return;
     std::memset(m_szPassword, 0, sizeof m_szPassword);
     if (password) std::strncpy(m_szPassword, password, kPasswordSize);
-    if (m_pListener) m_pListener->onGetRndKey();
+    m_bKeyAsked = true;
+    m_bKeyAwaited = true;
+    scheduleOnce(schedule_selector(MoneyBoxPlane::endKeyWait), kButtonPauseSeconds);
+    m_pListener->onGetRndKey();
 }
 
 void MoneyBoxPlane::editBoxEditingDidEnd(eng::EditBox* box) {
@@ -381,7 +401,7 @@ void MoneyBoxPlane::registerWithTouchDispatcher() {
 bool MoneyBoxPlane::onTouchBegan(eng::Touch*, eng::Event*) { return true; }
 
 void MoneyBoxPlane::onTouchEnded(eng::Touch* touch, eng::Event*) {
-    if (endsOutside(this, kTagBackground, touch)) removeFromParent();
+    if (endsOutside(this, kTagBackground, touch)) dismiss();
 }
 
 void MoneyBoxPlane::onExit() {

@@ -30,6 +30,8 @@ public:
     // What a save must leave in the game deposit.
     static constexpr int kMinGameDeposit = 5000;
     static constexpr int kPasswordSize = 16;
+    // How long a button stays disabled after its request.
+    static constexpr float kButtonPauseSeconds = 2.0f;
 
     MoneyBoxPlane();
     ~MoneyBoxPlane() override;
@@ -91,6 +93,10 @@ private:
     void enableItem(int tag, bool enabled);
     // Both successful moves: the sums move, the toast shows on the owner.
     void finishMove(int itemTag, int safeBoxChange, int amount, int direction);
+    // Closed by the player: the owner is told, the dialog goes.
+    void dismiss();
+    // A handed-over password may be handed over again.
+    void endKeyWait(float);
 
     SafeBoxListener* m_pListener = nullptr;
     long m_nPasswordFlag = 0;
@@ -99,6 +105,10 @@ private:
     int m_nSafeBoxSum = 0;
     char m_szPassword[kPasswordSize + 1] = {};
     int m_nGameSum = 0;
+    // A password was handed over and may not be again yet (its key is
+    // awaited, or the pause after its take runs); a key answer may send a take.
+    bool m_bKeyAsked = false;
+    bool m_bKeyAwaited = false;
 };
 
 class PasswordPlane : public eng::LayerColor, public eng::EditBoxDelegate {

@@ -12,6 +12,7 @@
 #include "hall_ui/FeedbackClient.h"
 #include "hall_ui/LoginLayer.h"
 #include "hall_ui/MyScrollView.h"
+#include "hall_ui/TaskDepositMove.h"
 #include "hall_ui/UpdateLayer.h"
 #include "hall_ui/WelfareLayer.h"
 #include "pay/MobilePayListener.h"
@@ -338,11 +339,9 @@ public:
     // The silver a deposit package of that price puts in the safe box; any
     // other price leaves amount as it is.
     static void calcSafeDeposit(int price, int& amount);
-    // Seconds between the pay-task move's tries, the ticks it runs at most,
-    // and the ticks a try waits for its answer before the next one.
+    // Seconds between the pay-task move's tries and the ticks it runs at most.
     static constexpr float kMoveTickSeconds = 1.0f;
-    static constexpr int kMoveTickLimit = 10;
-    static constexpr int kMoveAnswerTicks = 3;
+    static constexpr int kMoveTickLimit = TaskDepositMove::kTicks;
     static constexpr int kZSafeBox = 101;
     static constexpr int kZSalary = 102;
     static constexpr int kZPayCentre = 10;
@@ -425,7 +424,7 @@ public:
     int getPayActivityPolls() const { return m_nPayActivityPolls; }
     FeedbackClient* getFeedbackClient() const { return m_pFeedbackClient; }
     int getMoveAmount() const { return m_nMoveAmount; }
-    int getMoveTicks() const { return m_nMoveTicks; }
+    int getMoveTicks() const { return m_move.ticks(); }
     bool isEnterAfterMove() const { return m_bEnterAfterMove; }
     void setWelfareLimits(int dailyLimit, int upperLimit) {
         m_nWelfareDailyLimit = dailyLimit;
@@ -487,11 +486,8 @@ private:
     int m_nSafeDeposit = 0;
     // Silver of a received check-in waiting for the safe box's answer.
     int m_nCheckInSilver = 0;
-    int m_nMoveTicks = 0;
-    // The hall request of the pay-task move's last try (0: none out) and
-    // the tick it went out at.
-    int m_nMoveSequence = 0;
-    int m_nMoveSentTick = 0;
+    // The pay-task move of bought silver out of the safe box.
+    TaskDepositMove m_move;
     int m_nPayWantedTab = 0;
     bool m_bQuitTipArmed = false;
     bool m_bTypedLogin = false;

@@ -17,7 +17,6 @@
 #include "core/Toast.h"
 #include "engine/Log.h"
 #include "engine/Objects.h"
-#include "engine/UserDefault.h"
 #include "hall/HallCore.h"
 #include "hall/HallObjects.h"
 #include "hall/ICore.h"
@@ -136,6 +135,7 @@ void RoomScene::onMoveSafeDepositSucceed() {
     if (auto* box = dynamic_cast<MoneyBoxPlane*>(getChildByTag(kTagSafeBox))) box->updateMoveDeposit();
     m_pHallCore->onUpdateDeposit(m_nMoveAmount, 0);
     m_nMoveAmount = 0;
+    m_move.moved();
     m_pHallCore->queryUserGameInfo();
     if (m_bEnterAfterMove) {
         IRoom* room = m_pHallCore->getCurrentRoom();
@@ -296,37 +296,18 @@ void RoomScene::calcSafeDeposit(int price, int& amount) {
     if (const int silver = depositpackages::silverForPrice(price)) amount = silver;
 }
 
-void RoomScene::onSuccess(const char* price, bool) {
+void RoomScene::onSuccess(const char* price, bool exchange) {
+    // An exchange of owned coins bought nothing to take out of the safe box,
+    // and it is no paid task.
+    if (exchange) return;
     m_nMoveAmount = 0;
     calcSafeDeposit(price ? std::atoi(price) : 0, m_nMoveAmount);
-    TaskDepositMove::markUnderWay();
-    // Every purchase gets its full ten ticks, also after an earlier move
-    // that ended early on its success.
-    m_nMoveTicks = 0;
-    m_nMoveSequence = 0;
+    // Each try waits for its answer; every purchase gets its full ten ticks.
+    m_move.start(m_nMoveAmount);
     schedule(schedule_selector(RoomScene::moveSafeDeposit), kMoveTickSeconds);
     SaveTaskData();
 }
 
 void RoomScene::moveSafeDeposit(float) {
-    ++m_nMoveTicks;
-    const bool done = eng::UserDefault::getInstance()->getBoolForKey(TaskDepositMove::kMoveDoneKey, false);
-    if (done || m_nMoveTicks >= kMoveTickLimit) {
-        unschedule(schedule_selector(RoomScene::moveSafeDeposit));
-        TaskDepositMove::clearKeys();
-        if (m_nMoveTicks >= kMoveTickLimit) m_nMoveTicks = 0;
-        m_nMoveSequence = 0;
-        return;
-    }
-    if (m_nMoveAmount <= 0) return;
-    // One try at a time: the next goes out once the last was answered (the
-    // hall no longer waits for it) or has waited its time.
-    CoreImpl* hall = m_pCore->impl();
-    if (m_nMoveSequence != 0 && hall->pendingHallSequence() == m_nMoveSequence &&
-        m_nMoveTicks - m_nMoveSentTick < kMoveAnswerTicks)
-        return;
-    m_pHallCore->onMoveSaveDeposit(m_nMoveAmount, 0);
-    const bool out = hall->pendingHallOperation() == hallmsg::kOpMoveSafeDeposit && hall->pendingHallSequence() > 0;
-    m_nMoveSequence = out ? hall->pendingHallSequence() : 0;
-    m_nMoveSentTick = m_nMoveTicks;
+    if (!m_move.tick()) unschedule(schedule_selector(RoomScene::moveSafeDeposit));
 }

@@ -33,9 +33,9 @@ bool TaskDepositMove::awaiting() const {
     const CoreImpl* impl = CoreImpl::sharedCoreImpl();
     // Any move the hall client waits for, this one's or the safe box's.
     if (impl->pendingHallOperation() == hallmsg::kOpMoveSafeDeposit && impl->pendingHallSequence() != 0) return true;
-    // Ours, when a later request took its place as the awaited one: until a
-    // reply reaches its number, or the wait is given up (the status cleared).
-    return sequence_ > 0 && impl->pendingHallSequence() != 0 && impl->lastHallReplySequence() < sequence_;
+    // Ours, also when a later request took its place as the awaited one:
+    // until a reply carries its number, or the hall gives its waits up.
+    return sequence_ > 0 && epoch_ == impl->hallWaitEpoch() && !impl->hallAnswered(sequence_);
 }
 
 bool TaskDepositMove::tick() {
@@ -53,5 +53,6 @@ bool TaskDepositMove::tick() {
     HallCore::sharedHallCore()->onMoveSaveDeposit(amount_, 0);
     const CoreImpl* impl = CoreImpl::sharedCoreImpl();
     sequence_ = impl->pendingHallOperation() == hallmsg::kOpMoveSafeDeposit ? impl->pendingHallSequence() : 0;
+    epoch_ = impl->hallWaitEpoch();
     return true;
 }

@@ -1,8 +1,9 @@
 // The pay task's move of bought silver out of the safe box into the game,
 // driven by a one-second timer of the screen that sold it. Each tick sends
-// one move request, but never while an earlier one still waits for its
-// answer (or its time-out); the move ends when the hall controller records
-// its success in the settings, or at the tenth tick.
+// one move request, but never while an earlier one still waits for its own
+// answer (whatever else the hall answers meanwhile) or its time-out; the
+// move ends when the hall controller records its success in the settings,
+// or at the tenth tick.
 #pragma once
 
 class TaskDepositMove {
@@ -39,4 +40,5 @@ private:
     int amount_ = 0;
     int ticks_ = 0;
     int sequence_ = 0;  // the number of the last move request sent, 0 for none
+    int epoch_ = 0;     // the hall's wait epoch it was sent under
 };

@@ -467,7 +467,7 @@ TEST_F(HallTaskTest, ThePayTaskOpensThePayCentreAndItsPurchaseMovesTheSilverOneT
 
     // An exchange of coins moves nothing it did not buy and claims nothing.
     tasks->onSuccess("7", true);
-    EXPECT_EQ(tasks->getDepositMove().amount(), 0);
+    EXPECT_FALSE(eng::UserDefault::getInstance()->getBoolForKey(TaskDepositMove::kMoveKey));
     advance(1.0);
     EXPECT_EQ(claimsSent(), 1);
     EXPECT_EQ(movesSent(), tries);
@@ -511,6 +511,25 @@ TEST_F(HallTaskTest, BackClosesTheSafeBoxThenReturnsToTheLobby) {
     director()->getKeypadDispatcher()->dispatchBackClicked();
     frame();
     EXPECT_NE(shown<RoomScene>(), nullptr);
+}
+
+TEST_F(HallTaskTest, BackReturnsToTheLobbyThatOpenedItAndLeavesNoLobbyBehind) {
+    RoomScene* lobby = runLobby();
+    ASSERT_NE(lobby, nullptr);
+    const std::size_t depth = director()->getSceneStackSize();
+    for (int visit = 0; visit < 2; ++visit) {
+        eng::Scene* scene = eng::Scene::create();
+        auto* tasks = TestTaskScene::create();
+        ASSERT_NE(tasks, nullptr);
+        scene->addChild(tasks);
+        director()->pushScene(scene);
+        frame();
+        EXPECT_EQ(shown<CHallTaskScene>(), tasks);
+        director()->getKeypadDispatcher()->dispatchBackClicked();
+        frame();
+        EXPECT_EQ(shown<RoomScene>(), lobby) << visit;
+        EXPECT_EQ(director()->getSceneStackSize(), depth) << visit;
+    }
 }
 
 TEST_F(HallTaskTest, WithoutAFreeRoomThereIsNoConnectionAndNoList) {

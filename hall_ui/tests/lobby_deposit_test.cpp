@@ -2,6 +2,7 @@
 // and without its password and each failure's text, the salary, the offer
 // after a room refused for the deposit, and the pay-task move that takes
 // bought silver out of the box one try at a time.
+#include <functional>
 #include <string>
 
 #include "core/InfoDialog.h"
@@ -129,6 +130,37 @@ TEST_F(LobbyDepositTest, ALockedBoxTakesOnlyAfterThePasswordAndItsKey) {
     ASSERT_TRUE(pump([&] { return boxText(lobby) == text("HLS_SECUREPWD_KEY_ERROR"); }));
     EXPECT_EQ(box(lobby), b) << "the box stays with its sums";
     EXPECT_EQ(b->getSafeBoxSum(), 19500);
+}
+
+TEST_F(LobbyDepositTest, EveryWayOfClosingTheSafeBoxDropsThePlannedRoomEntry) {
+    RoomScene* lobby = loggedOn(20000, 900, false);
+    ASSERT_NE(lobby, nullptr);
+    const struct {
+        const char* what;
+        std::function<void(MoneyBoxPlane*)> close;
+    } paths[] = {
+        {"the close button", [](MoneyBoxPlane* b) { b->closeBox(nullptr); }},
+        {"a touch outside", [](MoneyBoxPlane*) { tap(eng::Point(20, 20)); }},
+        {"the back key", [lobby](MoneyBoxPlane*) { lobby->onKeyBackClicked(); }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.what);
+        lobby->onMoveDepositPositiveClick(4100);
+        MoneyBoxPlane* b = box(lobby);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(lobby->isEnterAfterMove());
+        path.close(b);
+        EXPECT_EQ(box(lobby), nullptr);
+        EXPECT_FALSE(lobby->isEnterAfterMove());
+    }
+    // A later ordinary take then enters no room.
+    MoneyBoxPlane* b = openBox(lobby, 20000);
+    ASSERT_NE(b, nullptr);
+    b->getAmountBox()->setText("100");
+    press(menuItem(b, MoneyBoxPlane::kTagTakeItem));
+    ASSERT_TRUE(sums(19900, 1000));
+    ASSERT_TRUE(pump([&] { return box(lobby) == nullptr; }));
+    EXPECT_FALSE(lobby->isRoomEntering());
 }
 
 TEST_F(LobbyDepositTest, EverySafeBoxFailureShowsItsText) {
@@ -367,7 +399,7 @@ protected:
     static bool flag(const char* key) { return eng::UserDefault::getInstance()->getBoolForKey(key, false); }
 };
 
-TEST_F(PayTaskMoveTest, AnUnansweredTryIsNotRepeatedEverySecondAndTheLoopStopsAtTheTenthTick) {
+TEST_F(PayTaskMoveTest, AnUnansweredTakeIsNotRepeatedAndTheLoopStopsAtTheTenthTick) {
     RoomScene* lobby = loggedOn(100000, 9000, false);
     ASSERT_NE(lobby, nullptr);
     hall_.setSilent(kMoveSafeDeposit, true);
@@ -376,12 +408,12 @@ TEST_F(PayTaskMoveTest, AnUnansweredTryIsNotRepeatedEverySecondAndTheLoopStopsAt
     EXPECT_TRUE(flag("tagsTaskMoveDeposit"));
     int ticks = 0;
     for (; ticks < RoomScene::kMoveTickLimit; ++ticks) tick();
-    EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 3) << "a try every third tick while none is answered";
+    EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1) << "the one take waits for its answer";
     EXPECT_FALSE(flag("tagsTaskMoveDeposit")) << "stopped at the tenth tick";
     EXPECT_EQ(lobby->getMoveTicks(), 0);
     tick();
     tick();
-    EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 3) << "nothing after the stop";
+    EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1) << "nothing after the stop";
     EXPECT_EQ(testsupport::bodyInt(hall_.lastRequest(kMoveSafeDeposit).body, 12), 45000);
 }
 

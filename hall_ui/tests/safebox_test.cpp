@@ -7,6 +7,8 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "hall/ICore.h"
 #include "hall_ui/MoneyBoxPlane.h"
 #include "hall_ui/SalaryDialog.h"
@@ -132,11 +134,71 @@ TEST_F(SafeBoxTest, TakeFromAProtectedBoxWaitsForTheKey) {
     box->sureDeposit(nullptr);
     EXPECT_TRUE(owner.calls.empty()) << "nothing goes out before the password";
     ASSERT_NE(box->getChildByTag(MoneyBoxPlane::kTagPasswordPrompt), nullptr);
-    box->onPasswordListener("12345678");
+    // A double tap of the prompt's sure button asks for one key, and a
+    // repeated key answer sends no second take.
+    auto* prompt = dynamic_cast<PasswordPlane*>(box->getChildByTag(MoneyBoxPlane::kTagPasswordPrompt));
+    ASSERT_NE(prompt, nullptr);
+    dynamic_cast<eng::EditBox*>(prompt->getChildByTag(PasswordPlane::kTagPasswordBox))->setText("12345678");
+    prompt->onSure(nullptr);
+    prompt->onSure(nullptr);
     EXPECT_EQ(owner.calls, std::vector<std::string>{"key?"});
     box->moveDeposit(4242);
+    box->moveDeposit(4242);
     const int expected = ICore::sharedCore()->calculateKeyResult(4242, "12345678");
-    EXPECT_EQ(owner.calls.back(), "take 900 key " + std::to_string(expected));
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"key?", "take 900 key " + std::to_string(expected)}));
+    prompt->onSure(nullptr);
+    EXPECT_EQ(owner.calls.size(), 2u) << "quiet for as long after the take as a button";
+    // The take refused (a wrong password): after that pause the player may
+    // try again.
+    advance(2.05);
+    box->onPasswordListener("12345679");
+    EXPECT_EQ(owner.calls.back(), "key?");
+    advance(2.05);
+    box->moveDeposit(77);
+    EXPECT_EQ(owner.calls.back(),
+              "take 900 key " + std::to_string(ICore::sharedCore()->calculateKeyResult(77, "12345679")))
+        << "the key answered late still takes once";
+}
+
+TEST_F(SafeBoxTest, ButtonsAndSumsSitInTheirPanels) {
+    MoneyBoxPlane* box = open(1200, 8000);
+    ASSERT_NE(box, nullptr);
+    eng::Node* background = box->getChildByTag(MoneyBoxPlane::kTagBackground);
+    ASSERT_NE(background, nullptr);
+    eng::Node* lower = nullptr;
+    for (eng::Node* child : background->getChildren())
+        if (dynamic_cast<eng::Scale9Sprite*>(child)) lower = child;
+    ASSERT_NE(lower, nullptr);
+    auto world = [](eng::Node* n) {
+        const eng::Point lo = n->convertToWorldSpace(eng::Point(0, 0));
+        const eng::Point hi = n->convertToWorldSpace(eng::Point(n->getContentSize().width, n->getContentSize().height));
+        return eng::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    };
+    auto inside = [](const eng::Rect& inner, const eng::Rect& outer) {
+        return inner.getMinX() >= outer.getMinX() && inner.getMaxX() <= outer.getMaxX() &&
+               inner.getMinY() >= outer.getMinY() && inner.getMaxY() <= outer.getMaxY();
+    };
+    const eng::Rect panel = world(lower);
+    const eng::Rect amount = world(box->getAmountBox());
+    for (int tag : {MoneyBoxPlane::kTagSaveItem, MoneyBoxPlane::kTagTakeItem}) {
+        const eng::Rect button = world(item(box, tag));
+        EXPECT_TRUE(inside(button, panel)) << tag << ": the button stays inside the lower panel";
+        EXPECT_FALSE(button.intersectsRect(amount)) << tag << ": apart from the amount box";
+    }
+    EXPECT_LT(world(item(box, MoneyBoxPlane::kTagSaveItem)).getMaxX(), amount.getMinX()) << "save on the left";
+    // The title's band: every sum and its heading lies below the title.
+    float titleBottom = 0;
+    for (eng::Node* child : box->getChildren())
+        if (auto* l = dynamic_cast<eng::Label*>(child))
+            if (l->getString() == text("HLS_ROOM_SAFEBOX")) titleBottom = world(l).getMinY();
+    ASSERT_GT(titleBottom, 0);
+    const eng::Rect dialog = world(background);
+    for (eng::Node* child : box->getChildren())
+        if (auto* l = dynamic_cast<eng::Label*>(child)) {
+            if (l->getString() == text("HLS_ROOM_SAFEBOX")) continue;
+            EXPECT_LT(world(l).getMaxY(), titleBottom) << l->getString();
+            EXPECT_TRUE(inside(world(l), dialog)) << l->getString();
+        }
 }
 
 TEST_F(SafeBoxTest, SuccessfulMovesUpdateTheSumsAndClose) {
