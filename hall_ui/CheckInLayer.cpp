@@ -67,10 +67,10 @@ std::string CheckInLayer::genCheckInUrl(int kind, long t) {
     const std::string device = eng::urlEscape(imei);
     const std::string ip = eng::urlEscape(zq::keys::getSetting(zq::keys::kCheckInAddress));
     const int act = GameData::sharedGameData()->getGameConfig()->getCheckInActId();
-    // Signed with the activity key the server shares.
+    // The key the activity server checks: activity, user and time only.
     char signed_[96];
     std::snprintf(signed_, sizeof signed_, "%d|%d|%ld000", act, uid, t);
-    const std::string key = QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|" + signed_);
+    const std::string key = QemMD5Hex(signed_);
     char url[2048];
     if (kind == kPeriodUrl)
         std::snprintf(url, sizeof url,
@@ -228,8 +228,14 @@ void CheckInLayer::addCheckIn() {
     request->setUrl(genCheckInUrl(kReceiveUrl));
     request->setRequestType(eng::HttpRequest::Type::GET);
     request->setTag(kRequestTag);
-    // The request keeps the dialog alive until the reply.
-    request->setResponseCallback(this, httpresponse_selector(CheckInLayer::onAddCheckInCompleted));
+    // The request keeps the dialog and the lobby alive until the reply: the
+    // lobby's waiting overlay is hidden even when the dialog went meanwhile.
+    eng::RefPtr<CheckInLayer> self(this);
+    eng::RefPtr<RoomScene> lobby(m_pLobby);
+    request->setResponseCallback([self, lobby](eng::HttpClient* client, eng::HttpResponse* response) {
+        if (lobby) lobby->hideWaitingProcess();
+        self->onAddCheckInCompleted(client, response);
+    });
     eng::HttpClient::getInstance()->send(request);
     if (m_pLobby) m_pLobby->showWaitingProcess(1.0f, 15.0f, 0);
 }
@@ -237,7 +243,6 @@ void CheckInLayer::addCheckIn() {
 void CheckInLayer::onAddCheckInCompleted(eng::HttpClient*, eng::HttpResponse* response) {
     // Closed meanwhile: the reply is dropped.
     if (!isRunning() || !m_pLobby) return;
-    m_pLobby->hideWaitingProcess();
     if (!response || !response->isSucceed() || response->getResponseData()->empty()) return;
     const std::vector<char>& data = *response->getResponseData();
     CheckIn& record = HallCore::sharedHallCore()->getCheckIn();

@@ -72,9 +72,10 @@ void RoomScene::onGetCheckInCompleted(bool succeeded, const std::string& body, b
     if (!afterLogin) hideWaitingProcess();
     if (!succeeded) return;
     CheckIn& record = m_pHallCore->getCheckIn();
-    // Only a whole period is kept and shown; anything else is asked for again
-    // at the next use.
-    if (!record.parseGetCheckInData(body)) return;
+    // A period is kept and shown. An empty answer opens the dialog without
+    // cells and is kept as an empty record, which counts as none: the next
+    // use asks again. Anything else is not kept and shows nothing.
+    if (!body.empty() && !record.parseGetCheckInData(body)) return;
     record.AddRecordFileForCurrent(body);
     if (afterLogin && !todayWaits(record)) return;
     removeChildByTag(kTagCheckIn);

@@ -100,13 +100,13 @@ TEST_F(LobbyCheckInTest, ThePeriodIsFetchedOncePerDayAndUserAndShownAsAPage) {
     CheckInLayer* d = open(l);
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(web_->count(kPeriodPath), 1u);
-    // Signed: the key covers activity, user and time, with the activity key.
+    // The key covers activity, user and time, and nothing else.
     const FakeWebServices::Hit hit = web_->hits(kPeriodPath).front();
     const std::string time = hit.params.at("time");
     ASSERT_EQ(time.size(), 13u);
     EXPECT_EQ(hit.params.at("UserId"), "7001");
     EXPECT_EQ(hit.params.at("actid"), "11");
-    EXPECT_EQ(hit.params.at("Key"), QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|11|7001|" + time));
+    EXPECT_EQ(hit.params.at("Key"), QemMD5Hex("11|7001|" + time));
 
     // Seven cells, days 11..17, today's the fourth waiting with its button.
     for (int i = 0; i < 7; ++i) {
@@ -145,13 +145,20 @@ TEST_F(LobbyCheckInTest, ALongPeriodShowsThePageOfToday) {
     }
     EXPECT_EQ(cell(d, CheckInLayer::kTagFirstCell + 3), nullptr);
 
-    // A period without rewards: title, texts and close only.
-    HallCore::sharedHallCore()->getCheckIn().CleanCheckInInfo();
-    CheckInLayer* empty = CheckInLayer::create(l);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->getChildByTag(CheckInLayer::kTagFirstCell), nullptr);
-    EXPECT_EQ(empty->getChildByTag(CheckInLayer::kTagMoreCell), nullptr);
-    EXPECT_EQ(empty->getMenu()->getChildren().size(), 1u);
+    // An empty answer: the dialog without cells (title, texts and close
+    // only), kept as an empty record that counts as none.
+    HallCore::sharedHallCore()->getCheckIn().RemoveCurrentRecord();
+    web_->answer(kPeriodPath, FakeWebServices::json(""));
+    for (std::size_t asked : {2u, 3u}) {
+        CheckInLayer* empty = open(l);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(web_->count(kPeriodPath), asked);
+        EXPECT_EQ(empty->getChildByTag(CheckInLayer::kTagFirstCell), nullptr);
+        EXPECT_EQ(empty->getChildByTag(CheckInLayer::kTagMoreCell), nullptr);
+        EXPECT_EQ(empty->getMenu()->getChildren().size(), 1u);
+        EXPECT_EQ(record(), "");
+    }
+    EXPECT_TRUE(testsupport::saveGalleryShot("checkin_empty"));
 }
 
 TEST_F(LobbyCheckInTest, ReceivingTodayRewritesTheRecordAndShowsTheSuccess) {
@@ -168,8 +175,7 @@ TEST_F(LobbyCheckInTest, ReceivingTodayRewritesTheRecordAndShowsTheSuccess) {
     ASSERT_EQ(web_->count(kReceivePath), 1u);
     const FakeWebServices::Hit hit = web_->hits(kReceivePath).front();
     EXPECT_EQ(hit.params.at("userid"), "7001");
-    EXPECT_EQ(hit.params.at("key"),
-              QemMD5Hex(zq::keys::getKeyText(zq::keys::kActivityKey) + "|11|7001|" + hit.params.at("time")));
+    EXPECT_EQ(hit.params.at("key"), QemMD5Hex("11|7001|" + hit.params.at("time")));
     EXPECT_EQ(dialog(l), nullptr);
     EXPECT_NE(l->getChildByTag(RoomScene::kTagCheckInSuccess), nullptr);
     advance(0.9);
@@ -215,6 +221,7 @@ TEST_F(LobbyCheckInTest, ARefusedReceiveShowsTheServersMessageAndALateReplyIsDro
     EXPECT_EQ(record(), before);
     EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey("checkinkeylast_7001", ""), day);
     EXPECT_EQ(l->getChildByTag(RoomScene::kTagCheckInSuccess), nullptr);
+    EXPECT_FALSE(l->isUnexpectionLayerVisible()) << "the lobby is not held until the overlay's time-out";
 }
 
 TEST_F(LobbyCheckInTest, ABadServerOpensNothingAndKeepsNothing) {
