@@ -162,22 +162,36 @@ bool CurlDown::download() {
     curl_easy_cleanup(curl);
     const long have = getLocalFileLength();
     const long want = static_cast<long>(m_dCurrentDownloadFileLenth);
-    if (rc == CURLE_RANGE_ERROR || (code == 200 && offset > 0 && rc != CURLE_OK)) {
-        // The server does not resume: the next attempt starts the file again.
-        std::FILE* reset = std::fopen(m_strTargetPath.c_str(), "wb");
-        if (reset) std::fclose(reset);
+    if (offset > 0 && code == 200 && rc != CURLE_OK) {
+        // The server ignores the range and sends the whole file: the next
+        // attempt starts the file again. Any other failure (an error page
+        // too) keeps the part for the next attempt to resume.
+        truncateTarget();
         return false;
     }
     if (code == 416) {
-        // Nothing left to send: complete only when the lengths agree;
-        // anything else is a damaged part that is made again.
-        if (have == want) return true;
-        std::FILE* reset = std::fopen(m_strTargetPath.c_str(), "wb");
-        if (reset) std::fclose(reset);
+        // Nothing left to send: complete when the lengths agree. A part
+        // longer than the file is damaged and made again; a shorter one is
+        // kept (the server has no more of it now).
+        if (want <= 0 || have == want) return true;
+        if (have > want) truncateTarget();
         return false;
     }
     if (rc != CURLE_OK || ctx.refused) return false;
-    return want <= 0 || have == want;
+    // Without a probed length the transfer's end is the file's end.
+    if (want <= 0 || have == want) return true;
+    // Short: the server ended early; the next attempt asks for the rest.
+    if (have < want) return false;
+    // Longer than probed: the file is not the one probed (it changed on the
+    // server). Whole from one transfer it is kept as the server sent it (the
+    // caller checks its digest); a part with a rest is made again.
+    if (offset == 0) return true;
+    truncateTarget();
+    return false;
+}
+
+void CurlDown::truncateTarget() const {
+    if (std::FILE* reset = std::fopen(m_strTargetPath.c_str(), "wb")) std::fclose(reset);
 }
 
 void CurlDown::dropPartOfAnotherUrl() {

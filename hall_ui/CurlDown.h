@@ -73,6 +73,8 @@ private:
     // The version mark beside a partial file: the URL it belongs to.
     std::string markPath() const { return m_strTargetPath + ".url"; }
     void dropPartOfAnotherUrl();
+    // Empties the target file: the next attempt starts from its first byte.
+    void truncateTarget() const;
     friend struct CurlWriteContext;
 
     std::string m_strFileName;

@@ -100,6 +100,9 @@ std::string LoadingScene::versionCheckUrl() {
 }
 
 void LoadingScene::checkVersion(float) {
+    // With the lobby's time-outs: a silent version service must not hold the
+    // lobby's own requests behind it for longer than those allow.
+    RoomScene::useHttpTimeouts();
     eng::HttpRequest* request = new eng::HttpRequest();
     request->setUrl(versionCheckUrl());
     request->setRequestType(eng::HttpRequest::Type::GET);

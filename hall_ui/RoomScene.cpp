@@ -40,8 +40,6 @@ namespace {
 
 constexpr const char* kSafeBoxClick = "RoomScene::onSafeBoxClick";
 constexpr const char* kQuiteClick = "RoomScene::onQuiteClick";
-constexpr int kHttpConnectSeconds = 10;
-constexpr int kHttpReadSeconds = 15;
 
 // Local-task keys.
 constexpr const char* kLocalConfig = "localConfig";
@@ -220,8 +218,7 @@ bool RoomScene::init(bool) {
 
     schedule(schedule_selector(RoomScene::updateRoomUserNumbers), kRoomUsersSeconds);
     HallInterface::logEvent("scene_room", nullptr);
-    eng::HttpClient::getInstance()->setTimeoutForConnect(kHttpConnectSeconds);
-    eng::HttpClient::getInstance()->setTimeoutForRead(kHttpReadSeconds);
+    useHttpTimeouts();
     getAnnouncement();
     createFeedbackClient();
     return true;

@@ -121,6 +121,12 @@ public:
 
     RoomScene() = default;
     ~RoomScene() override;
+    // The web services' time-outs of the lobby (the HTTP client runs one
+    // request at a time, so each request's time-outs hold the others too).
+    static constexpr int kHttpConnectSeconds = 10;
+    static constexpr int kHttpReadSeconds = 15;
+    static void useHttpTimeouts();
+
     static RoomScene* create(bool flag);
     // A new scene holding one lobby made with the flag; null when the scene
     // cannot be made.

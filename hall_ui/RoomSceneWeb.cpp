@@ -325,6 +325,11 @@ void RoomScene::SaveTaskData() {
 
 // ---- announcement
 
+void RoomScene::useHttpTimeouts() {
+    eng::HttpClient::getInstance()->setTimeoutForConnect(kHttpConnectSeconds);
+    eng::HttpClient::getInstance()->setTimeoutForRead(kHttpReadSeconds);
+}
+
 void RoomScene::getAnnouncement() {
     if (!config()->isActivitySupport()) return;
     sendWebQuery(ActivityScene::getPayActivityUrl() +

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "core/AudioEngine.h"
 #include "core/Charset.h"
@@ -484,8 +485,10 @@ void CUpdateLayer::startDownLoad(bool restart) {
         }
     }
     // Every package is checked against the published list before the host
-    // gets it: fetch the list first when there is none yet.
+    // gets it: fetch the list first when there is none yet. Without a list
+    // no package could be installed, so none is fetched.
     if (m_strMD5List.empty() && !m_bMD5Requested) return requestMD5();
+    if (!hasDigests()) return updateFailed(kUpdateFileNotFound);
 
     {
         std::lock_guard<std::mutex> lock(mutex());
@@ -495,32 +498,56 @@ void CUpdateLayer::startDownLoad(bool restart) {
     startDownloadStatus();
     schedule(schedule_selector(CUpdateLayer::updateUI));
     m_strDownloadApkPath.clear();
-    double length = 0;
-    bool found = false;
-    if (!m_bFullApkDownload && !m_bOfficialApk) {
-        m_strDownloadApkPath = patchUrl();
-        setDownloadType(kModePatch);
-        found = isWebFileExist(m_strDownloadApkPath, length);
-    }
-    if (!found && !m_bOfficialApk) {
-        m_strDownloadApkPath = recommenderUrl();
-        m_bFullApkDownload = true;
-        setDownloadType(kModeRecommender);
-        found = isWebFileExist(m_strDownloadApkPath, length);
-    }
-    if (!found) {
-        m_strDownloadApkPath = officialUrl();
-        m_bFullApkDownload = m_bOfficialApk = true;
-        setDownloadType(kModeOfficial);
-        found = isWebFileExist(m_strDownloadApkPath, length);
-        if (!found) {
-            setDownloadType(kModeNone);
-            unschedule(schedule_selector(CUpdateLayer::updateUI));
-            scheduleOnce(schedule_selector(CUpdateLayer::neverFoundPackage), 0);
-            return;
+    // The kinds in their order of preference, probed on the worker.
+    std::vector<Candidate> candidates;
+    if (!m_bFullApkDownload && !m_bOfficialApk) candidates.push_back({kModePatch, patchUrl()});
+    if (!m_bOfficialApk) candidates.push_back({kModeRecommender, recommenderUrl()});
+    candidates.push_back({kModeOfficial, officialUrl()});
+    probeStart(std::move(candidates));
+}
+
+bool CUpdateLayer::hasDigests() const {
+    const Json::Value doc = SimpleFileOperator::loadJsonFromString(m_strMD5List);
+    return doc.isObject() && !doc.empty();
+}
+
+void CUpdateLayer::probeStart(std::vector<Candidate> candidates) {
+    if (m_pDownloader || m_bWorker) return;
+    m_bWorker = true;
+    // The worker keeps the dialog alive until its result has been handed over.
+    retain();
+    std::thread([this, candidates = std::move(candidates)] {
+        Candidate found{kModeNone, ""};
+        double length = 0;
+        for (const Candidate& c : candidates) {
+            if (isWebFileExist(c.url, length)) {
+                found = c;
+                break;
+            }
         }
+        eng::Director::getInstance()->getScheduler()->performFunctionInMainThread([this, found, length] {
+            m_bWorker = false;
+            onPackageProbed(found, length);
+            release();
+        });
+    }).detach();
+}
+
+void CUpdateLayer::onPackageProbed(const Candidate& found, double length) {
+    // The dialog went while the server was asked: nothing is started.
+    if (!isRunning()) return;
+    if (found.mode == kModeNone) {
+        setDownloadType(kModeNone);
+        m_bFullApkDownload = m_bOfficialApk = true;
+        unschedule(schedule_selector(CUpdateLayer::updateUI));
+        scheduleOnce(schedule_selector(CUpdateLayer::neverFoundPackage), 0);
+        return;
     }
-    m_nDownloadMode = eng::UserDefault::getInstance()->getIntegerForKey(kDownloadTypeKey, 0);
+    m_strDownloadApkPath = found.url;
+    if (found.mode != kModePatch) m_bFullApkDownload = true;
+    if (found.mode == kModeOfficial) m_bOfficialApk = true;
+    setDownloadType(found.mode);
+    m_nDownloadMode = found.mode;
     cleanupDownloadPath(m_bFullApkDownload);
     if (isExternalMemoryFull(length)) {
         unschedule(schedule_selector(CUpdateLayer::updateUI));
@@ -666,8 +693,9 @@ void CUpdateLayer::downloadSuccess(float) {
         m_bOfficialApk = true;
         return startDownLoad(true);
     }
-    const std::string patchKey = formatText("diff_%s_%d.apk", {appName(), JniUtils_getRecommenderID()});
-    if (JniUtils_rename(temp.c_str(), patchFile.c_str()) && checkMD5WithKey(patchFile, patchKey)) return patch();
+    // The patch itself has no digest in the list: the package it makes is
+    // checked before it is installed.
+    if (JniUtils_rename(temp.c_str(), patchFile.c_str())) return patch();
     updateFailed(kUpdatePatchRenameError);
     m_bFullApkDownload = true;
     removeFile(patchFile);

@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -68,7 +69,7 @@ public:
     static void cleanupDownloadPath(bool withOldPackage);
     static std::string GetCurrentDownloadFileName();
     static bool isFileExist(const std::string& path);
-    bool isWebFileExist(std::string url, double& length);
+    static bool isWebFileExist(std::string url, double& length);
     static bool checkMD5(const std::string& path, const std::string& digest);
     static std::string getMD5String(const std::string& list, const std::string& key);
     bool checkMD5WithKey(const std::string& path, const std::string& key) const;
@@ -130,6 +131,17 @@ public:
     static int m_nDownloadMode;
 
 private:
+    // A kind of package and where it is.
+    struct Candidate {
+        int mode;
+        std::string url;
+    };
+    // Probes the candidates in order on a worker; the first found is handed
+    // to onPackageProbed on the main thread.
+    void probeStart(std::vector<Candidate> candidates);
+    void onPackageProbed(const Candidate& found, double length);
+    // The MD5 list holds digests (a JSON object with members).
+    bool hasDigests() const;
     void startPreDownloadStatus();
     void startDownloadStatus();
     void startPatchStatus();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "hall_ui/UpdateLayer.h"
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
+#include "host/HostEntryPoints.h"
 #include "network/DeploymentKeys.h"
 #include "network/Qem.h"
 #include "tests/support/Gallery.h"
@@ -65,6 +67,23 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         mode_ = m;
     }
+    // While held, existence probes (HEAD) wait without an answer.
+    void holdProbes(bool hold) {
+        {
+            std::lock_guard<std::mutex> lock(holdMutex_);
+            hold_ = hold;
+        }
+        released_.notify_all();
+    }
+    int probesHeld() {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        return held_;
+    }
+    // The next n downloads (GET) are answered with an error page.
+    void failNext(int n) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failures_ = n;
+    }
     std::vector<std::string> ranges() {
         std::lock_guard<std::mutex> lock(mutex_);
         return ranges_;
@@ -76,6 +95,12 @@ public:
 
 private:
     void serve(const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "HEAD") {
+            std::unique_lock<std::mutex> hold(holdMutex_);
+            ++held_;
+            released_.wait_for(hold, std::chrono::seconds(10), [this] { return !hold_; });
+            --held_;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         paths_.push_back(req.path);
         auto it = files_.find(req.path);
@@ -84,14 +109,15 @@ private:
             res.set_content("not here", "text/plain");
             return;
         }
-        if (mode_ == Mode::Error500) {
+        const std::string range = req.get_header_value("Range");
+        if (req.method == "GET") ranges_.push_back(range);
+        if (mode_ == Mode::Error500 || (req.method == "GET" && failures_ > 0)) {
+            if (req.method == "GET" && failures_ > 0) --failures_;
             res.status = 500;
             res.set_content("<html>server error</html>", "text/html");
             return;
         }
         const std::string body = it->second;
-        const std::string range = req.get_header_value("Range");
-        if (req.method == "GET") ranges_.push_back(range);
         if (mode_ == Mode::IgnoreRange && req.method == "GET") {
             // The whole file whatever was asked for (chunked, so that the
             // library does not cut it to the range).
@@ -130,9 +156,14 @@ private:
     }
 
     testsupport::LocalHttpServer server_;
+    std::mutex holdMutex_;
+    std::condition_variable released_;
+    bool hold_ = false;
+    int held_ = 0;
     std::mutex mutex_;
     std::map<std::string, std::string> files_;
     Mode mode_ = Mode::Normal;
+    int failures_ = 0;
     std::vector<std::string> ranges_;
     std::vector<std::string> paths_;
 };
@@ -231,6 +262,68 @@ TEST_F(DownloadTest, ErrorPagesRangesIgnoredAndCompleteFilesAreHandledSoundly) {
     stopper.join();
     EXPECT_EQ(failing.error, CurlDown::kStopped);
     EXPECT_EQ(readAll(folder_ + "file.tem"), "");
+}
+
+TEST_F(DownloadTest, AnErrorPageToARangeKeepsThePartForTheNextAttempt) {
+    const std::string body = package(60000, 4);
+    server_.put("/pkg.apk", body);
+    std::filesystem::create_directories(folder_);
+    auto part = [&] {
+        writeAll(folder_ + "file.tem", body.substr(0, 25000));
+        writeAll(folder_ + "file.tem.url", server_.url("/pkg.apk"));
+    };
+    // Two error pages, then the rest: every attempt asks from the part.
+    part();
+    server_.failNext(2);
+    Reports resumed;
+    run("/pkg.apk", resumed);
+    ASSERT_TRUE(resumed.success) << resumed.error;
+    EXPECT_EQ(readAll(folder_ + "file.tem"), body);
+    EXPECT_EQ(server_.ranges(), std::vector<std::string>(3, "bytes=25000-"));
+
+    // A server that only errs: after the last attempt the part is still there.
+    part();
+    server_.failNext(1000);
+    CurlDown::setDownloadFileLenth(60000);
+    CurlDown down(server_.url("/pkg.apk"), folder_, "file.tem");
+    Reports exhausted;
+    down.setDelegate(&exhausted);
+    down.downloadControler();
+    EXPECT_EQ(exhausted.error, CurlDown::kAttemptsExhausted);
+    EXPECT_EQ(server_.ranges().size(), 3u + CurlDown::kMaxAttempts);
+    EXPECT_EQ(server_.ranges().back(), "bytes=25000-");
+    EXPECT_EQ(readAll(folder_ + "file.tem"), body.substr(0, 25000));
+}
+
+TEST_F(DownloadTest, ALengthOtherThanTheProbedOneIsHandled) {
+    const std::string body = package(30000, 2);
+    server_.put("/pkg.apk", body);
+    struct Case {
+        const char* what;
+        double probed;
+        std::size_t part;
+        bool whole;  // the file ends as the server's
+    };
+    // Probed longer than served: the transfer is short each time; the
+    // attempts ask for a rest the server does not have and give out.
+    // Probed shorter: the whole file of one transfer is kept; a part with its
+    // rest is made again from the start.
+    const Case cases[] = {{"probed longer", 40000, 0, false},
+                          {"probed shorter", 20000, 0, true},
+                          {"probed shorter, resumed", 20000, 10000, true}};
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(folder_);
+        writeAll(folder_ + "file.tem", body.substr(0, c.part));
+        writeAll(folder_ + "file.tem.url", server_.url("/pkg.apk"));
+        CurlDown::setDownloadFileLenth(c.probed);
+        CurlDown down(server_.url("/pkg.apk"), folder_, "file.tem");
+        Reports reports;
+        down.setDelegate(&reports);
+        down.downloadControler();
+        EXPECT_EQ(reports.success.load(), c.whole) << c.what;
+        EXPECT_EQ(reports.error, c.whole ? 0 : CurlDown::kAttemptsExhausted) << c.what;
+        EXPECT_EQ(readAll(folder_ + "file.tem"), body) << c.what;
+    }
 }
 
 TEST_F(DownloadTest, APartOfAnotherVersionIsNeverResumed) {
@@ -356,6 +449,17 @@ TEST_F(LoadingTest, TheVersionAnswerIsKeptAndTheLobbyFollowsAfterThreeSeconds) {
     frame();
     frame();
     EXPECT_NE(director()->getRunningScene(), loading);
+}
+
+TEST_F(LoadingTest, TheVersionCheckRunsWithTheLobbysTimeOuts) {
+    eng::HttpClient* client = eng::HttpClient::getInstance();
+    client->setTimeoutForConnect(30);
+    client->setTimeoutForRead(60);
+    answer_ = R"({"State":1})";
+    runWith(LoadingScene::scene());
+    EXPECT_EQ(client->getTimeoutForConnect(), 10);
+    EXPECT_EQ(client->getTimeoutForRead(), 15);
+    ASSERT_TRUE(testsupport::pumpUntilStill([] { return eng::HttpClient::getInstance()->pendingCount() == 0; }));
 }
 
 TEST_F(LoadingTest, ALongDescriptionIsCutOnACharacterBoundary) {
@@ -491,8 +595,29 @@ TEST_F(UpdateTest, APackageIsInstalledOnlyWhenItsDigestMatches) {
     EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey(CUpdateLayer::kDownloadTypeKey, -1), 0);
 }
 
+TEST_F(UpdateTest, TheServerIsProbedOffTheMainThread) {
+    const std::string official = package(30000, 1);
+    server_.put("/apkdl/huzi/3_2_0/full/huzi.apk", official);
+    publish({{"huzi.apk", QemMD5Hex(official)}});
+    server_.holdProbes(true);
+    CUpdateLayer* layer = open("3_2_0", 3, false, "");
+    ASSERT_NE(layer, nullptr);
+    layer->onDownloadClicked(nullptr);
+    // The frames go on while the server keeps the probe waiting.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server_.probesHeld() == 1; }));
+    int frames = 0;
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return ++frames == 10; }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(layer->isWorkerRunning());
+    EXPECT_EQ(server_.probesHeld(), 1);
+    server_.holdProbes(false);
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(installed_.size(), 1u);
+    EXPECT_EQ(installed_[0], official);
+}
+
 TEST_F(UpdateTest, WithoutAListOrAnyPackageTheUpdateFailsWithItsText) {
     // No package at all: error 2 through the listener.
+    publish({{"huzi.apk", std::string(32, '0')}});
     CUpdateLayer* layer = open("3_2_0", 2, false, "");
     ASSERT_NE(layer, nullptr);
     layer->onDownloadClicked(nullptr);
@@ -501,32 +626,74 @@ TEST_F(UpdateTest, WithoutAListOrAnyPackageTheUpdateFailsWithItsText) {
     EXPECT_EQ(calls_.back(), "error " + text("HLS_UPDATE_ERRORCONTENT_DOWNLOADFILENOTFOUND"));
     EXPECT_TRUE(installed_.empty());
     testsupport::saveGalleryShot("update_failed");
-    // Packages but no list: none is handed to the host.
-    calls_.clear();
-    server_.put("/apkdl/huzi/3_2_0/full/huzi.apk", package(30000, 2));
-    layer = open("3_2_0", 3, false, "");
-    ASSERT_NE(layer, nullptr);
-    layer->onDownloadClicked(nullptr);
-    frame();
-    ASSERT_TRUE(ended());
-    EXPECT_EQ(calls_.back(), "error " + text("HLS_UPDATE_ERRORCONTENT_OFFICIALAPKERROR"));
-    EXPECT_TRUE(installed_.empty());
+    // Packages but no list (none, or one without digests): none could be
+    // installed, so none is asked for.
+    for (const char* list : {"", "[]"}) {
+        calls_.clear();
+        server_.put("/apkdl/huzi/3_2_0/full/huzi_0.txt", list);
+        server_.put("/apkdl/huzi/3_2_0/full/huzi.apk", package(30000, 2));
+        server_.put("/apkdl/huzi/3_2_0/full/huzi_0.apk", package(30000, 3));
+        const std::size_t before = server_.paths().size();
+        layer = open("3_2_0", 1, false, "");
+        ASSERT_NE(layer, nullptr);
+        layer->onDownloadClicked(nullptr);
+        frame();
+        ASSERT_TRUE(ended());
+        EXPECT_NE(
+            std::find(calls_.begin(), calls_.end(), "error " + text("HLS_UPDATE_ERRORCONTENT_DOWNLOADFILENOTFOUND")),
+            calls_.end())
+            << list;
+        EXPECT_TRUE(installed_.empty());
+        const std::vector<std::string> paths = server_.paths();
+        EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(before), paths.end()),
+                  std::vector<std::string>{"/apkdl/huzi/3_2_0/full/huzi_0.txt"})
+            << "only the list was asked for: " << list;
+    }
 }
 
 TEST_F(UpdateTest, ThePatchComesFirstAndTheKindIsRememberedForARestart) {
     const std::string recommender = package(40000, 4);
-    server_.put("/apkdl/huzi/3_2_0/3_1_0/diff_huzi_0.apk", package(20000, 6));
+    const std::string patch = package(20000, 6);
+    server_.put("/apkdl/huzi/3_2_0/3_1_0/diff_huzi_0.apk", patch);
     server_.put("/apkdl/huzi/3_2_0/full/huzi_0.apk", recommender);
-    publish({{"huzi_0.apk", QemMD5Hex(recommender)}});
+    server_.put("/apkdl/huzi/3_2_0/full/huzi.apk", package(30000, 7));
+    // The list as published: the recommender's full package and the official one.
+    publish({{"huzi_0.apk", QemMD5Hex(recommender)}, {"huzi.apk", QemMD5Hex(package(30000, 7))}});
+    // The host patches the installed package into `made` and reports.
+    std::string made = recommender;
+    std::vector<std::string> patched;
+    eng::HostBridge::getInstance()->setMethod(eng::kHostCommonActivity, "patch",
+                                              "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                                              [&](const eng::HostArgs& a) {
+                                                  patched.push_back(readAll(a[0].s) + "+" + readAll(a[2].s));
+                                                  writeAll(a[1].s, made);
+                                                  eng::hostevents::patchFinished(0, "patched");
+                                                  return eng::HostValue::null();
+                                              });
     CUpdateLayer* layer = open("3_2_0", 1, false, "");
     ASSERT_NE(layer, nullptr);
     layer->onDownloadClicked(nullptr);
     frame();
     ASSERT_TRUE(ended());
+    ASSERT_EQ(patched, std::vector<std::string>{"old package+" + patch});
+    ASSERT_EQ(installed_.size(), 1u);
+    EXPECT_EQ(installed_[0], recommender) << "the patched package, checked against the list";
+    EXPECT_EQ(calls_.back(), "closed");
+    for (const std::string& p : server_.paths()) EXPECT_EQ(p.find("/full/huzi"), p.find("/full/huzi_0.txt")) << p;
+
+    // A patched package that does not match: the recommender's full package.
+    std::filesystem::remove(folder_ + "download.apk");
+    made = "not the package";
+    calls_.clear();
+    installed_.clear();
+    layer = open("3_2_0", 1, false, "");
+    ASSERT_NE(layer, nullptr);
+    layer->onDownloadClicked(nullptr);
+    frame();
+    ASSERT_TRUE(ended());
     const std::vector<std::string> paths = server_.paths();
-    auto first = [&](const std::string& p) { return std::find(paths.begin(), paths.end(), p) - paths.begin(); };
-    EXPECT_LT(first("/apkdl/huzi/3_2_0/3_1_0/diff_huzi_0.apk"), first("/apkdl/huzi/3_2_0/full/huzi_0.apk"));
-    // The patch has no published digest, so it was given up for the full package.
+    auto last = [&](const std::string& p) { return std::find(paths.rbegin(), paths.rend(), p) - paths.rbegin(); };
+    EXPECT_GT(last("/apkdl/huzi/3_2_0/3_1_0/diff_huzi_0.apk"), last("/apkdl/huzi/3_2_0/full/huzi_0.apk"));
     ASSERT_EQ(installed_.size(), 1u);
     EXPECT_EQ(installed_[0], recommender);
 
