@@ -4,10 +4,11 @@
 // report; the scrolling announcement; the pay-activity poll with its badge;
 // and the feedback service's new-reply badge.
 //
-// Every reply is read as a whole before anything of it is used: a reply
-// that failed, is not a JSON object, or lacks a field it must carry (or
-// carries it with another type) leaves the lobby as it was. A lobby that has
-// left the stage acts on no reply: its successor asks again.
+// A reply that failed or is not a JSON object leaves the lobby as it was and
+// ends its chain. In a welfare reply, a field that is missing or of another
+// type reads as its default (0, false), as the service's other clients read
+// them; an announcement is shown only with its text. A lobby that has left
+// the stage acts on no reply: its successor asks again.
 #include <ctime>
 #include <string>
 
@@ -129,14 +130,12 @@ void RoomScene::queryWelfarePresentCount() {
 void RoomScene::onQueryWelfarePresentCountCompleted(eng::HttpClient*, eng::HttpResponse* response) {
     Json::Value reply;
     if (!isRunning() || !replyObject(response, &reply)) return;
-    int count = 0, floorCount = 0, floorUsers = 0;
-    bool open = false;
-    if (!jsonf::readInt(reply, "Count", &count) || !jsonf::readBool(reply, "status", &open) ||
-        !jsonf::readIntText(reply, "floorRewardCount", &floorCount) ||
-        !jsonf::readIntText(reply, "floorRewardUserCount", &floorUsers))
-        return;
-    m_nWelfarePresentCount = count;
-    m_bWelfarePresentOpen = open;
+    // The two floor-reward counts come as texts of integers.
+    int floorCount = 0, floorUsers = 0;
+    jsonf::readIntText(reply, "floorRewardCount", &floorCount);
+    jsonf::readIntText(reply, "floorRewardUserCount", &floorUsers);
+    m_nWelfarePresentCount = jsonf::intAt(reply, "Count");
+    m_bWelfarePresentOpen = jsonf::boolAt(reply, "status");
     m_nFloorRewardCount = floorCount;
     m_nFloorRewardUserCount = floorUsers;
     onQueryWelfarePresentCountComplete();
@@ -152,16 +151,11 @@ void RoomScene::queryWelfareConfig() {
 void RoomScene::onQueryWelfareConfigCompleted(eng::HttpClient*, eng::HttpResponse* response) {
     Json::Value reply;
     if (!isRunning() || !replyObject(response, &reply)) return;
-    // The fields the decision uses must all be there; the dates and the
-    // per-user limit are not kept and not required.
+    // The dates and the per-user limit are not kept.
     const Json::Value& limit = jsonf::member(reply, "Limit");
-    int daily = 0, upper = 0, lower = 0, status = 0;
-    if (!jsonf::readInt(limit, "DailyLimitNum", &daily) || !jsonf::readInt(limit, "UpperLimit", &upper) ||
-        !jsonf::readInt(limit, "LowerLimit", &lower) || !jsonf::readInt(reply, "Status", &status))
-        return;
-    m_nWelfareDailyLimit = daily;
-    m_nWelfareUpperLimit = upper;
-    onQueryWelfareConfigComplete(status, lower);
+    m_nWelfareDailyLimit = jsonf::intAt(limit, "DailyLimitNum");
+    m_nWelfareUpperLimit = jsonf::intAt(limit, "UpperLimit");
+    onQueryWelfareConfigComplete(jsonf::intAt(reply, "Status"), jsonf::intAt(limit, "LowerLimit"));
 }
 
 void RoomScene::onQueryWelfareConfigComplete(int status, int lowerLimit) {
@@ -261,9 +255,8 @@ void RoomScene::OnApplyWelfare() {
 
 void RoomScene::onQueryApplyWelfareCompleted(eng::HttpClient*, eng::HttpResponse* response) {
     Json::Value reply;
-    int status = 0;
-    if (!isRunning() || !replyObject(response, &reply) || !jsonf::readInt(reply, "status", &status)) return;
-    onQueryApplyWelfareComplete(status);
+    if (!isRunning() || !replyObject(response, &reply)) return;
+    onQueryApplyWelfareComplete(jsonf::intAt(reply, "status"));
 }
 
 void RoomScene::onQueryApplyWelfareComplete(int status) {
@@ -342,6 +335,7 @@ void RoomScene::onAnnouncementCompleted(eng::HttpClient*, eng::HttpResponse* res
     if (!isRunning() || !replyObject(response, &reply)) return;
     int code = 0;
     std::string message;
+    // Only a text to show makes an announcement.
     if (!jsonf::readInt(reply, "result_code", &code) || code != 1) return;
     if (!jsonf::readText(reply, "result_msg", &message)) return;
     m_strAnnouncementText = message;

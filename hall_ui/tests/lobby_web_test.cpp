@@ -247,8 +247,8 @@ TEST_F(LobbyWebTest, AnApplicationCountsTodaysReceiptAndTheNextDayStartsAgain) {
     EXPECT_EQ(store->getIntegerForKey("4711", 0), today(1));
 }
 
-// A broken reply (failed, not JSON, a field missing or of another type, or
-// no reply at all) of each welfare step leaves the lobby as it was.
+// A broken reply (failed, not JSON, not an object, or no reply at all) of
+// each welfare step ends the chain and leaves the lobby as it was.
 TEST_F(LobbyWebTest, BrokenWelfareRepliesLeaveTheLobbyAsItWas) {
     struct Case {
         const char* name;
@@ -261,22 +261,10 @@ TEST_F(LobbyWebTest, BrokenWelfareRepliesLeaveTheLobbyAsItWas) {
         {"present garbage", FakeWebServices::garbage(), good(configReply(1, 1000, 500, 2))},
         {"present silence", FakeWebServices::silence(), good(configReply(1, 1000, 500, 2))},
         {"present an array", good("[1,2]"), good(configReply(1, 1000, 500, 2))},
-        {"present without Count", good("{\"status\":true,\"floorRewardCount\":\"7\",\"floorRewardUserCount\":\"3\"}"),
-         good(configReply(1, 1000, 500, 2))},
-        {"present Count as text",
-         good("{\"Count\":\"3\",\"status\":true,\"floorRewardCount\":\"7\",\"floorRewardUserCount\":\"3\"}"),
-         good(configReply(1, 1000, 500, 2))},
-        {"present floor count not a number",
-         good("{\"Count\":3,\"status\":true,\"floorRewardCount\":\"7x\",\"floorRewardUserCount\":\"3\"}"),
-         good(configReply(1, 1000, 500, 2))},
         {"config 500", good(presentReply(3, true)), FakeWebServices::status(500)},
         {"config garbage", good(presentReply(3, true)), FakeWebServices::garbage()},
         {"config silence", good(presentReply(3, true)), FakeWebServices::silence()},
-        {"config without Limit", good(presentReply(3, true)), good("{\"Status\":1}")},
-        {"config lower limit as text", good(presentReply(3, true)),
-         good("{\"Status\":1,\"Limit\":{\"DailyLimitNum\":2,\"UpperLimit\":500,\"LowerLimit\":\"1000\"}}")},
-        {"config without Status", good(presentReply(3, true)),
-         good("{\"Limit\":{\"DailyLimitNum\":2,\"UpperLimit\":500,\"LowerLimit\":1000}}")},
+        {"config a number", good(presentReply(3, true)), good("12")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,9 +287,8 @@ TEST_F(LobbyWebTest, BrokenWelfareRepliesLeaveTheLobbyAsItWas) {
     }
 
     // The application: nothing counted, nothing shown, the state kept.
-    for (const FakeWebServices::Reply& reply :
-         {FakeWebServices::status(500), FakeWebServices::garbage(), FakeWebServices::silence(),
-          FakeWebServices::json("{\"status\":\"0\"}"), FakeWebServices::json("{}")}) {
+    for (const FakeWebServices::Reply& reply : {FakeWebServices::status(500), FakeWebServices::garbage(),
+                                                FakeWebServices::silence(), FakeWebServices::json("[0]")}) {
         RoomScene* room = lobby();
         web_->answer(kApplyPath, reply);
         room->OnApplyWelfare();
@@ -309,6 +296,60 @@ TEST_F(LobbyWebTest, BrokenWelfareRepliesLeaveTheLobbyAsItWas) {
         EXPECT_EQ(boxText(room), "") << reply.body;
         EXPECT_EQ(room->getWelfareState(), RoomScene::kWelfareInitial);
         EXPECT_EQ(room->GetWelfareCount(), 0);
+    }
+}
+
+// In a reply that is an object, a field missing or of another type reads as
+// its default (a number 0) and the chain goes on.
+TEST_F(LobbyWebTest, AFieldMissingOrOfAnotherTypeReadsAsItsDefault) {
+    struct Case {
+        const char* name;
+        std::string present, config;
+        int count, floor, lower, upper;
+        const char* box;  // what the player who asked is told
+    };
+    const Case cases[] = {
+        {"present without Count", "{\"status\":true,\"floorRewardCount\":\"7\",\"floorRewardUserCount\":\"3\"}",
+         configReply(1, 1000, 500, 2), 0, 7, 1000, 500, ""},
+        {"present Count as text",
+         "{\"Count\":\"3\",\"status\":true,\"floorRewardCount\":\"7\",\"floorRewardUserCount\":\"3\"}",
+         configReply(1, 1000, 500, 2), 0, 7, 1000, 500, ""},
+        {"present floor count not a number",
+         "{\"Count\":3,\"status\":true,\"floorRewardCount\":\"7x\",\"floorRewardUserCount\":\"3\"}",
+         configReply(1, 1000, 500, 2), 3, 0, 1000, 500, ""},
+        {"config without Limit", presentReply(3, true), "{\"Status\":1}", 3, 7, 0, 0, ""},
+        {"config lower limit as text", presentReply(3, true),
+         "{\"Status\":1,\"Limit\":{\"DailyLimitNum\":2,\"UpperLimit\":500,\"LowerLimit\":\"1000\"}}", 3, 7, 0, 500, ""},
+        {"config without Status", presentReply(3, true),
+         "{\"Limit\":{\"DailyLimitNum\":2,\"UpperLimit\":500,\"LowerLimit\":1000}}", 3, 7, 1000, 500,
+         "HLS_WELFARE_NOT_OPENED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomScene* room = lobby();
+        web_->answer(kPresentPath, FakeWebServices::json(c.present));
+        web_->answer(kConfigPath, FakeWebServices::json(c.config));
+        room->setWelfareState(RoomScene::kWelfareAsked);
+        room->OnGetWelfareConfig();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(web_->count(kConfigPath), 1u);
+        EXPECT_EQ(room->getWelfarePresentCount(), c.count);
+        EXPECT_EQ(room->getFloorRewardCount(), c.floor);
+        EXPECT_EQ(room->getWelfareLowerLimit(), c.lower);
+        EXPECT_EQ(room->getWelfareUpperLimit(), c.upper);
+        EXPECT_EQ(boxText(room), *c.box ? text(c.box) : "");
+    }
+
+    // An application answered without a usable status reads status 0: granted.
+    for (const char* body : {"{\"status\":\"0\"}", "{}"}) {
+        RoomScene* room = lobby();
+        web_->answer(kApplyPath, FakeWebServices::json(body));
+        room->OnApplyWelfare();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(boxText(room), formatTextId("HLS_WELFARE_GET_SUCCEEDED", {room->getWelfareUpperLimit()})) << body;
+        EXPECT_EQ(room->getWelfareState(), RoomScene::kWelfareNotEligible);
+        EXPECT_EQ(room->GetWelfareCount(), 1);
+        eng::UserDefault::getInstance()->setIntegerForKey("4711", 0);
     }
 }
 
