@@ -6,6 +6,28 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 
+namespace {
+
+// The corner at the top left and, flipped, at the top right; returns the
+// left one (null without the frame).
+eng::Sprite* addCorners(eng::Node* to) {
+    eng::Sprite* left = eng::Sprite::createWithSpriteFrameName("all_topcorner.png");
+    if (left) {
+        left->setAnchorPoint(eng::Point(0, 1));
+        left->setPosition(visible_area::topLeft());
+        to->addChild(left);
+    }
+    if (eng::Sprite* right = eng::Sprite::createWithSpriteFrameName("all_topcorner.png")) {
+        right->setFlipX(true);
+        right->setAnchorPoint(eng::Point(1, 1));
+        right->setPosition(visible_area::topRight());
+        to->addChild(right);
+    }
+    return left;
+}
+
+}  // namespace
+
 eng::Node* CTopBar::createTopBaseHalf(const eng::Size& size, const eng::Point& anchor, const eng::Point& at) {
     eng::DrawNode* stencil = eng::DrawNode::create();
     const eng::Point corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
@@ -21,6 +43,27 @@ eng::Node* CTopBar::createTopBaseHalf(const eng::Size& size, const eng::Point& a
         clip->addChild(base);
     }
     return clip;
+}
+
+eng::Sprite* CTopBar::addPlainTop(eng::Node* parent, eng::Node* corners, float overlap, int lineTag) {
+    if (!corners) corners = parent;
+    const eng::Size visible = visible_area::size();
+    const eng::Point topLeft = visible_area::topLeft();
+    const eng::Point topRight = visible_area::topRight();
+    const eng::Size half(visible.width / 2, visible.height);
+    parent->addChild(createTopBaseHalf(half, eng::Point(0, 1), topLeft), 0);
+    parent->addChild(createTopBaseHalf(half, eng::Point(1, 1), topRight), 0);
+    eng::Sprite* left = addCorners(corners);
+    if (!left) return nullptr;
+    eng::Sprite* line = eng::Sprite::createWithSpriteFrameName("all_topline.png");
+    if (!line) return nullptr;
+    const float cornerWidth = left->getContentSize().width;
+    line->setAnchorPoint(eng::Point(0, 1));
+    line->setPosition(topLeft.x + cornerWidth - overlap, topLeft.y);
+    const float width = line->getContentSize().width;
+    if (width > 0) line->setScaleX((visible.width - 2 * cornerWidth + 2 * overlap) / width);
+    corners->addChild(line, 0, lineTag);
+    return line;
 }
 
 bool CTopBar::init() {
@@ -45,18 +88,7 @@ bool CTopBar::init() {
         bar->setPosition(centerX, topLeft.y);
         batch->addChild(bar);
     }
-    eng::Sprite* leftCorner = eng::Sprite::createWithSpriteFrameName("all_topcorner.png");
-    if (leftCorner) {
-        leftCorner->setAnchorPoint(eng::Point(0, 1));
-        leftCorner->setPosition(topLeft);
-        batch->addChild(leftCorner);
-    }
-    if (eng::Sprite* rightCorner = eng::Sprite::createWithSpriteFrameName("all_topcorner.png")) {
-        rightCorner->setFlipX(true);
-        rightCorner->setAnchorPoint(eng::Point(1, 1));
-        rightCorner->setPosition(topRight);
-        batch->addChild(rightCorner);
-    }
+    eng::Sprite* leftCorner = addCorners(batch);
     if (bar && leftCorner) {
         const float cornerWidth = leftCorner->getContentSize().width;
         const float barHalf = bar->getContentSize().width / 2;

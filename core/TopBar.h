@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Layer.h"
+#include "engine/Sprite.h"
 
 class CTopBar : public eng::Layer {
 public:
@@ -15,4 +16,10 @@ public:
     // anchor (0, 1) or (1, 1) put at the given point, the picture aligned to
     // that corner of the clip: one end of the top base.
     static eng::Node* createTopBaseHalf(const eng::Size& size, const eng::Point& anchor, const eng::Point& at);
+    // The top of a full-screen page without the bar: the two ends of the top
+    // base on `parent`; on `corners` (parent when null) a corner at each
+    // side and the line stretched between them, reaching `overlap` under
+    // each corner, with the tag lineTag. The line needs the corner frame.
+    // Returns the line, or null.
+    static eng::Sprite* addPlainTop(eng::Node* parent, eng::Node* corners, float overlap, int lineTag);
 };

@@ -227,35 +227,12 @@ void CHallTaskScene::initTaskScene() {
     frames->addSpriteFramesWithFile("base_all.plist");
     frames->addSpriteFramesWithFile(kTaskSheet);
     const eng::Point topLeft = visible_area::topLeft();
-    const eng::Point topRight = visible_area::topRight();
 
     if (eng::Sprite* background = eng::Sprite::createWithSpriteFrameName("all_background.jpg")) {
         background->setPosition(visible_area::center());
         addChild(background);
     }
-    const eng::Size half(visible_area::size().width / 2, visible_area::size().height);
-    addChild(CTopBar::createTopBaseHalf(half, eng::Point(0, 1), topLeft));
-    addChild(CTopBar::createTopBaseHalf(half, eng::Point(1, 1), topRight));
-    float cornerWidth = 0;
-    if (eng::Sprite* left = eng::Sprite::createWithSpriteFrameName("all_topcorner.png")) {
-        left->setAnchorPoint(eng::Point(0, 1));
-        left->setPosition(topLeft);
-        cornerWidth = left->getContentSize().width;
-        addChild(left);
-    }
-    if (eng::Sprite* right = eng::Sprite::createWithSpriteFrameName("all_topcorner.png")) {
-        right->setFlipX(true);
-        right->setAnchorPoint(eng::Point(1, 1));
-        right->setPosition(topRight);
-        addChild(right);
-    }
-    if (eng::Sprite* line = eng::Sprite::createWithSpriteFrameName("all_topline.png")) {
-        line->setAnchorPoint(eng::Point(0, 1));
-        line->setPosition(topLeft.x + cornerWidth, topLeft.y);
-        const float width = line->getContentSize().width;
-        if (width > 0) line->setScaleX((visible_area::size().width - 2 * cornerWidth) / width);
-        addChild(line, 0, kTagTopLine);
-    }
+    CTopBar::addPlainTop(this, nullptr, 0, kTagTopLine);
     if (eng::Sprite* bar = eng::Sprite::createWithSpriteFrameName("all_topbar2.png")) {
         bar->setAnchorPoint(eng::Point(0.5f, 1));
         bar->setPosition(visible_area::center().x, topLeft.y);

@@ -1,10 +1,9 @@
 #include "pay/BaseMultiTabLayer.h"
 
+#include "core/TopBar.h"
 #include "core/TwoPhase.h"
 #include "core/VisibleArea.h"
-#include "engine/ClippingNode.h"
 #include "engine/Director.h"
-#include "engine/DrawNode.h"
 #include "engine/GLView.h"
 #include "engine/SpriteFrame.h"
 
@@ -26,30 +25,6 @@ float BaseMultiTabLayer::visibleShareY() {
     return design > 0 ? view->getFrameSize().height / design : 1.0f;
 }
 
-namespace {
-
-// Half of the stretched top bar: a clipping node of half the visible width
-// holding the bar picture at one of its upper corners.
-eng::ClippingNode* topBarHalf(bool right) {
-    const eng::Size visible = visible_area::size();
-    const eng::Size half(visible.width / 2, visible.height);
-    eng::DrawNode* stencil = eng::DrawNode::create();
-    const eng::Point corners[] = {eng::Point(0, 0), eng::Point(half.width, 0), eng::Point(half.width, half.height),
-                                  eng::Point(0, half.height)};
-    stencil->drawPolygon(corners, 4, eng::Color4F(1, 1, 1, 1), 0, eng::Color4F(0, 0, 0, 0));
-    eng::ClippingNode* clip = eng::ClippingNode::create(stencil);
-    clip->setContentSize(half);
-    clip->setAnchorPoint(eng::Point(right ? 1.0f : 0.0f, 1));
-    clip->setPosition(right ? visible_area::topRight() : visible_area::topLeft());
-    if (eng::Sprite* bar = eng::Sprite::createWithSpriteFrameName("all_topbase.png")) {
-        bar->setAnchorPoint(eng::Point(right ? 1.0f : 0.0f, 1));
-        bar->setPosition(right ? half.width : 0, half.height);
-        clip->addChild(bar);
-    }
-    return clip;
-}
-
-}  // namespace
 
 // ---- UnmovableTableView ----
 
@@ -65,6 +40,16 @@ UnmovableTableView* UnmovableTableView::create(eng::TableViewDataSource* source,
     view->updateCellPositions();
     view->updateContentSize();
     return view;
+}
+
+void UnmovableTableView::showWholeCell(eng::TableView* table, eng::TableViewCell* cell, float cellWidth) {
+    const float left = cell->getPositionX() + table->getContentOffset().x;
+    const float right = left + cellWidth;
+    const float width = table->getViewSize().width;
+    eng::Point offset = table->getContentOffset();
+    if (left < 0) offset.x -= left;
+    else if (right > width) offset.x -= right - width;
+    if (offset.x != table->getContentOffset().x) table->setContentOffset(offset, true);
 }
 
 // ---- BaseTab ----
@@ -144,33 +129,10 @@ void BaseMultiTabLayer::onInitMainBody() {
         background->setPosition(visible_area::center());
         addChild(background);
     }
-    addChild(topBarHalf(false));
-    addChild(topBarHalf(true));
-
     eng::SpriteBatchNode* batch = eng::SpriteBatchNode::create("base_all.pvr.ccz", 29);
     eng::Node* corners = batch ? static_cast<eng::Node*>(batch) : eng::Node::create();
+    CTopBar::addPlainTop(this, corners, 1, kTagTopLine);
     addChild(corners);
-    float cornerWidth = 0;
-    if (eng::Sprite* left = eng::Sprite::createWithSpriteFrameName("all_topcorner.png")) {
-        cornerWidth = left->getContentSize().width;
-        left->setAnchorPoint(eng::Point(0, 1));
-        left->setPosition(visible_area::topLeft());
-        corners->addChild(left);
-    }
-    if (eng::Sprite* right = eng::Sprite::createWithSpriteFrameName("all_topcorner.png")) {
-        right->setFlipX(true);
-        right->setAnchorPoint(eng::Point(1, 1));
-        right->setPosition(visible_area::topRight());
-        corners->addChild(right);
-    }
-    if (eng::Sprite* line = eng::Sprite::createWithSpriteFrameName("all_topline.png")) {
-        line->setAnchorPoint(eng::Point(0, 1));
-        const eng::Point at = visible_area::topLeft();
-        line->setPosition(at.x + cornerWidth - 1, at.y);
-        const float width = line->getContentSize().width;
-        if (width > 0) line->setScaleX((visible_area::size().width - 2 * cornerWidth + 2) / width);
-        corners->addChild(line, 0, kTagTopLine);
-    }
 
     eng::MenuItemImage* back = eng::MenuItemImage::createWithFrames(
         "all_back_normal.png", "all_back_select.png", "", this, menu_selector(BaseMultiTabLayer::onBackClicked));
@@ -248,15 +210,7 @@ void BaseMultiTabLayer::tableCellTouched(eng::TableView* table, eng::TableViewCe
         if (auto* tab = dynamic_cast<BaseTab*>(old->getChildByTag(kTagTabInCell))) tab->setSelected(false);
     if (auto* tab = dynamic_cast<BaseTab*>(cell->getChildByTag(kTagTabInCell))) tab->setSelected(true);
     m_nCurItemIdx = idx;
-    // Bring the whole touched tab into view.
-    const eng::Size cellSize = getTableCellSize();
-    const float left = cell->getPositionX() + table->getContentOffset().x;
-    const float right = left + cellSize.width;
-    const float width = table->getViewSize().width;
-    eng::Point offset = table->getContentOffset();
-    if (left < 0) offset.x -= left;
-    else if (right > width) offset.x -= right - width;
-    if (offset.x != table->getContentOffset().x) table->setContentOffset(offset, true);
+    UnmovableTableView::showWholeCell(table, cell, getTableCellSize().width);
     actionCallback();
 }
 

@@ -19,6 +19,9 @@ public:
     static UnmovableTableView* create(eng::TableViewDataSource* source, const eng::Size& size,
                                       eng::Node* container = nullptr);
     void onTouchMoved(eng::Touch*, eng::Event*) override {}
+    // Scrolls a horizontal table (animated) just enough to show the whole
+    // cell when it sticks out on the left or on the right.
+    static void showWholeCell(eng::TableView* table, eng::TableViewCell* cell, float cellWidth);
 };
 
 // One tab: a background shown when selected and two labels.

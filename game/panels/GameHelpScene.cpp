@@ -83,7 +83,7 @@ bool GameHelpScene::init(int page, BaseGame* game) {
         content->setPosition(c.x, c.y - 0.071f * vs.height);
         addChild(content, 0, kTagContent);
     }
-    if (CTopBar* bar = CTopBar::create()) addChild(bar);
+    CTopBar::addPlainTop(this, nullptr, 1, kTagTopLine);
 
     const eng::Point topLeft = visible_area::topLeft();
     if (eng::MenuItemImage* back = eng::MenuItemImage::createWithFrames(
@@ -315,5 +315,6 @@ void GameHelpScene::tableCellTouched(eng::TableView* table, eng::TableViewCell* 
         paintCell(previous, static_cast<unsigned>(m_nPage), false);
     m_nPage = touched;
     paintCell(cell, cell->getIdx(), true);
+    UnmovableTableView::showWholeCell(table, cell, cellSizeForTable(table).width);
     actionCallback();
 }

@@ -25,6 +25,7 @@ public:
     static constexpr int kTouchPriorityOnTable = -20128;
     static constexpr int kTagContent = 16;
     static constexpr int kTagBackMenu = 6;
+    static constexpr int kTagTopLine = 1234;
     static constexpr int kTagCellSprite = 123;
     static constexpr int kTagCellText = 124;
     static constexpr const char* kResumeNotification = "HelpScene::resume";

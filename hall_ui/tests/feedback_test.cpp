@@ -11,9 +11,12 @@
 
 #include "core/Charset.h"
 #include "core/GameData.h"
+#include "core/VisibleArea.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/UrlEscape.h"
 #include "engine/ui/WebView.h"
@@ -389,6 +392,25 @@ TEST_F(FeedbackTest, HelpScenePagesItsTabsFromTheTextTable) {
         EXPECT_TRUE(help->getWebView()->isVisible());
         EXPECT_TRUE(testsupport::saveGalleryShot(shots[i]));
     }
+    // The top: the two base halves and corners, the line stretched between
+    // the corners reaching one unit under each.
+    auto* line = dynamic_cast<eng::Sprite*>(help->getChildByTag(GameHelpScene::kTagTopLine));
+    ASSERT_NE(line, nullptr);
+    const eng::SpriteFrame* corner = eng::SpriteFrameCache::getInstance()->spriteFrameByName("all_topcorner.png");
+    ASSERT_NE(corner, nullptr);
+    const float cornerWidth = corner->getOriginalSize().width;
+    EXPECT_EQ(line->getAnchorPoint(), eng::Point(0, 1));
+    EXPECT_FLOAT_EQ(line->getPositionX(), visible_area::topLeft().x + cornerWidth - 1);
+    EXPECT_FLOAT_EQ(line->getPositionY(), visible_area::topLeft().y);
+    EXPECT_NEAR(line->getContentSize().width * line->getScaleX(), visible_area::size().width - 2 * cornerWidth + 2,
+                0.01);
+    // A touched tab that sticks out is scrolled just into view.
+    eng::TableView* tabs = help->getTabs();
+    tabs->setContentOffset(eng::Point(-40, 0));
+    help->tableCellTouched(tabs, tabs->cellAtIndex(0));
+    advance(1);
+    EXPECT_FLOAT_EQ(tabs->getContentOffset().x, 0);
+    EXPECT_EQ(help->getPage(), 0);
     // The host's feedback notice reloads the page on the main thread.
     const std::size_t loads = help->getWebView()->getRequests().size();
     eng::hostevents::feedBackNotify();

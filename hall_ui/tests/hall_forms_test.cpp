@@ -218,6 +218,8 @@ TEST_F(SignupRulesTest, TheSignUpScreenRefusesLocallyAndSendsNothing) {
         signup->getNameBox()->setText(c.name);
         signup->menuCheckUserName(nullptr);
         EXPECT_EQ(boxText(signup), c.message);
+        ASSERT_NE(signup->getChildByTag(BaseScene::kTagMessageBox), nullptr);
+        EXPECT_EQ(signup->getChildByTag(BaseScene::kTagMessageBox)->getZOrder(), 100);
         EXPECT_FALSE(signup->isNameCheckMarked());
     }
     // A password outside letters and digits is refused when its box is left.
@@ -277,6 +279,8 @@ TEST_F(SignupRulesTest, ThePasswordResetScreenChecksBothEntries) {
         HallCore::sharedHallCore()->setFlag(HallCore::kFlagReloginAfterReset);
         reset->menuSubmitCallback(nullptr);
         EXPECT_EQ(boxText(reset), c.message);
+        ASSERT_NE(reset->getChildByTag(BaseScene::kTagMessageBox), nullptr);
+        EXPECT_EQ(reset->getChildByTag(BaseScene::kTagMessageBox)->getZOrder(), 100);
         EXPECT_TRUE(HallCore::sharedHallCore()->hasFlag(HallCore::kFlagReloginAfterReset)) << "nothing was sent";
     }
     // The support button leaves the reset scene and the scene below for the
