@@ -94,6 +94,8 @@ bool BaseGame::init() {
         addChild(board, kSpinnerZOrder, kTagSpinnerBoard);
     }
     eng::Label* tip = eng::Label::create(StringUtils::getStringById("G_UNEXPECTION_TIP"), "Arial", 30);
+    // Dark brown on the light board, as the hall's waiting overlay writes it.
+    tip->setColor(eng::Color3B(50, 30, 0));
     tip->setAnchorPoint(eng::Point(0, 0.5f));
     tip->setPosition(centre.x + 70 - bs.width / 2, centre.y);
     tip->setVisible(false);

@@ -1,5 +1,6 @@
 #include "framework/SkyPayPlane.h"
 
+#include "core/DepositPackages.h"
 #include "core/StringUtils.h"
 #include "core/TextFormat.h"
 #include "core/TwoPhase.h"
@@ -69,12 +70,19 @@ bool SkyPayPlane::init(BaseGame* game) {
     addChild(note);
 
     for (const Price& price : kPrices) {
-        eng::Label* silver = eng::Label::create(formatTextId("G_SKYPAY_DEPOSIT_VALUE", {price.amount}), "Arial", 24);
+        eng::Label* silver = eng::Label::create(silverText(price.amount), "Arial", 24);
         silver->setColor(eng::Color3B(193, 220, 141));
         silver->setPosition(p.x + price.silverX, p.y + silver->getContentSize().height / 2 - 177);
         addChild(silver, 1);
     }
     return true;
+}
+
+std::string SkyPayPlane::silverText(int amount) {
+    // The silver the deposit package of that price holds; a price no package
+    // has states none rather than a figure it would not buy.
+    const int silver = depositpackages::silverForPrice(amount);
+    return silver > 0 ? formatTextId("G_SKYPAY_DEPOSIT_VALUE", {silver}) : std::string();
 }
 
 int SkyPayPlane::amountOfTag(int tag) {

@@ -3,6 +3,8 @@
 // a price hands the amount to the table, then the board closes.
 #pragma once
 
+#include <string>
+
 #include "engine/Layer.h"
 
 class BaseGame;
@@ -29,6 +31,8 @@ public:
     void pay(eng::Ref* sender);
     // The amount of a button tag (2 for any tag not in the table).
     static int amountOfTag(int tag);
+    // The silver label of a price: the silver its deposit package holds.
+    static std::string silverText(int amount);
 
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;

@@ -3,10 +3,12 @@
 
 #include <vector>
 
+#include "core/NumberLabel.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Touch.h"
 #include "framework/BaseGame.h"
+#include "framework/Clock.h"
 #include "framework/CocoUtil.h"
 #include "framework/PlayerPlane.h"
 #include "framework/SkyPayPlane.h"
@@ -73,6 +75,14 @@ TEST_F(TableWidgetsTest, QuickPayButtonsPassTheirAmountsAndOutsideClosesWithoutA
     ASSERT_NE(board, nullptr);
     board->retain();
     runWith(board);
+    // Each price states the silver it buys, as the pay centre moves it; a
+    // price no package has states nothing.
+    std::vector<std::string> silver;
+    for (eng::Node* child : board->getChildren())
+        if (auto* label = dynamic_cast<eng::Label*>(child))
+            if (label->getFontSize() == 24) silver.push_back(label->getString());
+    EXPECT_EQ(silver, (std::vector<std::string>{"12000两", "45000两", "90000两", ""}));
+    EXPECT_EQ(SkyPayPlane::silverText(6), "45000两");
     EXPECT_TRUE(testsupport::saveGalleryShot("quick_pay_board_alone"));
     eng::Node* picture = board->getChildByTag(SkyPayPlane::kTagBoard);
     const eng::Rect box = picture->boundingBox();
@@ -87,6 +97,32 @@ TEST_F(TableWidgetsTest, QuickPayButtonsPassTheirAmountsAndOutsideClosesWithoutA
     runWith(board);
     board->pay(nullptr);
     EXPECT_EQ(board->getParent(), nullptr);
+}
+
+// The table's clock in its own art: the seconds, then the warning digits,
+// on the face's clear middle.
+TEST_F(TableWidgetsTest, TheTurnClockWritesItsSecondsOnTheClearFace) {
+    loadSheet("game_widgets.plist");
+    eng::SpriteFrame* face = eng::SpriteFrameCache::getInstance()->spriteFrameByName("game_clock.png");
+    ASSERT_NE(face, nullptr);
+    eng::Layer* table = eng::Layer::create();
+    Clock* counting = Clock::create(face, "game_widgets.plist", "game_widgets.pvr.ccz", "clock_", "clock_red_");
+    Clock* warning = Clock::create(face, "game_widgets.plist", "game_widgets.pvr.ccz", "clock_", "clock_red_");
+    ASSERT_NE(counting, nullptr);
+    ASSERT_NE(warning, nullptr);
+    counting->setPosition(560, 360);
+    warning->setPosition(720, 360);
+    table->addChild(counting);
+    table->addChild(warning);
+    runWith(table);
+    counting->start(15, nullptr, nullptr, nullptr);
+    warning->start(6, nullptr, nullptr, nullptr);
+    advance(1.0);
+    EXPECT_TRUE(counting->getNumberLabel()->isVisible());
+    EXPECT_EQ(counting->getNumberLabel()->getDigits(), "14");
+    EXPECT_TRUE(warning->getWarnNumberLabel()->isVisible());
+    EXPECT_EQ(warning->getWarnNumberLabel()->getDigits(), "5");
+    EXPECT_TRUE(testsupport::saveGalleryShot("turn_clock"));
 }
 
 TEST_F(TableWidgetsTest, PlacementByAnchorsAndTouchTests) {

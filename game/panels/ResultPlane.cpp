@@ -251,8 +251,15 @@ void CResultPlaneBase::addUnits(const ResultFigures& figures, float x0, float x1
     }
 }
 
-bool CResultPlaneBase::addSeatRow(const ResultSeat& seat, int portrait, int change, bool won, eng::Node* slot,
-                                  const SeatLayout& layout) {
+ResultChange ResultChange::of(int depositDiff, int tableFee) {
+    // The sign and the digits follow the deposit change; the amount shown
+    // adds the fee back.
+    const long long amount = static_cast<long long>(depositDiff) + tableFee;
+    return {depositDiff < 0, static_cast<int>(std::min<long long>(std::llabs(amount), 0x7fffffff))};
+}
+
+bool CResultPlaneBase::addSeatRow(const ResultSeat& seat, int portrait, const ResultChange& change, bool won,
+                                  eng::Node* slot, const SeatLayout& layout) {
     const float sx = slot->getPositionX();
     const float sy = slot->getPositionY();
     const float w = slot->getContentSize().width;
@@ -297,13 +304,13 @@ bool CResultPlaneBase::addSeatRow(const ResultSeat& seat, int portrait, int chan
 
     NumberLabel* sign = NumberLabel::create(kSheet, kTexture, "game_result_ope0");
     if (!sign) return false;
-    sign->setNumber(change < 0 ? 1 : 0);
+    sign->setNumber(change.negative ? 1 : 0);
     sign->setAnchorPoint(eng::Point(0, 0));
     const float signH = sign->getContentSize().height;
     sign->setPosition(layout.middle ? sx + w / 2 - 35 : sx + h / 2 + 35, sy + signH / 2);
     sign->setVisible(won);
     m_pContent->addChild(sign, 3);
-    return addNumber(change < 0 ? "game_result_loss_num0" : "game_result_win_num0", std::abs(change),
+    return addNumber(change.negative ? "game_result_loss_num0" : "game_result_win_num0", change.amount,
                      eng::Point(sign->getPositionX() + sign->getContentSize().width, sign->getPositionY() - 3), 3,
                      won) != nullptr;
 }
@@ -597,9 +604,8 @@ bool ResultPlane::init(_tagGAME_WIN_RESULT* record, const int* portraits) {
     for (int chair = 0; chair < kChairs; ++chair) {
         eng::Sprite* slot = slots[slotOf[chair]];
         const SeatLayout layout{20, -30, slotOf[chair] == 1};
-        const int change = f.depositDiff[chair] + f.tableFee[chair];
-        const int shown = f.depositDiff[chair] < 0 ? -std::abs(change) : std::abs(change);
-        if (!addSeatRow(resultSeat(app, chair, 0), portraits ? portraits[chair] : 0, shown, won, slot, layout)) break;
+        const ResultChange change = ResultChange::of(f.depositDiff[chair], f.tableFee[chair]);
+        if (!addSeatRow(resultSeat(app, chair, 0), portraits ? portraits[chair] : 0, change, won, slot, layout)) break;
         if (chair == own) CreateUserFrameAni(eng::Point(slot->getPositionX() - 17, slot->getPositionY() - 22));
     }
 

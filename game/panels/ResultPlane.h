@@ -62,6 +62,14 @@ struct ResultSeat {
     bool isWoman() const { return sex != -1 && sex != 0; }
 };
 
+// The signed change a seat row shows: the sign and the digits' colour
+// follow the chair's deposit change, the amount is that change plus the fee.
+struct ResultChange {
+    bool negative = false;
+    int amount = 0;
+    static ResultChange of(int depositDiff, int tableFee);
+};
+
 class CResultPlaneBase : public DialogBase {
 public:
     enum DismissCode { kDismissRestart = 0, kDismissClose = 1, kDismissHelp = 2, kDismissPay = 3 };
@@ -171,7 +179,7 @@ protected:
     void addUnits(const ResultFigures& figures, float x0, float x1, float bigShift);
     // One seat row in the slot whose background is slot; false when an
     // element is missing (the remaining rows are then skipped).
-    bool addSeatRow(const ResultSeat& seat, int portrait, int change, bool won, eng::Node* slot,
+    bool addSeatRow(const ResultSeat& seat, int portrait, const ResultChange& change, bool won, eng::Node* slot,
                     const SeatLayout& layout);
     // A sprite button of three frames, null when its normal frame is missing.
     eng::MenuItemSprite* makeItem(const char* normal, const char* light, const char* dark, eng::SEL_MenuHandler action);

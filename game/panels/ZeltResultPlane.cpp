@@ -124,9 +124,9 @@ bool ZeltResultPlane::init(_tagZELT_GAME_WIN_RESULT* record, const int* portrait
     for (int chair = 0; chair < kChairs; ++chair) {
         eng::Sprite* slot = slots[slotOf[chair]];
         const SeatLayout layout{10, -25, slotOf[chair] == 1};
-        const int change = f.depositDiff[chair] + f.tableFee[chair];
-        const int shown = f.depositDiff[chair] < 0 ? -std::abs(change) : std::abs(change);
-        if (!addSeatRow(resultSeat(app, chair, kNameLimit), portraits ? portraits[chair] : 0, shown, won, slot, layout))
+        const ResultChange change = ResultChange::of(f.depositDiff[chair], f.tableFee[chair]);
+        if (!addSeatRow(resultSeat(app, chair, kNameLimit), portraits ? portraits[chair] : 0, change, won, slot,
+                        layout))
             break;
         if (chair == own) CreateZeltUserFrameAni(eng::Point(slot->getPositionX() - 17, slot->getPositionY() - 22));
     }

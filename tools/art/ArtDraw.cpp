@@ -503,8 +503,15 @@ void drawClock(Painter& g, const Piece& p) {
     g.circle(cx, cy, s, rgba(darker(c, 0.5f)));
     g.circle(cx, cy, s * 0.88f, rgba(c));
     g.circle(cx, cy, s * 0.7f, Color4B(255, 252, 240, 255));
-    g.line(cx, cy, cx, cy - s * 0.55f, std::max(2.0f, s / 10), kOutline);
-    g.line(cx, cy, cx + s * 0.4f, cy, std::max(2.0f, s / 10), kOutline);
+    // Hour marks on the face's rim only: the middle stays clear for the
+    // seconds the clock writes there.
+    const float mark = std::max(1.5f, s / 14);
+    for (int k = 0; k < 12; ++k) {
+        const float a = static_cast<float>(k) * 3.14159265f / 6.0f;
+        const float r0 = s * (k % 3 == 0 ? 0.56f : 0.62f), r1 = s * 0.68f;
+        g.line(cx + r0 * std::sin(a), cy - r0 * std::cos(a), cx + r1 * std::sin(a), cy - r1 * std::cos(a), mark,
+               kOutline);
+    }
     g.text(p.caption, cx, cy, s, s * 0.7f, Color4B(180, 40, 30, 255), kNone);
 }
 

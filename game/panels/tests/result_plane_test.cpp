@@ -292,6 +292,119 @@ TEST_F(ResultPlaneTest, EachButtonLeavesWithItsCodeAndTheOnlineTableClosesAfterF
     }
 }
 
+// The kind badges and the laid cards of each unit, in the order the dialog
+// made them: a badge starts a unit, the cards after it are its column.
+struct UnitColumn {
+    eng::Node* badge = nullptr;
+    std::vector<eng::Node*> cards;
+};
+std::vector<UnitColumn> unitColumns(eng::Node* content) {
+    std::vector<UnitColumn> columns;
+    eng::SpriteFrame* cardFrame = eng::SpriteFrameCache::getInstance()->spriteFrameByName(CResultPlaneBase::kCardFrame);
+    const eng::Size cardSize = cardFrame ? cardFrame->getOriginalSize() : eng::Size();
+    for (eng::Node* child : content->getChildren()) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(child);
+        if (!sprite) continue;
+        bool badge = false;
+        for (int kind : {HUZI_UNIT_CHI, HUZI_UNIT_PENG, HUZI_UNIT_SAO, HUZI_UNIT_SMELLY_SAO, HUZI_UNIT_KAN,
+                         HUZI_UNIT_PAO_LAYOUT, HUZI_UNIT_TI}) {
+            eng::SpriteFrame* f =
+                eng::SpriteFrameCache::getInstance()->spriteFrameByName(CResultPlaneBase::UnitKindFrame(kind));
+            badge = badge || (f && sprite->isFrameDisplayed(f));
+        }
+        if (badge) columns.push_back({sprite, {}});
+        else if (!columns.empty() && child->getTag() >= 1 && child->getTag() <= 4 &&
+                 child->getContentSize().equals(cardSize))
+            columns.back().cards.push_back(child);
+    }
+    return columns;
+}
+
+float centreX(const eng::Node* node) {
+    return node->getPositionX() + node->getContentSize().width * (0.5f - node->getAnchorPoint().x);
+}
+
+// Units of every kind with badges, 0 to 6 of them: each badge stands over
+// its own column of cards, in both dialogs.
+TEST_F(ResultPlaneTest, EveryBadgeStandsOverItsOwnUnitsCards) {
+    const int kinds[] = {HUZI_UNIT_CHI, HUZI_UNIT_PENG,       HUZI_UNIT_TI,      HUZI_UNIT_SAO,
+                         HUZI_UNIT_KAN, HUZI_UNIT_SMELLY_SAO, HUZI_UNIT_PAO_HAND};
+    auto fill = [&](_tagHU_UNIT* units, int n) {
+        for (int i = 0; i < n; ++i) {
+            const int v = 11 + i;
+            if (kinds[i] == HUZI_UNIT_CHI) setUnit(units[i], kinds[i], 1, 2, 3);
+            else
+                setUnit(units[i], kinds[i], v, v, v,
+                        kinds[i] == HUZI_UNIT_TI || kinds[i] == HUZI_UNIT_PAO_HAND ? v : 0);
+        }
+    };
+    auto check = [&](CResultPlaneBase* plane, int n, const char* which) {
+        ASSERT_NE(plane, nullptr) << which << n;
+        runWith(plane);
+        const std::vector<UnitColumn> columns = unitColumns(plane->getContent());
+        ASSERT_EQ(columns.size(), static_cast<std::size_t>(n)) << which;
+        for (int i = 0; i < n; ++i) {
+            ASSERT_FALSE(columns[i].cards.empty()) << which << " unit " << i;
+            for (eng::Node* card : columns[i].cards)
+                EXPECT_NEAR(centreX(columns[i].badge), centreX(card), 3.0f) << which << " unit " << i << " of " << n;
+        }
+    };
+    for (int n = 0; n <= 6; ++n) {
+        clearScreen();
+        _tagGAME_WIN_RESULT plain = plainWin();
+        plain.huDetails.nUnitCount = n;
+        fill(plain.huDetails.huUnits, n);
+        check(ResultPlane::create(&plain, nullptr, nullptr), n, "3-seat ");
+        if (n == 6) {
+            EXPECT_TRUE(testsupport::saveGalleryShot("result_plane_six_units"));
+        }
+        if (n > ZELT_HU_UNITS) continue;
+        clearScreen();
+        _tagZELT_GAME_WIN_RESULT zelt = zeltWin();
+        zelt.huDetails.nUnitCount = n;
+        fill(zelt.huDetails.huUnits, n);
+        check(ZeltResultPlane::create(&zelt, nullptr, nullptr), n, "4-seat ");
+        if (n == ZELT_HU_UNITS) {
+            EXPECT_TRUE(testsupport::saveGalleryShot("zelt_result_plane_five_units"));
+        }
+    }
+}
+
+// The change sign and the digits follow the deposit change, the amount adds
+// the fee: (-120, 20) minus and 100 in loss digits, (180, 20) plus and 200,
+// (-20, 20) minus and 0.
+TEST_F(ResultPlaneTest, TheChangeSignFollowsTheDepositChange) {
+    const struct {
+        int diff, fee;
+        bool negative;
+        int amount;
+    } cases[] = {{-120, 20, true, 100}, {180, 20, false, 200}, {-20, 20, true, 0}};
+    for (const auto& c : cases) {
+        const ResultChange change = ResultChange::of(c.diff, c.fee);
+        EXPECT_EQ(change.negative, c.negative) << c.diff;
+        EXPECT_EQ(change.amount, c.amount) << c.diff;
+    }
+    // As the rows show them: chair 0 loses 120, chair 2 wins 180, chair 1
+    // loses 20, each with a fee of 20.
+    _tagGAME_WIN_RESULT record = plainWin();
+    const int diffs[3] = {-120, -20, 180};
+    for (int chair = 0; chair < 3; ++chair) record.gameWin.nDepositDiffs[chair] = diffs[chair];
+    ResultPlane* plane = ResultPlane::create(&record, nullptr, nullptr);
+    ASSERT_NE(plane, nullptr);
+    runWith(plane);
+    std::vector<std::string> rows;  // sign, then digits with their colour
+    for (eng::Node* child : plane->getContent()->getChildren()) {
+        auto* n = dynamic_cast<NumberLabel*>(child);
+        if (!n || !n->getBatchNode() || n->getBatchNode()->getChildren().empty()) continue;
+        eng::Node* first = n->getBatchNode()->getChildren()[0];
+        const std::string d(1, n->getDigits()[0]);
+        if (shows(first, "game_result_ope0" + d + ".png")) rows.push_back(d == "1" ? "-" : "+");
+        if (shows(first, "game_result_win_num0" + d + ".png")) rows.back() += " win " + n->getDigits();
+        if (shows(first, "game_result_loss_num0" + d + ".png")) rows.back() += " loss " + n->getDigits();
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"- loss 100", "- loss 0", "+ win 200"}));
+}
+
 TEST_F(ResultPlaneTest, FiguresAreReadSafelyAndCountedAsTheHeaderShowsThem) {
     // A unit count beyond the record's room reads only the units it holds.
     _tagGAME_WIN_RESULT record = plainWin();

@@ -2,10 +2,12 @@
 // energy saving, the voice flag.
 #include <gtest/gtest.h>
 
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "engine/UserDefault.h"
 #include "engine/audio/SoundEngine.h"
+#include "engine/ui/ControlSlider.h"
 #include "game/panels/MySettingUpPlane.h"
 #include "game/panels/tests/PanelsTest.h"
 
@@ -112,6 +114,39 @@ TEST_F(SettingPlaneTest, StoredEnergySavingLeavesOnlyTheCloseButton) {
     EXPECT_TRUE(testsupport::saveGalleryShot("setting_plane_saving"));
     scene->removeAllChildren();
     EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("save_energine", -1), 1);
+}
+
+// Every label of either dialog (the row titles, the check boxes' labels)
+// stands clear of every button, check box and slider.
+TEST_F(SettingPlaneTest, EveryLabelStandsClearOfTheControls) {
+    auto box = [](eng::Node* node) {
+        const eng::Size s = node->getContentSize();
+        const eng::Point a = node->getAnchorPoint();
+        const eng::Point at = node->getParent()->convertToWorldSpace(node->getPosition());
+        return eng::Rect(at.x - a.x * s.width, at.y - a.y * s.height, s.width, s.height);
+    };
+    for (bool hall : {false, true}) {
+        clearScreen();
+        SettingUpPlane* plane = hall ? static_cast<SettingUpPlane*>(CMyHallSettingUpPlane::create(audio_, 0))
+                                     : static_cast<SettingUpPlane*>(CMySettingUpPlane::create(audio_, 1));
+        ASSERT_NE(plane, nullptr);
+        runWith(plane);
+        std::vector<eng::Node*> labels, controls;
+        for (eng::Node* child : plane->getChildren()) {
+            if (dynamic_cast<eng::Label*>(child)) labels.push_back(child);
+            if (dynamic_cast<eng::ControlSlider*>(child)) controls.push_back(child);
+        }
+        for (eng::Node* item : plane->getChildByTag(SettingUpPlane::kTagMenu)->getChildren()) controls.push_back(item);
+        EXPECT_EQ(labels.size(), 5u) << hall;
+        EXPECT_GE(controls.size(), 11u) << hall;
+        for (eng::Node* label : labels) {
+            const std::string text = static_cast<eng::Label*>(label)->getString();
+            for (eng::Node* control : controls)
+                EXPECT_FALSE(box(label).intersectsRect(box(control)))
+                    << (hall ? "hall: " : "game: ") << text << " under the control tagged " << control->getTag();
+        }
+    }
+    EXPECT_TRUE(testsupport::saveGalleryShot("hall_setting_plane_rows"));
 }
 
 }  // namespace
