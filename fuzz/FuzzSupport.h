@@ -77,12 +77,10 @@ inline int refusedPort() {
     return port;
 }
 
-// Sets up the process once: a fresh writable folder, the screen of the
-// screen tests with their search paths, the shipped text tables, and every
-// web service at the refusing port.
-inline void setUpProcess(const char* name) {
-    // In memory where the machine has it: the program syncs every file it
-    // replaces, which on a busy disk would take longer than an input may.
+// A fresh folder of the process's own, removed when it ends. In memory where
+// the machine has it: the program syncs every file it replaces, which on a
+// busy disk would take longer than an input may.
+inline std::string scratchFolder(const char* name) {
     std::error_code ec;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
@@ -90,19 +88,25 @@ inline void setUpProcess(const char* name) {
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     const char* dir = ::mkdtemp(buf.data());
-    // The engine's log lines (missing art, dropped replies) would only slow the run.
-    if (!std::getenv("FUZZ_LOG")) eng::setLogSink([](const std::string&) {});
     static std::string made;
-    made = dir ? dir : "";
-    // The folder goes with the process.
+    made = dir ? dir : "/tmp";
     std::atexit([] {
         std::error_code ignored;
-        if (!made.empty()) std::filesystem::remove_all(made, ignored);
+        if (made != "/tmp") std::filesystem::remove_all(made, ignored);
     });
+    return made + "/";
+}
+
+// Sets up the process once: a fresh writable folder, the screen of the
+// screen tests with their search paths, the shipped text tables, and every
+// web service at the refusing port.
+inline void setUpProcess(const char* name) {
+    // The engine's log lines (missing art, dropped replies) would only slow the run.
+    if (!std::getenv("FUZZ_LOG")) eng::setLogSink([](const std::string&) {});
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setResourceRoot(HUZI_SOURCE_DIR);
     files->setSearchPaths({"tests/fixtures/screens", "assets/norle", "assets/game"});
-    files->setWritablePath(std::string(dir ? dir : "/tmp") + "/");
+    files->setWritablePath(scratchFolder(name));
     eng::GLView::getInstance()->reset();
     eng::GLView::getInstance()->setFrameSize(1280, 720);
     eng::GLView::getInstance()->setDesignResolutionSize(1280, 720, eng::ResolutionPolicy::NoBorder);

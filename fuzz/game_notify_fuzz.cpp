@@ -15,6 +15,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Objects.h"
 #include "engine/Ref.h"
+#include "fuzz/FuzzSupport.h"
 #include "game/rules/MyNotify.h"
 #include "game/rules/MyRequest.h"
 #include "game/scenes/Game.h"
@@ -57,6 +58,8 @@ struct World {
 
     World() {
         eng::FileUtils::getInstance()->setResourceRoot("assets");
+        // What the tables store goes to a folder of the fuzzer's own.
+        eng::FileUtils::getInstance()->setWritablePath(fuzzsupport::scratchFolder("game_notify_fuzz"));
         StringUtils::loadString(StringUtils::kGameStringsFile);
         GameData* data = GameData::sharedGameData();
         CoreImpl* impl = ICore::sharedCore()->impl();

@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/FileUtils.h"
 #include "engine/Ref.h"
+#include "fuzz/FuzzSupport.h"
 #include "hall/CoreImpl.h"
 #include "tests/support/CapturingClient.h"
 #include "tests/support/RecordingCoreDelegate.h"
@@ -36,9 +36,7 @@ struct World {
 
     World() {
         // Lists and accounts the replies save go to a folder of the fuzzer's own.
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hall_reply_fuzz";
-        std::filesystem::create_directories(dir);
-        eng::FileUtils::getInstance()->setWritablePath(dir.string() + "/");
+        eng::FileUtils::getInstance()->setWritablePath(fuzzsupport::scratchFolder("hall_reply_fuzz"));
         core->init(&delegate, nullptr);
         core->setClients(&hall, &room);
     }

@@ -221,8 +221,11 @@ std::string bytesOf(const T& r) {
     return std::string(reinterpret_cast<const char*>(&r), sizeof r);
 }
 
-std::string enterAnswer(int chairs) {
-    std::string body(1096 + sizeof(_tagSOLO_TABLE) + chairs * sizeof(_tagSOLO_PLAYER), '\0');
+// An enter answer: the lead (the table information of a game under way, or
+// nothing of it), then the solo table with its players.
+std::string enterAnswer(int chairs, std::string lead = std::string(1096, '\0')) {
+    const std::size_t at = lead.size();
+    std::string body = lead + std::string(sizeof(_tagSOLO_TABLE) + chairs * sizeof(_tagSOLO_PLAYER), '\0');
     _tagSOLO_TABLE head{};
     head.nTableNO = kTable;
     head.nUserCount = chairs;
@@ -237,8 +240,8 @@ std::string enterAnswer(int chairs) {
         std::snprintf(p.szUsername, sizeof p.szUsername, "p%d", c);
         head.nUserIDs[c] = p.nUserID;
     }
-    std::memcpy(&body[1096], &head, sizeof head);
-    std::memcpy(&body[1096 + sizeof head], players.data(), players.size() * sizeof(_tagSOLO_PLAYER));
+    std::memcpy(&body[at], &head, sizeof head);
+    std::memcpy(&body[at + sizeof head], players.data(), players.size() * sizeof(_tagSOLO_PLAYER));
     return body;
 }
 
@@ -292,11 +295,27 @@ std::string gameSeed(int table) {
     return s;
 }
 
+// A table entered again in the middle of a game: the re-enter record with the
+// own hand, the clock and the hu points, also as the table information asked for.
 template <class Table>
 std::string reenterSeed(int table) {
+    typename Table::App::TableInfoType info{};
+    info.startInfo.nStatus = 0x101;
+    info.startInfo.nBanker = 0;
+    info.startInfo.nCurrentChair = kOwn;
+    info.startInfo.nThrowWait = 15;
+    info.startInfo.nClockElapsed = 5;
+    info.nPublicChair = -1;
+    info.nHuPoints[kOwn][0] = 9;
+    info.nHuPoints[0][1] = 4;
+    for (int i = 0; i < 80; ++i) {
+        info.cards[i].nCardID = i;
+        info.cards[i].nPlace = i < 20 ? 1 : 0;
+        info.cards[i].nChairNO = kOwn;
+    }
     std::string s(1, static_cast<char>(table));
-    s += record(kEnterUnderWay, 1, enterAnswer(Table::kChairs));
-    s += record(kTableInfo, 4, std::string(4096, '\0'));
+    s += record(kEnterUnderWay, 4, enterAnswer(Table::kChairs, bytesOf(info)));
+    s += record(kTableInfo, 4, bytesOf(info));
     return s;
 }
 

@@ -7,7 +7,9 @@
 //
 // Input: [0] reply kind, [1] flags (bit 0 the transfer failed, bit 1 the
 // check-in is the one after the login, bit 2 a second reply of the same kind
-// follows), then the body (a second body after a two-byte length with bit 2).
+// follows), then the body (with bit 2, after a two-byte length, and the
+// second body after it). The check-in receive takes today's period record
+// as its first body and the reply as its second.
 #include <json/json.h>
 #include <cstddef>
 #include <cstdint>
@@ -117,7 +119,7 @@ void feedback(int kind, eng::HttpResponse* response) {
     client->release();
 }
 
-void handle(RoomScene* lobby, int kind, std::uint8_t flags, const std::string& body) {
+void handle(RoomScene* lobby, int kind, std::uint8_t flags, const std::string& body, const std::string& record) {
     eng::HttpResponse* response = fuzzsupport::reply((flags & 1) == 0, body);
     switch (kind) {
     case kPresentCount: lobby->onQueryWelfarePresentCountCompleted(nullptr, response); break;
@@ -131,7 +133,8 @@ void handle(RoomScene* lobby, int kind, std::uint8_t flags, const std::string& b
     case kFeedbackState: feedback(kind, response); break;
     case kCheckInPeriod: lobby->onGetCheckInCompleted((flags & 1) == 0, body, (flags & 2) != 0); break;
     case kCheckInReceive: {
-        // The dialog of a period read before, as the lobby opens it.
+        // The dialog of today's period (the record), as the lobby opens it.
+        HallCore::sharedHallCore()->getCheckIn().AddRecordFileForCurrent(record);
         lobby->openCheckIn(false);
         if (auto* dialog = dynamic_cast<CheckInLayer*>(lobby->getChildByTag(RoomScene::kTagCheckIn)))
             dialog->onAddCheckInCompleted(nullptr, response);
@@ -243,14 +246,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* lobby = dynamic_cast<RoomScene*>(scene->getChildren().front());
     if (lobby) {
         fuzzsupport::settleRequests();
-        handle(lobby, kind, flags, first);
-        if (flags & 4) handle(lobby, kind, flags, second);
+        if (kind == kCheckInReceive) {
+            handle(lobby, kind, flags, second, first);
+        } else {
+            handle(lobby, kind, flags, first, "");
+            if (flags & 4) handle(lobby, kind, flags, second, "");
+        }
         // What the replies started runs for a moment.
         director->mainLoop(0.5f);
         director->mainLoop(0.5f);
     }
     fuzzsupport::settleRequests();
     Splash::purge();
+    // Nothing stored by one input is read by the next.
+    CheckIn& checkIn = HallCore::sharedHallCore()->getCheckIn();
+    checkIn.RemoveCurrentRecord();
+    checkIn.CleanCheckInInfo();
+    eng::UserDefault::purge();
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    for (const char* name : {eng::UserDefault::fileName(), Splash::kDescriptionFile})
+        files->removeFile(files->getWritablePath() + name);
     eng::AutoreleasePool::current()->clear();
     return 0;
 }
