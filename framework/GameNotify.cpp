@@ -217,8 +217,14 @@ void CGameNotify::OnNotifyReceived(_tagCONTEXT_HEAD* context, REQUEST* request) 
     case kUserPosition: {
         _tagUser_Position r = readBody<_tagUser_Position>(request);
         CGameWinApp* app = GetGameWinApp();
-        r.nPlayerCount = boundedCount(r.nPlayerCount, app ? app->GetTableChairCount() : 0, kUserPositionPlayersAt,
-                                      bodySize(request), kMaxChairs);
+        const int chairs = app ? app->GetTableChairCount() : 0;
+        // The own chair indexes every per-chair record: one the table does
+        // not have is refused, and the user stays where he was.
+        if (r.nChairNO < 0 || r.nChairNO >= (chairs > 0 ? std::min(chairs, kMaxChairs) : kMaxChairs)) {
+            eng::log("game: position on chair %d refused", r.nChairNO);
+            return;
+        }
+        r.nPlayerCount = boundedCount(r.nPlayerCount, chairs, kUserPositionPlayersAt, bodySize(request), kMaxChairs);
         return NTF_UserPosition(&r);
     }
     case kKickOffIdlePlayer: return dispatchRecord(request, &CGameNotify::NTF_KickOffIdlePlayer);

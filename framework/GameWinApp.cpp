@@ -234,7 +234,10 @@ void CGameWinApp::replacePlayers(const _tagSOLO_PLAYER* pPlayers, int nCount) {
 
 void CGameWinApp::resetDataBySoloTable(_tagSOLO_TABLE* pTable, const _tagSOLO_PLAYER* pPlayers, int nCount) {
     if (!pTable) return;
-    const int ids = std::clamp(nCount, 0, static_cast<int>(sizeof pTable->nUserIDs / sizeof pTable->nUserIDs[0]));
+    // The own chair is looked for among the table's chairs only.
+    const int chairs = GetTableChairCount() > 0 ? GetTableChairCount() : gamemsg::kMaxChairs;
+    const int ids =
+        std::clamp(nCount, 0, std::min(chairs, static_cast<int>(sizeof pTable->nUserIDs / sizeof pTable->nUserIDs[0])));
     const int own = GetUserID();
     for (int chair = 0; chair < ids; ++chair) {
         if (pTable->nUserIDs[chair] == own) {

@@ -266,6 +266,23 @@ TEST_F(NotifyTest, APositionNoticeMovesTheUserAndReplacesThePlayers) {
     EXPECT_EQ(data->getPlayerIDByChairNO(0), 1002);
 }
 
+TEST_F(NotifyTest, AChairTheTableDoesNotHaveIsNeverTheOwnChair) {
+    const std::vector<Player> players = {{GameSession::kUserId, 2, 11, "me"}};
+    // A position on a chair outside the table is refused as a whole.
+    for (int chair : {-2, -1, 3, 9}) {
+        deliver(kUserPosition, FakeGameServer::userPosition(11, chair, players));
+        EXPECT_EQ(session.data()->getChairNo(), GameSession::kChair) << chair;
+        EXPECT_EQ(session.data()->getTableNo(), GameSession::kTable) << chair;
+    }
+    EXPECT_TRUE(scene->calls.empty());
+    // A solo table that lists the own user beyond the table's chairs leaves
+    // the own chair as it was.
+    const std::vector<Player> four = {
+        {1001, 0, 5, "east"}, {1002, 1, 5, "west"}, {1003, 2, 5, "north"}, {GameSession::kUserId, 3, 5, "me"}};
+    deliver(kStartSoloTable, FakeGameServer::soloTableNotice(8, four));
+    EXPECT_EQ(session.data()->getChairNo(), GameSession::kChair);
+}
+
 TEST_F(NotifyTest, PlayerArrivalsAndDepartures) {
     Player other{1002, 0, GameSession::kTable, "other", 500};
     deliver(kPlayerEnter, FakeGameServer::soloPlayer(other));
