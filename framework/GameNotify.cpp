@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ constexpr int kClientLayerError = 1;
 constexpr int kReconnectAttempts = 3;
 
 int g_reconnectTries = 0;
+
+// a - b, held within the range of an int: the records of the server may
+// hold any values.
+int difference(int a, int b) {
+    const long long d = static_cast<long long>(a) - b;
+    return static_cast<int>(std::clamp<long long>(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // Bytes of a text buffer up to its NUL.
 int textLength(const char* text, std::size_t size) {
@@ -657,12 +665,12 @@ void CSKGameNotify::NTF_CardPass(_tagCARDS_PASS* pPass) {
 
 void CSKGameNotify::NTF_StartFailedNotEnough(_tagDEPOSIT_NOT_ENOUGH* pRecord) {
     clearPending();
-    if (m_pScene && pRecord) m_pScene->onStartFailed(pRecord->nMinDeposit - pRecord->nDeposit, 0);
+    if (m_pScene && pRecord) m_pScene->onStartFailed(difference(pRecord->nMinDeposit, pRecord->nDeposit), 0);
 }
 
 void CSKGameNotify::NTF_StartFailedTooHigh(_tagDEPOSIT_TOO_HIGH* pRecord) {
     clearPending();
-    if (m_pScene && pRecord) m_pScene->onStartFailed(0, pRecord->nDeposit - pRecord->nMaxDeposit);
+    if (m_pScene && pRecord) m_pScene->onStartFailed(0, difference(pRecord->nDeposit, pRecord->nMaxDeposit));
 }
 
 void CSKGameNotify::NTF_OperateSucceeded(_tagCONTEXT_HEAD* context, REQUEST* request) {

@@ -365,6 +365,11 @@ TEST_F(NotifyTest, StartRefusalsAndLimits) {
     deliver(kStartFailedTooHigh, BodyWriter().i32(8, 9000).i32(12, 5000));
     EXPECT_EQ(scene->calls, (Strings{"onStartFailed(700,0)", "onStartFailed(0,4000)"}));
     EXPECT_EQ(app.GetPendingOp(), kOpNone);
+    // Amounts whose difference an int cannot hold give the nearest it can.
+    scene->calls.clear();
+    deliver(kStartFailedNotEnough, BodyWriter().i32(8, 2000000000).i32(12, -2000000000));
+    deliver(kStartFailedTooHigh, BodyWriter().i32(8, 2000000000).i32(12, -2000000000));
+    EXPECT_EQ(scene->calls, (Strings{"onStartFailed(-2147483648,0)", "onStartFailed(0,2147483647)"}));
 }
 
 TEST_F(NotifyTest, CardNoticesOfTheOwnChairEndTheOperation) {
