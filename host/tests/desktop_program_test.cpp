@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -28,7 +29,9 @@ struct ProgramRun {
 };
 
 struct RunSettings {
-    std::chrono::seconds limit = std::chrono::seconds(30);
+    // A last guard against a hang: the runs end by their script or frame
+    // count, and a sanitizer build on a busy machine starts slowly.
+    std::chrono::seconds limit = std::chrono::seconds(180);
     // Set in the program's environment ("NAME=value").
     std::vector<std::string> env;
     // Called once the program has written this to its error output.
@@ -276,7 +279,8 @@ TEST(DesktopProgramTest, StartUpRemovesWhatInterruptedWritesLeft) {
     EXPECT_TRUE(std::filesystem::exists(kept));
 }
 
-// At one frame a second, SIGTERM ends the run within about a frame.
+// At one frame a second, SIGTERM ends the run within about a frame: the
+// program's own count of its frames tells, however slowly it started.
 TEST(DesktopProgramTest, SigtermEndsTheRunWithinAFrame) {
     testsupport::FileEnv files;
     testsupport::RefusedPort refused;
@@ -284,16 +288,14 @@ TEST(DesktopProgramTest, SigtermEndsTheRunWithinAFrame) {
     args.insert(args.end(), {"--fps", "1", "--log", "info"});
     RunSettings settings;
     settings.waitFor = "huzi: starting";
-    std::chrono::steady_clock::time_point signalled;
-    settings.then = [&](pid_t pid) {
-        signalled = std::chrono::steady_clock::now();
-        kill(pid, SIGTERM);
-    };
+    settings.then = [&](pid_t pid) { kill(pid, SIGTERM); };
     const ProgramRun run = runProgram(args, settings);
-    const auto took = std::chrono::steady_clock::now() - signalled;
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("on a signal"), std::string::npos) << run.err;
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    const std::string said = "huzi: stopped after ";
+    const std::size_t at = run.err.find(said);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_LE(std::atol(run.err.c_str() + at + said.size()), 2) << run.err;
+    EXPECT_NE(run.err.find("frames on a signal", at), std::string::npos) << run.err;
 }
 
 TEST(DesktopProgramTest, AnUnusableKeyFileStopsTheStart) {

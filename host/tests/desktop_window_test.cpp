@@ -7,14 +7,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/gl/Image.h"
@@ -25,8 +23,26 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+// How long the test waits for the next line it needs from a program: a last
+// guard against a hang, far above what a sanitizer build in a window takes on
+// a busy machine. The steps themselves wait for what the program prints.
+constexpr seconds kGuard(180);
+
+// The first line of each tree the script prints.
+const std::string kTree = "eng::Scene tag=";
+
+// The trees in the program's output, each from its first line.
+std::vector<std::string> treesOf(const std::string& out) {
+    std::vector<std::string> trees;
+    for (std::size_t at = out.find(kTree); at != std::string::npos;) {
+        const std::size_t next = out.find(kTree, at + kTree.size());
+        trees.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return trees;
+}
 
 // The program on PATH, or "".
 std::string onPath(const std::string& name) {
@@ -44,7 +60,7 @@ std::string onPath(const std::string& name) {
 // output goes to out when given.
 bool runTool(const std::vector<std::string>& args, const std::vector<std::string>& env, std::string* out = nullptr) {
     testsupport::ChildProcess tool;
-    if (!tool.start(args, env) || tool.wait(seconds(20)) != 0) return false;
+    if (!tool.start(args, env) || tool.wait(kGuard) != 0) return false;
     if (out) *out = tool.out();
     return true;
 }
@@ -98,7 +114,7 @@ TEST(DesktopWindowTest, TheWindowShowsTheShotFrameAndTakesMouseAndKeysFromTheXSe
 
     testsupport::ChildProcess server;
     ASSERT_TRUE(server.start({xvfb, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}));
-    ASSERT_TRUE(server.waitForOutput("\n", seconds(20), false)) << server.err();
+    ASSERT_TRUE(server.waitForOutput("\n", kGuard, false)) << server.err();
     const std::string display = ":" + std::to_string(std::atoi(server.out().c_str()));
     const std::vector<std::string> env = {"DISPLAY=" + display};
 
@@ -107,9 +123,11 @@ TEST(DesktopWindowTest, TheWindowShowsTheShotFrameAndTakesMouseAndKeysFromTheXSe
     ASSERT_TRUE(hall.start());
     const std::string shot = files.dir() + "/frame.png";
     // The lobby, then the message box of the lost hall connection: shot, its
-    // tree, and the tree again after the keys were sent.
+    // tree, and the tree again after the input. Each step waits for what
+    // the one before it brought on the screen, in the program's own time.
     const std::string script =
-        files.file("script.txt", "wait 3.5\ntree\nwait 2\nshot " + shot + "\ntree\nwait 8\ntree\nwait 600\n");
+        files.file("script.txt", "until RoomScene 600\nwait 3.5\ntree\nuntil InfoDialog 600\nwait 2\nshot " + shot +
+                                     "\ntree\nwait 8\ntree\nwait 600\n");
     const std::string generated = std::string(HUZI_BINARY_DIR) + "/assets";
     const std::string assets = std::filesystem::is_directory(generated) ? generated : "assets";
     testsupport::ChildProcess program;
@@ -122,24 +140,38 @@ TEST(DesktopWindowTest, TheWindowShowsTheShotFrameAndTakesMouseAndKeysFromTheXSe
         {HUZI_DESKTOP_PROGRAM, "--assets", assets, "--writable", files.dir() + "/writable", "--hall",
          "127.0.0.1:" + std::to_string(hall.port()), "--size", "800x450", "--log", "debug", "--script", script},
         programEnv, HUZI_SOURCE_DIR));
-    ASSERT_TRUE(program.waitForOutput("  RoomScene", seconds(30), false)) << program.err();
+    ASSERT_TRUE(program.waitForOutput("  RoomScene", kGuard, false)) << program.err();
     hall.closeConnections();
 
-    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-    while (!std::filesystem::exists(shot) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(10));
+    // The second tree comes right after the shot was written.
+    ASSERT_TRUE(program.waitForOutput(kTree, kGuard, false, 2)) << program.err();
     ASSERT_TRUE(std::filesystem::exists(shot)) << program.err();
-    // Hold the frame on the screen while it is grabbed (the message box
-    // stands still by then).
+    // The program stands still while its frame is grabbed (the message box
+    // stands still by then too) and while the input is sent: the input
+    // waits in the X server and reaches the program at its next frame,
+    // well before the third tree however slowly the tools run.
     program.signal(SIGSTOP);
     std::string found;
     runTool({xdotool, "search", "--name", "^huzi$"}, env, &found);
     const std::string id = found.substr(0, found.find('\n'));
     const std::string dump = files.dir() + "/window.xwd";
     const bool grabbed = !id.empty() && runTool({xwd, "-silent", "-id", id, "-out", dump}, env);
+    // A click on the message box's button, 400 x 296 pixels into the window:
+    // at 800 x 450 the design area is shown at 0.625, so the touch lands at
+    // (640, 246.4), inside the button at (640, 247).
+    std::string geometry;
+    if (!id.empty()) runTool({xdotool, "getwindowgeometry", "--shell", id}, env, &geometry);
+    const int left = shellValue(geometry, "X"), top = shellValue(geometry, "Y");
+    if (left >= 0 && top >= 0) {
+        runTool({xdotool, "windowfocus", "--sync", id}, env);
+        runTool({xdotool, "mousemove", std::to_string(left + 400), std::to_string(top + 296), "click", "1"}, env);
+        runTool({xdotool, "key", "Escape"}, env);
+        runTool({xdotool, "type", "abc"}, env);
+    }
     program.signal(SIGCONT);
     ASSERT_FALSE(id.empty()) << "no window named huzi\n" << program.err();
     ASSERT_TRUE(grabbed);
+    ASSERT_GE(left, 0) << geometry;
 
     eng::Image own;
     ASSERT_TRUE(own.loadPNG(shot));
@@ -163,39 +195,21 @@ TEST(DesktopWindowTest, TheWindowShowsTheShotFrameAndTakesMouseAndKeysFromTheXSe
         for (int x = 0; x < 800; x += 5) unlikeTheCorner += own.at(x, y) != own.at(0, 0);
     EXPECT_GT(unlikeTheCorner, 100);
 
-    // A click on the message box's button, 400 x 296 pixels into the window:
-    // at 800 x 450 the design area is shown at 0.625, so the touch lands at
-    // (640, 246.4), inside the button at (640, 247).
-    std::string geometry;
-    runTool({xdotool, "getwindowgeometry", "--shell", id}, env, &geometry);
-    const int left = shellValue(geometry, "X"), top = shellValue(geometry, "Y");
-    ASSERT_GE(left, 0) << geometry;
-    runTool({xdotool, "windowfocus", "--sync", id}, env);
-    runTool({xdotool, "mousemove", std::to_string(left + 400), std::to_string(top + 296), "click", "1"}, env);
-    runTool({xdotool, "key", "Escape"}, env);
-    runTool({xdotool, "type", "abc"}, env);
-    EXPECT_TRUE(program.waitForOutput("huzi: input touch began at (640, 246.4)", seconds(10))) << program.err();
-    EXPECT_TRUE(program.waitForOutput("huzi: input touch ended at (640, 246.4)", seconds(10))) << program.err();
-    EXPECT_TRUE(program.waitForOutput("huzi: input back key", seconds(10))) << program.err();
-    EXPECT_TRUE(program.waitForOutput("huzi: input text of 1 bytes", seconds(10))) << program.err();
+    EXPECT_TRUE(program.waitForOutput("huzi: input touch began at (640, 246.4)", kGuard)) << program.err();
+    EXPECT_TRUE(program.waitForOutput("huzi: input touch ended at (640, 246.4)", kGuard)) << program.err();
+    EXPECT_TRUE(program.waitForOutput("huzi: input back key", kGuard)) << program.err();
+    EXPECT_TRUE(program.waitForOutput("huzi: input text of 1 bytes", kGuard)) << program.err();
     // The shot frame showed the message box; the click on its button closed it.
-    ASSERT_TRUE(program.waitForOutput("InfoDialog tag=2", seconds(10), false)) << program.out();
-    const std::string out = program.out();
-    const std::size_t shown = out.find("InfoDialog tag=2");
-    ASSERT_TRUE(program.waitForOutput("eng::Scene", seconds(20), false));
-    std::string last;
-    for (int i = 0; i < 200; ++i) {
-        last = program.out();
-        if (std::count(last.begin(), last.end(), '\n') > 0 && last.rfind("eng::Scene") > shown) break;
-        std::this_thread::sleep_for(milliseconds(100));
-    }
-    ASSERT_GT(last.rfind("eng::Scene"), shown) << last;
-    EXPECT_EQ(last.find("InfoDialog tag=2", last.rfind("eng::Scene")), std::string::npos) << last;
+    ASSERT_TRUE(program.waitForOutput(kTree, kGuard, false, 3)) << program.err();
+    const std::vector<std::string> trees = treesOf(program.out());
+    ASSERT_GE(trees.size(), 3u);
+    EXPECT_NE(trees[1].find("InfoDialog tag=2"), std::string::npos) << trees[1];
+    EXPECT_EQ(trees[2].find("InfoDialog tag=2"), std::string::npos) << trees[2];
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.wait(seconds(20)), 0) << program.err();
+    EXPECT_EQ(program.wait(kGuard), 0) << program.err();
     server.signal(SIGTERM);
-    server.wait(seconds(10));
+    server.wait(kGuard);
     hall.stop();
 }
 

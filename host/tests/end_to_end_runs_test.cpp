@@ -24,6 +24,11 @@ namespace {
 
 const std::string kE2eDir = std::string(HUZI_SOURCE_DIR) + "/tests/e2e/";
 
+// How long a run may take in real time: a last guard against a hang. The
+// scripts wait in engine time for what the screens show, and a sanitizer
+// build on a busy machine draws its frames slowly.
+constexpr std::chrono::seconds kGuard(300);
+
 // The game servers of every scenario listen on the same two ports: runs
 // against servers take turns, across test programs and build trees.
 class GamePortsLock {
@@ -50,7 +55,7 @@ struct Servers {
     // Started again into the same folder, the servers take their ports again.
     bool start(const std::string& scenario, const std::string& outDir) {
         if (!process.start({HUZI_SERVERS_PROGRAM, kE2eDir + scenario, outDir})) return false;
-        if (!process.waitForOutput("ready", std::chrono::seconds(40), false)) return false;
+        if (!process.waitForOutput("ready", kGuard, false)) return false;
         hall = testsupport::FileEnv::read(outDir + "/hall.txt");
         while (!hall.empty() && hall.back() == '\n') hall.pop_back();
         keys = outDir + "/keys.txt";
@@ -59,7 +64,7 @@ struct Servers {
     // Ends them with SIGTERM; what they printed.
     std::string stop() {
         process.signal(SIGTERM);
-        EXPECT_EQ(process.wait(std::chrono::seconds(10)), 0) << process.err();
+        EXPECT_EQ(process.wait(kGuard), 0) << process.err();
         return process.out();
     }
 };
@@ -177,17 +182,25 @@ TEST_P(EndToEndRun, ReachesItsEndState) {
     ASSERT_TRUE(startScript(program, files, c.script, hall, keys, assets, c.seed));
     std::string serversOut;
     if (c.restartWith) {
-        // Mid-game: the servers die at once, then come back on their ports.
-        if (servers.process.waitForOutput(c.killAt, std::chrono::seconds(20), false)) {
+        // Mid-game, while the program stands still, the servers die at once
+        // and come back on their ports: the program finds them gone and back
+        // in its next frames, however long the start took in real time (its
+        // reconnection tries are timed in engine time, which runs fast here).
+        const auto deadline = std::chrono::steady_clock::now() + kGuard;
+        while (!servers.process.waitForOutput(c.killAt, std::chrono::seconds(1), false) && !program.closed() &&
+               !servers.process.closed() && std::chrono::steady_clock::now() < deadline) {}
+        if (servers.process.count(c.killAt, false) > 0) {
+            program.signal(SIGSTOP);
             servers.process.signal(SIGKILL);
-            servers.process.wait(std::chrono::seconds(10));
+            servers.process.wait(kGuard);
             serversOut = servers.process.out();
-            ASSERT_TRUE(restarted.start(c.restartWith, files.dir())) << restarted.process.err();
+            const bool back = restarted.start(c.restartWith, files.dir());
+            program.signal(SIGCONT);
+            ASSERT_TRUE(back) << restarted.process.err();
         }
     }
-    // Scripts wait in engine time; a loaded machine under the sanitizers
-    // draws its frames slowly, so the real-time bound is generous.
-    const int status = program.wait(std::chrono::seconds(240));
+    // Scripts wait in engine time; the real-time bound is only a guard.
+    const int status = program.wait(kGuard);
     const std::string out = program.out(), err = program.err();
     ASSERT_NE(status, -1) << "killed or crashed\n" << err;
     // Every run gets past the loading picture to the lobby first.

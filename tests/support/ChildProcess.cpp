@@ -101,11 +101,33 @@ std::string ChildProcess::err() const {
     return err_;
 }
 
-bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds limit, bool fromErr) {
+namespace {
+
+std::size_t occurrences(const std::string& in, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = in.find(text); at != std::string::npos && !text.empty(); at = in.find(text, at + text.size()))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds limit, bool fromErr,
+                                 std::size_t times) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] {
-        return (fromErr ? err_ : out_).find(text) != std::string::npos || closed_;
-    }) && (fromErr ? err_ : out_).find(text) != std::string::npos;
+    auto found = [&] { return occurrences(fromErr ? err_ : out_, text) >= times; };
+    changed_.wait_for(lock, limit, [&] { return found() || closed_; });
+    return found();
+}
+
+std::size_t ChildProcess::count(const std::string& text, bool fromErr) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return occurrences(fromErr ? err_ : out_, text);
+}
+
+bool ChildProcess::closed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return closed_;
 }
 
 void ChildProcess::signal(int sig) {

@@ -30,9 +30,16 @@ public:
     // What the program wrote so far.
     std::string out() const;
     std::string err() const;
-    // Waits until the output (standard error when fromErr) holds text;
-    // false when the limit passed or the program ended first.
-    bool waitForOutput(const std::string& text, std::chrono::milliseconds limit, bool fromErr = true);
+    // Waits until the output (standard error when fromErr) holds text, at
+    // least times times; false when the limit passed or the program ended
+    // first. The limit is a last guard: a test waits for what the program
+    // prints, not for a time.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds limit, bool fromErr = true,
+                       std::size_t times = 1);
+    // How often text is in the output so far.
+    std::size_t count(const std::string& text, bool fromErr = true) const;
+    // Whether the program has closed its output (it ended).
+    bool closed() const;
     void signal(int sig);
     // Waits for the end: the exit status, or -1 when it ended on a signal
     // or was killed after the limit.
