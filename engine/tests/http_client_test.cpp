@@ -61,7 +61,11 @@ protected:
         });
         s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock<std::mutex> lock(stallMutex_);
-            stallCv_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
+            ++stalled_;
+            stallCv_.notify_all();
+            // Until the test ends (bounded): far longer than any time out the
+            // tests set or wait for.
+            stallCv_.wait_for(lock, std::chrono::seconds(120), [this] { return released_; });
             res.set_content("late", "text/plain");
         });
         ASSERT_TRUE(server_.start());
@@ -95,6 +99,7 @@ protected:
     std::mutex stallMutex_;
     std::condition_variable stallCv_;
     bool released_ = false;
+    int stalled_ = 0;  // requests that reached the stalling handler
 };
 
 TEST_F(HttpClientTest, GetReachesItsHandlerOnTheMainThreadWithBodyAndStatus) {
@@ -163,12 +168,13 @@ TEST_F(HttpClientTest, ReadTimeOutEndsAStalledRequestAndLaterRequestsStillRun) {
     auto* req = new HttpRequest;
     req->setUrl(server_.url("/stall"));
     req->setRequestType(HttpRequest::Type::GET);
+    // The stall outlasts the bound by far: only the time out ends it within.
     const auto start = std::chrono::steady_clock::now();
-    Reply r = run(req, std::chrono::milliseconds(3000));
+    Reply r = run(req, std::chrono::milliseconds(30000));
     EXPECT_TRUE(r.called);
     EXPECT_FALSE(r.succeed);
     EXPECT_FALSE(r.error.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 
     client()->setTimeoutForReadMs(5000);
     req = new HttpRequest;
@@ -212,7 +218,9 @@ TEST_F(HttpClientTest, RequestAndTargetAreRetainedUntilTheReplyAndRepliesKeepThe
 }
 
 TEST_F(HttpClientTest, DestroyingTheClientDropsRepliesNotYetHandled) {
-    client()->setTimeoutForReadMs(3000);
+    // A read time out far above the bound below: only the abort ends the
+    // transfer within it.
+    client()->setTimeoutForReadMs(90000);
     auto* rcv = new Receiver;
     auto* req = new HttpRequest;
     req->setUrl(server_.url("/stall"));
@@ -220,10 +228,14 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsRepliesNotYetHandled) {
     req->setResponseCallback(rcv, httpresponse_selector(Receiver::onReply));
     client()->send(req);
     req->release();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        // The transfer is under way: the server holds the request.
+        std::unique_lock<std::mutex> lock(stallMutex_);
+        ASSERT_TRUE(stallCv_.wait_for(lock, std::chrono::seconds(30), [this] { return stalled_ > 0; }));
+    }
     const auto start = std::chrono::steady_clock::now();
     HttpClient::destroyInstance();  // aborts the stalled transfer
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     for (int i = 0; i < 3; ++i) eng::Director::getInstance()->mainLoop();
     EXPECT_FALSE(rcv->reply.called);
     EXPECT_EQ(rcv->getReferenceCount(), 1u);

@@ -93,7 +93,7 @@ protected:
         }
         // The network thread hands the removed channel back before the
         // client goes; wait for it (bounded) so nothing is left behind.
-        testsupport::pumpUntil([] { return ZQClientImpl::liveCount() == 0; }, std::chrono::milliseconds(3000));
+        testsupport::pumpUntil([] { return ZQClientImpl::liveCount() == 0; });
         server.stop();
         session.tearDown();
         WidgetTest::TearDown();

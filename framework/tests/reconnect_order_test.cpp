@@ -45,7 +45,7 @@ TEST(ReconnectOrderTest, RequestWaitingAtABreakFollowsTheFirstMessageOfTheNewCon
     // main thread not yet, so the next request still finds the client
     // connected and waits in the send queue.
     server.closeConnections();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kPumpGuard;
     while (!client->hasPendingEvents() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(client->hasPendingEvents());

@@ -86,7 +86,7 @@ TEST_F(SoloTableBaseTest, ResumeReportsTheReturnAndResyncsWithTableNoticesHeldBa
     scene->resume();
     // Waited for in real time without stepping frames: frames stepped while
     // a busy machine delays the server would run the 0.4 s resync timer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kPumpGuard;
     while (server.countOf(kAppEnterForeground) < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(server.countOf(kAppEnterForeground), 1);
@@ -95,10 +95,15 @@ TEST_F(SoloTableBaseTest, ResumeReportsTheReturnAndResyncsWithTableNoticesHeldBa
     t.nChairNO = 0;
     t.nNextChair = 2;
     server.pushNotify(kCardsThrow, record(&t, kCardsThrowHead));
-    // Real time for the notice to arrive, then frames to deliver (and drop)
-    // it before the resync goes out, however busy the machine; engine time
-    // moves only with the frames.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Real time, without frames, until the client holds the notice (nothing
+    // else is sent to it now), then frames that take no engine time deliver
+    // (and drop) it before the resync goes out, however busy the machine.
+    auto* client = dynamic_cast<ZQClientImpl*>(connect->getClient());
+    ASSERT_NE(client, nullptr);
+    const auto held = std::chrono::steady_clock::now() + testsupport::kPumpGuard;
+    while (client->undeliveredBytes() == 0 && std::chrono::steady_clock::now() < held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(testsupport::pumpUntilStill([&] { return client->undeliveredBytes() == 0; }));
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(server.countOf(kGetTableInfo), 0);
     advance(0.4);

@@ -35,7 +35,8 @@ namespace fs = std::filesystem;
 std::string png(int w, int h) { return eng::Image(w, h, eng::Pixel{200, 40, 40, 255}).encodePNG(); }
 
 // Serves one body per path; a path it has no body for answers 500. A
-// silent path answers only after the client has given up.
+// silent path answers only when the server goes, long after the client has
+// given up.
 class WebServer {
 public:
     WebServer() {
@@ -50,7 +51,11 @@ public:
                 found = it != bodies_.end();
                 if (found) body = it->second;
             }
-            if (silent) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (silent) {
+                // Bounded, so that a stuck client cannot keep the server alive.
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait_for(lock, std::chrono::seconds(120), [this] { return closing_; });
+            }
             if (!found) {
                 res.status = 500;
                 return;
@@ -58,6 +63,14 @@ public:
             res.set_content(body, "application/octet-stream");
         });
         started_ = http_.start();
+    }
+    ~WebServer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        http_.stop();
     }
     void serve(const std::string& path, const std::string& body) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -89,6 +102,8 @@ private:
     std::map<std::string, std::string> bodies_;
     std::set<std::string> silent_;
     std::vector<std::string> hits_;
+    std::condition_variable wake_;
+    bool closing_ = false;
     bool started_ = false;
 };
 

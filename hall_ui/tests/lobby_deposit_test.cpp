@@ -396,6 +396,9 @@ protected:
         advance(RoomScene::kMoveTickSeconds);
         testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(60));
     }
+    // Waits for the hall's answer or for the tries to reach it, with frames
+    // that take no engine time: a busy machine's delay runs no tick.
+    static bool still(const std::function<bool()>& done) { return testsupport::pumpUntilStill(done); }
     static bool flag(const char* key) { return eng::UserDefault::getInstance()->getBoolForKey(key, false); }
 };
 
@@ -408,6 +411,7 @@ TEST_F(PayTaskMoveTest, AnUnansweredTakeIsNotRepeatedAndTheLoopStopsAtTheTenthTi
     EXPECT_TRUE(flag("tagsTaskMoveDeposit"));
     int ticks = 0;
     for (; ticks < RoomScene::kMoveTickLimit; ++ticks) tick();
+    still([&] { return hall_.requestCount(kMoveSafeDeposit) >= 1; });
     EXPECT_EQ(hall_.requestCount(kMoveSafeDeposit), 1) << "the one take waits for its answer";
     EXPECT_FALSE(flag("tagsTaskMoveDeposit")) << "stopped at the tenth tick";
     EXPECT_EQ(lobby->getMoveTicks(), 0);
@@ -422,7 +426,7 @@ TEST_F(PayTaskMoveTest, ATakeThatSucceedsEndsTheLoopAtTheNextTick) {
     ASSERT_NE(lobby, nullptr);
     lobby->onSuccess("6", false);
     tick();
-    ASSERT_TRUE(pump([] { return flag("tagsTaskMoveDepositSuccess"); }));
+    ASSERT_TRUE(still([] { return flag("tagsTaskMoveDepositSuccess"); }));
     EXPECT_TRUE(sums(55000, 54000));
     tick();
     EXPECT_FALSE(flag("tagsTaskMoveDeposit"));

@@ -72,9 +72,7 @@ private:
     int sent_ = 0, connected_ = 0, removed_ = 0;
 };
 
-bool waitFor(const std::function<bool()>& done) {
-    return testsupport::pumpUntil(done, std::chrono::milliseconds(10000));
-}
+bool waitFor(const std::function<bool()>& done) { return testsupport::pumpUntil(done); }
 
 class ChannelTest : public ::testing::Test {
 protected:

@@ -530,7 +530,7 @@ TEST_F(ClientTest, FloodIsReadOnlyAsFastAsItIsDeliveredAndArrivesInOrder) {
     std::thread writer([&] { peer->send(stream); });
     // No frame is stepped: the network thread reads up to the bound and
     // leaves the rest to TCP.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kPumpGuard;
     while (client->undeliveredBytes() < ZQAsyncNobTask::kReceiveBound && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -139,7 +139,7 @@ void FakeFrameServer::setRefusing(bool refusing) {
     lock.unlock();
     wake();
     lock.lock();
-    changed_.wait_for(lock, std::chrono::seconds(5), [&] { return refusingWanted_ < 0; });
+    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return refusingWanted_ < 0; });
 }
 
 void FakeFrameServer::applyRefusing(bool refusing) {

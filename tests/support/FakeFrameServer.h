@@ -90,8 +90,9 @@ public:
     int connectionCount() const;
     // Client frames with a bad CRC, length or body.
     int decodeErrors() const;
-    bool waitForRequests(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    bool waitForConnections(int n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Bounded waits; the default bound is only a guard against a hang.
+    bool waitForRequests(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool waitForConnections(int n, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // The most recent connection (null before the first).
     std::shared_ptr<Peer> lastPeer() const;
     // Sends an unsolicited message on the chosen connection while it is

@@ -102,7 +102,7 @@ private:
         if (reply.silent) {
             // Held until the server goes; bounded so a stuck client cannot
             // keep a test's server alive.
-            wake_.wait_for(lock, std::chrono::seconds(5), [this] { return closing_; });
+            wake_.wait_for(lock, std::chrono::seconds(120), [this] { return closing_; });
             res.status = 200;
             return;
         }

@@ -1,5 +1,7 @@
 // Steps engine frames until a condition holds, with short real waits between
-// frames for work done by other threads (sockets, workers). Bounded.
+// frames for work done by other threads (sockets, workers). Bounded: the
+// limit is a last guard, far above what a sanitizer build takes on a busy
+// machine; a test waits for the condition, not for a time.
 #pragma once
 
 #include <chrono>
@@ -10,9 +12,10 @@
 
 namespace testsupport {
 
+constexpr std::chrono::milliseconds kPumpGuard{30000};
+
 // True when done() became true within the time limit.
-inline bool pumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kPumpGuard) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -25,8 +28,7 @@ inline bool pumpUntil(const std::function<bool()>& done,
 // As pumpUntil, but the frames it runs take no engine time, so a test that
 // waits for another thread keeps its scene's timers where they were however
 // slow the machine is.
-inline bool pumpUntilStill(const std::function<bool()>& done,
-                           std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+inline bool pumpUntilStill(const std::function<bool()>& done, std::chrono::milliseconds limit = kPumpGuard) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

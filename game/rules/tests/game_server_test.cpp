@@ -259,7 +259,7 @@ TEST_F(PlainServerTest, AnErrorMidGameReconnectsZeroTwoAndFiveSecondsApart) {
         auto* client = dynamic_cast<ZQClientImpl*>(this->table.request->getClient());
         ASSERT_NE(client, nullptr);
         double connectedAt = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kPumpGuard;
         while (connectedAt < 0 && std::chrono::steady_clock::now() < deadline) {
             if (c.first >= 0 && engineTime() - errorAt >= c.first) this->server.setRefusing(false);
             if (client->hasPendingEvents() || client->isReconnectionTimerPending())
@@ -285,7 +285,7 @@ TEST_F(PlainServerTest, ASecondErrorBeforeAConnectionGivesUp) {
     this->server.setRefusing(true);
     ASSERT_TRUE(this->server.breakStream());
     // Every attempt is refused: the client reports the failure once more.
-    ASSERT_TRUE(pumpUntil([&] { return this->table.scene->called("reconnectionFailed"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pumpUntil([&] { return this->table.scene->called("reconnectionFailed"); }));
     EXPECT_EQ(this->server.countOf(kCheckVersion), 1);
 }
 

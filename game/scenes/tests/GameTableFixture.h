@@ -103,8 +103,7 @@ protected:
         // the frames run until then, before the reset clears the scheduler.
         if (game && game->getParent()) game->getParent()->removeChild(game);
         game = nullptr;
-        EXPECT_TRUE(
-            testsupport::pumpUntil([] { return ZQClientImpl::liveCount() == 0; }, std::chrono::milliseconds(3000)))
+        EXPECT_TRUE(testsupport::pumpUntil([] { return ZQClientImpl::liveCount() == 0; }))
             << "a game client outlived its table";
         eng::Director::getInstance()->reset();
         eng::AutoreleasePool::current()->clear();
