@@ -498,8 +498,14 @@ private:
 
 TEST_F(ClientTest, ReconnectionThatCannotMakeASocketFailsAtOnce) {
     connect();
+    const unsigned withChannel = client->getReferenceCount();
     server.closeConnections();
     ASSERT_TRUE(waitEvent(zq::kEventClosed));
+    // The network thread closes the dropped channel's socket before it
+    // hands the channel back (and with it the client's reference): once it
+    // has, no descriptor comes free while they are all taken below, however
+    // late a busy machine runs that thread.
+    ASSERT_TRUE(pumpUntil([&] { return client->getReferenceCount() < withChannel; }));
     {
         DescriptorExhaustion noSockets;
         client->reconnection(1);
