@@ -28,7 +28,7 @@ using std::chrono::seconds;
 // How long the test waits for the next line it needs from a program: a last
 // guard against a hang, far above what a sanitizer build in a window takes on
 // a busy machine. The steps themselves wait for what the program prints.
-constexpr seconds kGuard(180);
+constexpr seconds kGuard(300);
 
 // The first line of each tree the script prints.
 const std::string kTree = "eng::Scene tag=";
@@ -127,7 +127,7 @@ TEST(DesktopWindowTest, TheWindowShowsTheShotFrameAndTakesMouseAndKeysFromTheXSe
     // the one before it brought on the screen, in the program's own time.
     const std::string script =
         files.file("script.txt", "until RoomScene 600\nwait 3.5\ntree\nuntil InfoDialog 600\nwait 2\nshot " + shot +
-                                     "\ntree\nwait 8\ntree\nwait 600\n");
+                                     "\ntree\nwait 4\ntree\nwait 600\n");
     const std::string generated = std::string(HUZI_BINARY_DIR) + "/assets";
     const std::string assets = std::filesystem::is_directory(generated) ? generated : "assets";
     testsupport::ChildProcess program;
@@ -149,7 +149,9 @@ TEST(DesktopWindowTest, TheWindowShowsTheShotFrameAndTakesMouseAndKeysFromTheXSe
     // The program stands still while its frame is grabbed (the message box
     // stands still by then too) and while the input is sent: the input
     // waits in the X server and reaches the program at its next frame,
-    // well before the third tree however slowly the tools run.
+    // before the third tree however slowly the tools run. The 4 s before
+    // that tree are at least 4 s of real time for this test to stop it:
+    // a window's engine time never runs ahead of the wall clock.
     program.signal(SIGSTOP);
     std::string found;
     runTool({xdotool, "search", "--name", "^huzi$"}, env, &found);
