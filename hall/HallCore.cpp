@@ -235,6 +235,7 @@ PayWrapResultListener* HallCore::payListener() const {
 
 void HallCore::updateMemberInfo() {
     memberFailures_ = 0;
+    memberRefreshAsked_ = true;
     if (core_->getUserType() & kMemberBit) {
         scheduler()->scheduleOnce(schedule_selector(HallCore::reportMemberAlready), this, kMemberAlreadyDelay);
         return;
@@ -243,6 +244,7 @@ void HallCore::updateMemberInfo() {
 }
 
 void HallCore::reportMemberAlready(float) {
+    memberRefreshAsked_ = false;
     if (PayWrapResultListener* listener = payListener()) listener->onBuyVipResultSucceed();
 }
 
@@ -259,10 +261,17 @@ int HallCore::onUpdateSpecifyUserInfoSucceed(int, int, int value) {
                 own->nUserType |= kMemberBit;
         core_->refreshMember(core_->getUserId(), currentRoom_ ? currentRoom_->getRoomId() : -1, value);
         memberFailures_ = 0;
+        // The membership a purchase asked for has arrived: its buyer hears
+        // of the success as one who already was a member does.
+        if (memberRefreshAsked_) {
+            memberRefreshAsked_ = false;
+            if (PayWrapResultListener* listener = payListener()) listener->onBuyVipResultSucceed();
+        }
         return 0;
     }
     if (memberFailures_++ >= kMemberRetries) {
         memberFailures_ = 0;
+        memberRefreshAsked_ = false;
         if (PayWrapResultListener* listener = payListener()) listener->onBuyVipResultFailed();
         else if (currentScene_) currentScene_->onBuyVipResultFailed();
     } else {

@@ -359,6 +359,8 @@ private:
     bool roomUserRefreshPaused_ = false;
     uint32_t flags_ = 0;
     int memberFailures_ = 0;
+    // A membership refresh was asked (after a VIP purchase) and not yet answered.
+    bool memberRefreshAsked_ = false;
     bool ignoreCheckIn_ = false;
     bool areaPanelMode_ = false;
     int shownArea_ = 0;

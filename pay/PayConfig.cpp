@@ -216,16 +216,16 @@ void PayConfig::fillBack(const std::string& text) {
             m_pBackValues->push_back(value);
         }
     }
+    // All seven limits come from the document: a missing one reads 0 (a
+    // document without "skypay" allows no SMS payment).
     const Json::Value& sky = member(config, "skypay");
-    if (sky.isObject()) {
-        m_pBackSky->devicedaymax = intOf(sky, "devicedaymax");
-        m_pBackSky->devicemonthmax = intOf(sky, "devicemonthmax");
-        m_pBackSky->userdaymax = intOf(sky, "userdaymax");
-        m_pBackSky->usermonthmax = intOf(sky, "usermonthmax");
-        m_pBackSky->userstart = intOf(sky, "userstart");
-        m_pBackSky->maxparvalue = intOf(sky, "maxparvalue");
-        m_pBackSky->channelid = textOf(sky, "channelid");
-    }
+    m_pBackSky->devicedaymax = intOf(sky, "devicedaymax");
+    m_pBackSky->devicemonthmax = intOf(sky, "devicemonthmax");
+    m_pBackSky->userdaymax = intOf(sky, "userdaymax");
+    m_pBackSky->usermonthmax = intOf(sky, "usermonthmax");
+    m_pBackSky->userstart = intOf(sky, "userstart");
+    m_pBackSky->maxparvalue = intOf(sky, "maxparvalue");
+    m_pBackSky->channelid = textOf(sky, "channelid");
 }
 
 void PayConfig::loadPayConfig() {

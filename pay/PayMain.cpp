@@ -1,5 +1,6 @@
 #include "pay/PayMain.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/AudioEngine.h"
@@ -94,6 +95,20 @@ void CustomCell::setPayValue(PayValue* value) {
     m_pBadge->setVisible(reward);
     m_pReward->setVisible(reward);
     if (reward) m_pReward->setString(formatTextId("HLS_PAY_REWARD", {value->reward}));
+    // Long numbers shrink to fit: the reward inside its badge, the product
+    // on the card's picture and, with a badge, clear of it.
+    const float badgeWidth = m_pBadge->getContentSize().width;
+    const float badgeLeft = m_pBadge->getPositionX() - badgeWidth / 2;
+    const float pictureWidth = m_pPicture->getContentSize().width;
+    float productRoom = pictureWidth > 0 ? pictureWidth - 2 * kLabelMargin : kWidth;
+    if (reward) productRoom = std::min(productRoom, 2 * (badgeLeft - m_pProduct->getPositionX() - kLabelMargin));
+    fitWidth(m_pProduct, productRoom);
+    fitWidth(m_pReward, badgeWidth > 0 ? badgeWidth - 2 * kLabelMargin : kWidth);
+}
+
+void CustomCell::fitWidth(eng::Label* label, float room) {
+    const float width = label->getContentSize().width;
+    label->setScale(width > room && room > 0 ? room / width : 1.0f);
 }
 
 bool CustomTableViewCell::init() {
@@ -1105,7 +1120,7 @@ void PayMain::onPayResultNotification(void* object) {
         HallInterface::recordHallEvent(kHallEventAlipayResult + 2 - code);
     if (mode == "PAYMODE_UPPAY" && code >= 0 && code <= 2)
         HallInterface::recordHallEvent(kHallEventUnionPayResult + 2 - code);
-    int state = kPayResultTimeout;
+    int state = kPayResultOther;
     PayValue* value = m_pPayTrades->getPayValue();
     if (code == 0) {
         if (mode == "PAYMODE_SKYPAY" && value)

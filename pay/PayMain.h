@@ -28,6 +28,8 @@ class CustomCell : public eng::Sprite {
 public:
     static constexpr float kWidth = 230;
     static constexpr float kHeight = 239;
+    // The least room left beside a label that is shrunk to fit.
+    static constexpr float kLabelMargin = 4;
     ENG_CREATE_FUNC(CustomCell)
     bool init() override;
     void setPayValue(PayValue* value);
@@ -39,6 +41,9 @@ public:
     eng::Label* getRewardLabel() const { return m_pReward; }
 
 private:
+    // Scales the label down (never up) to at most room wide.
+    static void fitWidth(eng::Label* label, float room);
+
     eng::Sprite* m_pPicture = nullptr;
     eng::Label* m_pPrice = nullptr;
     eng::Label* m_pProduct = nullptr;

@@ -97,14 +97,9 @@ void PayScene::calcSafeDeposit(int price, int& amount) {
 void PayScene::onSuccess(const char* price, bool exchange) {
     // An exchange of Vandel coins into deposit bought no silver to move.
     if (exchange) return;
-    // The silver of the trade that succeeded: what its price card bought.
+    // The silver the package of that price placed in the safe box.
     int amount = 0;
-    if (PayMain* pay = getPayCentre())
-        if (PayValue* value = pay->getPayTrades()->getPayValue()) {
-            const long long silver = (static_cast<long long>(value->product) + value->reward) * 100;
-            amount = silver > 0 && silver <= 0x7fffffff ? static_cast<int>(silver) : 0;
-        }
-    if (amount == 0) calcSafeDeposit(price ? std::atoi(price) : 0, amount);
+    calcSafeDeposit(price ? std::atoi(price) : 0, amount);
     m_move.start(amount);
     schedule(schedule_selector(PayScene::moveSafeDeposit), 1.0f);
     SaveTaskData();

@@ -553,8 +553,9 @@ void PayTrades::onVerifyCodeReply(eng::HttpClient*, eng::HttpResponse* r) {
                                      static_cast<unsigned>(encoded.size()), &bytes);
     std::unique_ptr<unsigned char[]> owned(bytes);
     eng::Image image;
+    // The picture in whichever format its bytes show.
     if (count > 0 && bytes &&
-        image.decodePNG(std::string(reinterpret_cast<char*>(bytes), static_cast<std::size_t>(count)))) {
+        image.decode(std::string(reinterpret_cast<char*>(bytes), static_cast<std::size_t>(count)))) {
         m_pOwner->onGetVerifyCodeCompleted(true, VerifyCodeImage::create(image));
         return;
     }

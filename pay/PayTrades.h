@@ -38,8 +38,8 @@ private:
     eng::Image m_image;
 };
 
-// The states of a payment's result report.
-enum MyPayResultState { kPayResultSucceed = 1, kPayResultFailed = 2, kPayResultCancelled = 3, kPayResultTimeout = 4 };
+// The states of a payment's result report, as the pay proxy reads them.
+enum MyPayResultState { kPayResultSucceed = 1, kPayResultFailed = 2, kPayResultOther = 3, kPayResultCancelled = 4 };
 
 class ITradesBackDelegate {
 public:

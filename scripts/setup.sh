@@ -6,7 +6,7 @@ PKGS=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   zlib1g-dev libprotobuf-dev protobuf-compiler libjsoncpp-dev
   libcurl4-openssl-dev libtinyxml2-dev libbox2d-dev libssl-dev
-  libpng-dev libfreetype-dev fonts-wqy-microhei
+  libpng-dev libjpeg-dev libfreetype-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libsdl2-dev
   # The layering check run by the tests, and the format check.

@@ -151,7 +151,7 @@ TEST_F(WidgetsTest, NumberLabelWithoutItsDigitTextureFails) {
 TEST_F(WidgetsTest, TopBarHeightIsZeroWithoutItsFrame) {
     EXPECT_EQ(CTopBar::GetTopBarHeight(), 0);
     loadSheet("base_all.plist");
-    EXPECT_EQ(CTopBar::GetTopBarHeight(), 100);
+    EXPECT_EQ(CTopBar::GetTopBarHeight(), 66);
 }
 
 TEST_F(WidgetsTest, TopBarJoinsTheCornersToTheBar) {

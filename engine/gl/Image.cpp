@@ -3,7 +3,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+
+// After <cstdio>: the JPEG library's header needs FILE and size_t.
+#include <jpeglib.h>
 
 #include "engine/FileUtils.h"
 
@@ -48,6 +53,77 @@ bool Image::decodePNG(const std::string& data) {
     height_ = static_cast<int>(img.height);
     pixels_ = std::move(out);
     return true;
+}
+
+namespace {
+
+// The JPEG library reports a fatal error by calling error_exit, which must
+// not return: it jumps back to the decoding call instead.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
+void jpegMessage(j_common_ptr) {}
+
+// Decodes a JPEG into RGBA rows; false for anything that is not a
+// well-formed JPEG, is too large, or has colours it cannot turn into RGB.
+// Only objects without destructors live in this frame, which the error jump
+// leaves; out belongs to the caller.
+bool decodeJpegInto(const std::string& data, std::vector<Pixel>* out, int* width, int* height) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFailed;
+    errors.manager.output_message = jpegMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
+        info.image_width > static_cast<JDIMENSION>(Image::kMaxSide) ||
+        info.image_height > static_cast<JDIMENSION>(Image::kMaxSide)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    out->assign(static_cast<std::size_t>(info.output_width) * info.output_height, Pixel());
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(out->data() +
+                                                  static_cast<std::size_t>(info.output_scanline) * info.output_width);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    *width = static_cast<int>(info.output_width);
+    *height = static_cast<int>(info.output_height);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+}  // namespace
+
+bool Image::decodeJPEG(const std::string& data) {
+    if (data.size() < 3) return false;
+    std::vector<Pixel> out;
+    int width = 0, height = 0;
+    static_assert(sizeof(Pixel) == 4, "pixels are packed RGBA");
+    if (!decodeJpegInto(data, &out, &width, &height)) return false;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(out);
+    return true;
+}
+
+bool Image::decode(const std::string& data) {
+    static const char kPng[] = "\x89PNG";
+    static const char kJpeg[] = "\xFF\xD8\xFF";
+    if (data.compare(0, 4, kPng, 4) == 0) return decodePNG(data);
+    if (data.compare(0, 3, kJpeg, 3) == 0) return decodeJPEG(data);
+    return false;
 }
 
 bool Image::loadPNG(const std::string& path) {

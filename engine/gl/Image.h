@@ -1,5 +1,6 @@
 // An RGBA picture of 8 bits per channel (straight alpha), rows top to
-// bottom, with PNG reading and writing over libpng.
+// bottom, with PNG reading and writing over libpng and JPEG reading over
+// libjpeg.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,12 @@ public:
     // Decodes a PNG held in memory; false (and the picture unchanged) for
     // anything that is not a well-formed PNG or is too large.
     bool decodePNG(const std::string& data);
+    // Decodes a JPEG held in memory (opaque pixels); false (and the picture
+    // unchanged) for anything that is not a well-formed JPEG or is too large.
+    bool decodeJPEG(const std::string& data);
+    // Decodes a PNG or a JPEG held in memory, told apart by their first
+    // bytes; false for anything else.
+    bool decode(const std::string& data);
     // Reads a PNG file (a path as given, not looked up).
     bool loadPNG(const std::string& path);
     // Decodes an uncompressed 32-bit RGBA PVR (version 2 or 3) wrapped in

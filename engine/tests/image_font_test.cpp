@@ -5,6 +5,7 @@
 
 #include "engine/gl/FontRaster.h"
 #include "engine/gl/Image.h"
+#include "tests/support/ImageBytes.h"
 
 namespace {
 
@@ -56,6 +57,36 @@ TEST(Image, MalformedDataIsRefusedAndLeavesThePictureAlone) {
     EXPECT_TRUE(Image(0, 5).empty());
     EXPECT_TRUE(Image(Image::kMaxSide + 1, 1).empty());
     EXPECT_EQ(Image().encodePNG(), "");
+}
+
+TEST(Image, JpegIsDecodedByItsBytesAndBrokenOnesAreRefused) {
+    const std::string jpeg = testsupport::encodeJpeg(Image(16, 8, Pixel{200, 40, 40, 255}));
+    Image back;
+    ASSERT_TRUE(back.decode(jpeg));
+    EXPECT_EQ(back.width(), 16);
+    EXPECT_EQ(back.height(), 8);
+    const Pixel p = back.at(7, 3);
+    EXPECT_NEAR(p.r, 200, 8);
+    EXPECT_NEAR(p.g, 40, 8);
+    EXPECT_NEAR(p.b, 40, 8);
+    EXPECT_EQ(p.a, 255) << "opaque";
+    Image png;
+    EXPECT_TRUE(png.decode(Image(2, 3, Pixel{1, 2, 3, 4}).encodePNG()));
+    EXPECT_EQ(png.height(), 3);
+
+    Image img(2, 2, Pixel{1, 2, 3, 4});
+    const std::string cases[] = {
+        "",
+        "\xFF\xD8\xFF",
+        std::string("\xFF\xD8\xFF\xE0") + std::string(40, '\x7F'),  // a start and then noise
+        jpeg.substr(0, 40),                                         // cut inside the header
+        "GIF89a and not a picture we read",
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(img.decode(c)) << c.size();
+        EXPECT_EQ(img.width(), 2);
+        EXPECT_EQ(img.at(1, 1), (Pixel{1, 2, 3, 4}));
+    }
 }
 
 TEST(Image, PvrCczRoundTripAndLoadFileTellsTheFormats) {

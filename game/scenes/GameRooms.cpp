@@ -289,9 +289,12 @@ int THuziGame<Scene, V>::calcSafeDeposit(int nPrice) {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::onSuccess(const char* price, bool flag) {
-    moveDepositAmount = calcSafeDeposit(price ? std::atoi(price) : 0);
+    // An exchange of owned coins bought nothing to take out of the safe box
+    // and claims no task; a package moves what the hall's screens move.
+    moveDepositAmount = flag ? 0 : calcSafeDeposit(price ? std::atoi(price) : 0);
+    if (flag) return;
     scheduleOnce(schedule_selector(THuziGame::moveSafeDeposit), 1.0f);
-    if (!flag) GetTaskBonusFromServer(10);
+    GetTaskBonusFromServer(10);
 }
 
 template <class Scene, class V>

@@ -290,19 +290,3 @@ void zeltGame::leaveGameFailed() {
     THuziGame::leaveGameFailed();
     if (eng::MenuItem* quit = getMenuItem(kTagSkillMenu, kTagQuitItem)) quit->setEnabled(true);
 }
-
-int zeltGame::calcSafeDeposit(int nPrice) {
-    static const int kBonus[][2] = {{20, 200}, {50, 550}, {100, 1500}, {300, 4500}, {1000, 17000}};
-    int bonus = 0;
-    for (const auto& b : kBonus)
-        if (b[0] == nPrice) bonus = b[1];
-    return nPrice * 10000 + bonus * 100;
-}
-
-void zeltGame::onSuccess(const char* price, bool flag) {
-    const int yuan = price ? std::atoi(price) : 0;
-    // An exchange moves price x 100 silver and claims no task.
-    moveDepositAmount = flag ? yuan * 100 : calcSafeDeposit(yuan);
-    scheduleOnce(schedule_selector(zeltGame::moveSafeDeposit), 1.0f);
-    if (!flag) GetTaskBonusFromServer(10);
-}

@@ -68,9 +68,6 @@ public:
     // The quit item lives in the skill menu here.
     void darkMenu(bool dark) override;
     void leaveGameFailed() override;
-    void onSuccess(const char* price, bool flag) override;
-    // Silver for a price in yuan at this table: price x 10000 plus the bonus.
-    static int calcSafeDeposit(int nPrice);
 
 private:
     void topBarSlid(bool out);

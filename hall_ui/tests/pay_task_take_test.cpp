@@ -15,6 +15,7 @@
 #include "pay/PayScene.h"
 #include "tests/support/CapturingClient.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PackedPriceCards.h"
 
 namespace lobbytest {
 namespace {
@@ -178,6 +179,30 @@ TEST_P(PayTaskTakeTest, OneTakeWaitsForItsAnswerARefusalIsRetriedAndAnExchangeTa
         EXPECT_FALSE(underWay());
         EXPECT_EQ(reports(), c.reports);
         CoreImpl::sharedCoreImpl()->clearStatus();
+    }
+}
+
+TEST_P(PayTaskTakeTest, EveryPackedPriceCardTakesWhatItsConfirmationPagePromises) {
+    const std::vector<testsupport::PackedPriceCard> cards = testsupport::packedPriceCards();
+    ASSERT_FALSE(cards.empty());
+    MobilePayListener* host = open();
+    ASSERT_NE(host, nullptr);
+    for (const testsupport::PackedPriceCard& card : cards) {
+        SCOPED_TRACE(card.price);
+        hall_.sent.clear();
+        CoreImpl::sharedCoreImpl()->clearStatus();
+        host->onSuccess(std::to_string(card.price).c_str(), false);
+        tick();
+        ASSERT_NE(hall_.lastOf(hallmsg::kMoveSafeDeposit), nullptr);
+        EXPECT_EQ(testsupport::bodyInt(hall_.lastOf(hallmsg::kMoveSafeDeposit)->body, 12), card.silver());
+        HallCore::sharedHallCore()->onMoveSafeDepositSucceed();  // the take went through
+        tick();
+        EXPECT_FALSE(underWay());
+        // The same card's coins exchanged: nothing is taken.
+        hall_.sent.clear();
+        host->onSuccess(std::to_string(card.price).c_str(), true);
+        tick();
+        EXPECT_EQ(takes(), 0);
     }
 }
 

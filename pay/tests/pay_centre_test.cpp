@@ -4,22 +4,27 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/Backgrounds.h"
 #include "core/GameData.h"
+#include "core/HallInterface.h"
 #include "core/InfoDialog.h"
+#include "core/VisibleArea.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 #include "engine/gl/Image.h"
 #include "engine/http/HttpClient.h"
 #include "engine/plugin/PluginRegistry.h"
 #include "engine/ui/EditBox.h"
 #include "hall/CoreImpl.h"
+#include "hall/HallCore.h"
 #include "hall/HallMessages.h"
 #include "hall_ui/MyTableView.h"
 #include "host/HostBridge.h"
@@ -35,6 +40,7 @@
 #include "pay/VipPrivilegeLayer.h"
 #include "tests/support/CapturingClient.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/ImageBytes.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MainLoopPump.h"
 #include "tests/support/ScreensTest.h"
@@ -278,6 +284,161 @@ TEST_F(PayCentreTest, AnAlipayPurchaseRunsFromTheCardToTheResultReport) {
         }
 }
 
+TEST_F(PayCentreTest, ThePlugInsResultIsReportedWithItsStateEventAndName) {
+    HallInterface::loadAnalyticsPlugin();
+    PayMain* pay = open(3, 1);
+    ASSERT_NE(pay, nullptr);
+    tapCard(pay, 1);
+    const struct {
+        eng::PayResultCode code;
+        const char* status;  // client_pay_status
+        int hallEvent;       // 0: none
+        const char* named;   // "": none
+    } cases[] = {
+        {eng::kPaySuccess, "1", 62, "PAYMODE_ALIPAY_succeed"},
+        {eng::kPayFail, "2", 61, "PAYMODE_ALIPAY_failed"},
+        {eng::kPayCancel, "4", 60, "PAYMODE_ALIPAY_cancel"},
+        {eng::kPayTimeOut, "3", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        answer(R"({"data":{"result_code":1,"order_no":"ORD9","ext_info":{"res_client_content":"c"}}})");
+        host_->calls.clear();
+        pay->onSubmitClicked(nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return host_->has("finish 0"); }));
+        const std::vector<std::string> before = targets();
+        const auto reportsBefore =
+            static_cast<std::size_t>(std::count_if(before.begin(), before.end(), [](const std::string& t) {
+                return t.find("returntrade") != std::string::npos;
+            }));
+        games_.events.clear();
+        const std::size_t namedBefore = HallInterface::g_pAnalytics->loggedEvents().size();
+        MyPurchase::sharedPurchase()->pluginOf(kPayModeAlipay)->firePayResult(c.code, "ok");
+        frame();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return host_->has("finish 10"); }));
+        std::vector<std::string> reports;
+        for (const std::string& t : targets())
+            if (t.find("returntrade") != std::string::npos) reports.push_back(t);
+        ASSERT_EQ(reports.size(), reportsBefore + 1);
+        EXPECT_NE(reports.back().find(std::string("&client_pay_status=") + c.status + "&"), std::string::npos)
+            << reports.back();
+        EXPECT_EQ(games_.events, c.hallEvent ? std::vector<int>{c.hallEvent} : std::vector<int>{});
+        std::vector<std::string> named = HallInterface::g_pAnalytics->loggedEvents();
+        named.erase(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(namedBefore));
+        // The report's own request logs nothing; only the result's name.
+        EXPECT_EQ(named, *c.named ? std::vector<std::string>{c.named} : std::vector<std::string>{});
+        pay->hideDialog();
+    }
+    eng::PluginRegistry::getInstance()->unloadPlugin("AnalyticsUmeng");
+    HallInterface::g_pAnalytics = nullptr;
+}
+
+TEST_F(PayCentreTest, AFirstVipPurchaseShowsItsSuccessWhenTheMembershipArrives) {
+    testsupport::CapturingClient hall;
+    CoreImpl* impl = CoreImpl::sharedCoreImpl();
+    impl->setClients(&hall, nullptr);
+    constexpr int kMemberBit = 0x2;  // of the user type
+    impl->logonResult().nUserType &= ~kMemberBit;
+    PayMain* pay = open(2, 2);
+    ASSERT_NE(pay, nullptr);
+    ASSERT_EQ(pay->getExchange(), 2);
+    // The plug-in's result of a VIP payment.
+    auto* paid = new NotificationResult(eng::kPaySuccess, "ok", "PAYMODE_ALIPAY");
+    eng::NotificationCenter::getInstance()->postNotification(PayMain::kPayResultNotification, paid);
+    paid->release();
+    frame();
+    ASSERT_TRUE(pay->isVipRefreshing());
+    ASSERT_NE(hall.lastOf(hallmsg::kUpdateUserInfo), nullptr) << "the hall is asked for the membership";
+    // The member bit arrives: the buyer is told, and the refresh ends.
+    impl->clearStatus();
+    HallCore::sharedHallCore()->onUpdateSpecifyUserInfoSucceed(0, 0, kMemberBit);
+    EXPECT_EQ(dialogText(pay), text("HLS_PAY_FOR_VIP_SUCCEED"));
+    EXPECT_FALSE(pay->isVipRefreshing());
+    EXPECT_TRUE(host_->has("finish 11"));
+    // A later member bit that no purchase asked for tells nobody.
+    pay->hideDialog();
+    HallCore::sharedHallCore()->onUpdateSpecifyUserInfoSucceed(0, 0, kMemberBit);
+    EXPECT_EQ(dialogText(pay), "(none)");
+    impl->logonResult().nUserType &= ~kMemberBit;
+    impl->clearStatus();
+    impl->setClients(nullptr, nullptr);
+}
+
+TEST_F(PayCentreTest, AVerifyCodeShowsInPngOrJpegAndGarbageIsAnErrorThatFreesThePayCentre) {
+    PayMain* pay = open(3, 1);
+    ASSERT_NE(pay, nullptr);
+    tapCard(pay, 1);
+    pay->getModeDelegate()->tableCellTouched(pay->getModeList(), pay->getModeList()->cellAtIndex(4));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return host_->has("finish 6"); }));
+    const eng::Image picture(60, 20, eng::Pixel{200, 40, 40, 255});
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool shown;
+    } cases[] = {
+        {"PNG", picture.encodePNG(), true},
+        {"JPEG", testsupport::encodeJpeg(picture), true},
+        {"garbage", "\xFF\xD8\xFFnot really a picture", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer(R"({"data":{"result_code":1,"ext_info":{"verify_code_key":"K","verify_code_image":")" +
+               testsupport::base64(c.bytes) + "\"}}}");
+        host_->calls.clear();
+        const unsigned held = pay->getReferenceCount();
+        pay->getVerifyCode();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return host_->has("finish 6"); }));
+        frame();
+        EXPECT_EQ(pay->getReferenceCount(), held) << "the hold is given back";
+        auto* shown = dynamic_cast<eng::Sprite*>(pay->getModePage()->getChildByTag(PayMain::kTagVerifyPicture));
+        ASSERT_NE(shown, nullptr);
+        const float width = 60 / (480.0f / 720.0f);
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(shown->getContentSize().width, width);
+            if (std::string(c.what) == "JPEG") testsupport::saveGalleryShot("pay_mode_card_jpeg_code");
+        }
+        // Garbage leaves the last picture; the reply is an error to the pay centre.
+    }
+}
+
+TEST_F(PayCentreTest, ThePriceTableAndTheModeListStartBelowTheTopBar) {
+    PayMain* pay = open(3, 1);
+    ASSERT_NE(pay, nullptr);
+    eng::Sprite* bar = eng::Sprite::createWithSpriteFrameName("all_topbase.png");
+    ASSERT_NE(bar, nullptr);
+    const float barBottom = visible_area::topLeft().y - bar->getContentSize().height;
+    auto top = [](eng::Node* view) {
+        return view->convertToWorldSpace(eng::Point(0, view->getContentSize().height)).y;
+    };
+    EXPECT_LE(top(pay->getPriceTable()), barBottom + 0.5f);
+    tapCard(pay, 1);
+    ASSERT_NE(pay->getModeList(), nullptr);
+    EXPECT_LE(top(pay->getModeList()), barBottom + 0.5f);
+    testsupport::saveGalleryShot("pay_mode_confirm");
+}
+
+TEST_F(PayCentreTest, ALongProductLabelAndItsRewardFitBesideTheBadge) {
+    ASSERT_NE(open(3, 1), nullptr);  // the cards' pictures
+    auto* card = CustomCell::create();
+    ASSERT_NE(card, nullptr);
+    PayValue value;
+    value.price = 100;
+    value.product = 1000000;
+    value.reward = 200000;
+    card->setPayValue(&value);
+    const eng::Rect product = card->getProductLabel()->boundingBox();
+    const eng::Rect badge = card->getRewardBadge()->boundingBox();
+    const eng::Rect reward = card->getRewardLabel()->boundingBox();
+    EXPECT_LT(product.getMaxX(), badge.getMinX()) << "the product ends before the badge";
+    EXPECT_GE(reward.getMinX(), badge.getMinX());
+    EXPECT_LE(reward.getMaxX(), badge.getMaxX()) << "the reward stays on its badge";
+    // A short label keeps its size.
+    value.product = 450;
+    value.reward = 0;
+    card->setPayValue(&value);
+    EXPECT_FLOAT_EQ(card->getProductLabel()->getScale(), 1.0f);
+}
+
 TEST_F(PayCentreTest, FailuresShowTheirTextsAndLeaveTheCentreUsable) {
     PayMain* pay = open(3, 1);
     ASSERT_NE(pay, nullptr);
@@ -483,12 +644,12 @@ TEST_F(PayCentreTest, ThePaySceneMovesTheBoughtSilverOneTryAtATime) {
     ASSERT_NE(pay, nullptr);
     EXPECT_NE(pay->getPage1(), nullptr) << "the deposit tab opens on its price cards";
     testsupport::saveGalleryShot("pay_scene");
-    tapCard(pay, 1);  // 60000 Vandel, no reward
+    tapCard(pay, 1);  // the package of 6
     // An exchange of owned coins bought nothing to move.
     scene->onSuccess("6", true);
     EXPECT_EQ(scene->getDepositToMove(), 0);
     scene->onSuccess("6", false);
-    EXPECT_EQ(scene->getDepositToMove(), 6000000);
+    EXPECT_EQ(scene->getDepositToMove(), 45000);
     EXPECT_TRUE(eng::UserDefault::getInstance()->getBoolForKey(PayScene::kMoveKey));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return sawPath("/baas/save?uid=0&mgid=26&task_progress_pay=1"); }));
     // Ticks while no answer arrives: one take waits at a time (a second try

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DepositPackages.h"
 #include "core/GameData.h"
 #include "core/StringUtils.h"
 #include "engine/Director.h"
@@ -31,6 +32,7 @@
 #include "tests/support/FileEnv.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MainLoopPump.h"
+#include "tests/support/PackedPriceCards.h"
 
 namespace {
 
@@ -292,12 +294,52 @@ TEST_F(PayConfigTest, WithoutACacheThePackedFileIsUsed) {
     EXPECT_EQ(itemNames(), (std::vector<std::string>{"alipay", "wechat"}));
 }
 
-TEST_F(PayConfigTest, TheShippedPackedFileDecryptsToTheSixPayChannels) {
+TEST_F(PayConfigTest, TheShippedPackedFileDecryptsToTheSixPayChannelsAndItsSourcesCards) {
     testsupport::FileEnv assets(HUZI_SOURCE_DIR "/assets");
     config_->loadPayConfig();
     config_->reopenForReading();
     EXPECT_EQ(itemNames().size(), 6u);
-    EXPECT_GT(config_->getPayValuesSize(), 0);
+    // The packed cards are their source's, and each promises the silver
+    // that a purchase of its package takes out of the safe box.
+    const std::vector<testsupport::PackedPriceCard> source = testsupport::packedPriceCards();
+    ASSERT_EQ(static_cast<std::size_t>(config_->getPayValuesSize()), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const PayValue& packed = (*config_->getPayValues())[i];
+        EXPECT_EQ(packed.price, source[i].price);
+        EXPECT_EQ(packed.product, source[i].product);
+        EXPECT_EQ(packed.reward, source[i].reward);
+        EXPECT_EQ(source[i].silver(), depositpackages::silverForPrice(source[i].price)) << source[i].price;
+    }
+}
+
+TEST_F(PayConfigTest, ADocumentWithoutSmsLimitsReadsThemAsZero) {
+    writeCache(PayConfig::encryptDocument(kDocument));
+    config_->loadPayConfig();
+    config_->reopenForReading();
+    ASSERT_EQ(config_->getSkyPay()->userdaymax, 18);
+    const struct {
+        const char* skypay;
+        int deviceDay, userDay;
+        const char* channel;
+    } cases[] = {
+        {"", 0, 0, ""},
+        {R"(,"skypay":{"userdaymax":9,"channelid":"C"})", 0, 9, "C"},
+    };
+    for (const auto& c : cases) {
+        writeCache(
+            PayConfig::encryptDocument(std::string(R"({"payconfig":{"payitems":{"payitem":[]})") + c.skypay + "}}"));
+        ASSERT_TRUE(config_->reloadConfig());
+        config_->reopenForReading();
+        const SkyPayConfig* sky = config_->getSkyPay();
+        EXPECT_EQ(sky->devicedaymax, c.deviceDay) << c.skypay;
+        EXPECT_EQ(sky->devicemonthmax, 0);
+        EXPECT_EQ(sky->userdaymax, c.userDay);
+        EXPECT_EQ(sky->usermonthmax, 0);
+        EXPECT_EQ(sky->userstart, 0);
+        EXPECT_EQ(sky->maxparvalue, 0);
+        EXPECT_EQ(sky->channelid, c.channel);
+    }
+    EXPECT_FALSE(SkyLimit::sharedSkyLimit()->isInLimit(7, 1)) << "no SMS payment within limits of 0";
 }
 
 // ---- SMS limits ----

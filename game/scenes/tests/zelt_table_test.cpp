@@ -20,7 +20,6 @@ using namespace gametable;
 
 namespace {
 
-
 // Fourteen cards: small 1 twice, small 2 three times, small 3..10, big 1.
 const std::vector<int> kHand = {0, 10, 1, 11, 21, 2, 3, 4, 5, 6, 7, 8, 9, 40};
 
@@ -273,19 +272,15 @@ TEST_F(ZeltTableTest, AnEmptyOppositeSeatIsClearedAndItsReadyMarkStaysHidden) {
     EXPECT_FALSE(visible(game, zeltGame::kTagReadyOpposite));
 }
 
-TEST_F(ZeltTableTest, PaySuccessMovesTheTablesAmountAndAnExchangeClaimsNoTask) {
-    const struct {
-        int price;
-        int silver;
-    } prices[] = {{20, 220000}, {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}, {6, 60000}};
-    for (const auto& p : prices) EXPECT_EQ(zeltGame::calcSafeDeposit(p.price), p.silver) << p.price;
-
+TEST_F(ZeltTableTest, PaySuccessMovesThePackagesSilverAndAnExchangeMovesAndClaimsNothing) {
     enter();
     const int claims = server.countOf(huzimsg::kTaskGain);
     game->onSuccess("30", true);
-    EXPECT_EQ(game->getMoveDepositAmount(), 3000);
+    EXPECT_EQ(game->getMoveDepositAmount(), 0);
     run(1.5);
     EXPECT_EQ(server.countOf(huzimsg::kTaskGain), claims);
+    game->onSuccess("6", false);
+    EXPECT_EQ(game->getMoveDepositAmount(), 45000) << "what the hall's screens move for the package of 6";
     game->onSuccess("50", false);
     EXPECT_EQ(game->getMoveDepositAmount(), 555000);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(huzimsg::kTaskGain) > claims; }));
