@@ -2,6 +2,13 @@
 // text masks and lines, each placed by an affine transform from its own
 // space into world space (design units, origin at the bottom left), clipped
 // by a stack of world rectangles and blended over what is there.
+//
+// A deferred canvas records what it is asked to draw and draws it all when
+// the picture is read (or on flush): in bands of rows, each band through
+// every recorded drawing while its rows stay in the cache, the bands shared
+// out between threads. Every pixel gets the same result either way. The
+// pictures it is asked to draw must then live until the flush; text masks
+// are copied.
 #pragma once
 
 #include <functional>
@@ -19,11 +26,22 @@ public:
     // (0, 0, width, height) at one pixel per unit.
     Canvas(int width, int height, Pixel clear = Pixel());
 
-    Image& image() { return image_; }
-    const Image& image() const { return image_; }
+    // The picture, with everything recorded drawn.
+    Image& image() {
+        flush();
+        return image_;
+    }
+    // (Drawing what was recorded does not change what the canvas shows.)
+    const Image& image() const { return const_cast<Canvas*>(this)->image(); }
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
     void clear(Pixel p);
+
+    // Off (the default): each call draws at once.
+    void setDeferred(bool on);
+    bool isDeferred() const { return deferred_; }
+    // Draws everything recorded.
+    void flush();
 
     // Maps world space to canvas space (pixels, origin bottom left).
     void setViewTransform(const AffineTransform& t) { view_ = t; }
@@ -68,6 +86,27 @@ public:
     void drawLine(const Point& from, const Point& to, float width, const AffineTransform& toWorld, Color4B color);
 
 private:
+    // A recorded drawing. Pictures, colour runs and text masks are aligned
+    // with the pixel grid: their columns (first + i) and rows (from rowFrom,
+    // image rows top to bottom) come from tables worked out when recorded.
+    // Anything else draws through shape.
+    struct Op {
+        enum class Kind : uint8_t { Clear, Fill, Picture, Mask, Shape };
+        Kind kind = Kind::Fill;
+        int rowFrom = 0, rowTo = 0;
+        int first = 0, count = 0;
+        Pixel colour;  // the fill, the text or the picture's tint
+        bool white = true;
+        bool inPlace = false;  // a picture row's texels lie side by side
+        const Pixel* texels = nullptr;
+        std::size_t columns = 0;  // in ints_: each column's texel or mask column
+        std::size_t rows = 0;     // in rowParts_: each row's texel row offset or mask row (kNoRow: not covered)
+        std::size_t mask = 0;     // in bytes_
+        int maskWidth = 0, maskHeight = 0;
+        std::function<void(int rowFrom, int rowTo)> shape;
+    };
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
     // The pixel box a local rectangle may cover, and the map back from
     // pixel centres to local space.
     struct Coverage {
@@ -82,16 +121,24 @@ private:
     static float columnU(const Coverage& c, const Rect& local, int px);
     static float rowV(const Coverage& c, const Rect& local, int py);
     // Of an aligned coverage: fn(px, u) for each covered column, the run
-    // they form in [first, last); fn(row, v) for each covered row with the
-    // row's pixels.
+    // they form in [first, last).
     template <typename Fn>
     static void forCoveredColumns(const Coverage& c, const Rect& local, int& first, int& last, Fn fn);
+    // Of an aligned coverage: records rowPart(v) of each covered row in
+    // rowParts_ for op, with op's rows.
     template <typename Fn>
-    void forCoveredRows(const Coverage& c, const Rect& local, Fn fn);
-    // Calls fn(u, v) for every pixel whose centre falls inside the local
-    // rectangle, with (u, v) in 0..1 from its bottom-left corner.
+    void recordRows(const Coverage& c, const Rect& local, Op& op, Fn rowPart);
+    // Calls fn(px, py, u, v) for every pixel of the image rows [rowFrom,
+    // rowTo) whose centre falls inside the local rectangle, with (u, v) in
+    // 0..1 from its bottom-left corner.
     template <typename Fn>
-    void raster(const Rect& local, const AffineTransform& toWorld, Fn fn);
+    static void raster(const Coverage& c, const Rect& local, int height, int rowFrom, int rowTo, Fn fn);
+    // Records (or, not deferred or when now is set, draws at once) a shape
+    // over the rows of its coverage.
+    void submitShape(const Coverage& c, std::function<void(int, int)> shape, bool now = false);
+    void submit(Op&& op);
+    // Draws op over the image rows [rowFrom, rowTo); line is scratch.
+    void run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line);
     void blend(int px, int py, Pixel src);
     // The pixel box (canvas space, y up) that the clips leave.
     void clipBox(int& x0, int& y0, int& x1, int& y1) const;
@@ -99,8 +146,12 @@ private:
     Image image_;
     AffineTransform view_;
     std::vector<Rect> clips_;
-    std::vector<float> columnScratch_;  // raster's u of each column
-    std::vector<int> texelScratch_;     // drawFrame's texel part of each column
+    bool deferred_ = false;
+    std::vector<Op> ops_;
+    std::vector<int> ints_;
+    std::vector<std::size_t> rowParts_;
+    std::vector<uint8_t> bytes_;
+    std::vector<Pixel> lineScratch_;  // the calling thread's row of source pixels
 };
 
 }  // namespace eng

@@ -53,6 +53,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height) {
     const int ph = std::max(1, static_cast<int>(std::lround(height * f)));
     if (pw > Image::kMaxSide || ph > Image::kMaxSide) return false;
     canvas_ = std::make_unique<Canvas>(pw, ph);
+    canvas_->setDeferred(true);
     AffineTransform view;
     view.a = static_cast<float>(pw) / static_cast<float>(width);
     view.d = static_cast<float>(ph) / static_cast<float>(height);
@@ -72,6 +73,7 @@ bool RenderTexture::initForScreen() {
     const int ph = static_cast<int>(std::lround(frame.height));
     if (pw < 1 || ph < 1 || pw > Image::kMaxSide || ph > Image::kMaxSide) return false;
     canvas_ = std::make_unique<Canvas>(pw, ph);
+    canvas_->setDeferred(true);
     // The design area is centred in the frame, as GLView maps touches.
     const Size design = view->getDesignResolutionSize();
     AffineTransform toFrame;
@@ -102,6 +104,7 @@ void RenderTexture::end() {
     auto& stack = drawingStack();
     stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
     installHook();
+    canvas_->flush();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {

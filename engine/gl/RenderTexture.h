@@ -3,7 +3,9 @@
 // a screen). Between begin() and end(), node->visit() (or visitNode) draws
 // the node and its subtree, placed by its own position, anchor, scale and
 // rotation (not its parents'). Sizes are in design units; the picture has
-// the content scale factor's pixels per unit.
+// the content scale factor's pixels per unit. What is drawn between begin()
+// and end() is recorded and drawn at end() (see Canvas), so the pictures of
+// the nodes must stay loaded until then.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "engine/gl/Blend.h"
 #include "engine/gl/Canvas.h"
 #include "engine/gl/GLState.h"
 
@@ -106,6 +109,155 @@ TEST(Canvas, DrawsTextMasksAndLines) {
     EXPECT_EQ(worldAt(l, 8, 5), kRed);
     EXPECT_EQ(worldAt(l, 5, 6), kClear);
     EXPECT_EQ(worldAt(l, 9, 5), kClear);
+}
+
+// Rows blend eight pixels at a time where they can: every source over every
+// target comes out as blendOver gives it one pixel at a time, in runs that
+// are clear, opaque or mixed over targets that are opaque or not.
+TEST(Canvas, RowBlendingGivesTheOnePixelResults) {
+    std::mt19937 rng(7);
+    auto byte = [&] { return static_cast<uint8_t>(rng() & 0xFF); };
+    for (int round = 0; round < 4000; ++round) {
+        const int n = 1 + static_cast<int>(rng() % 40);
+        std::vector<Pixel> src(n), dst(n);
+        const int srcKind = round % 4, dstKind = (round / 4) % 3;
+        for (int i = 0; i < n; ++i) {
+            // Alphas of whole runs (clear, opaque), or of every kind mixed.
+            const uint8_t a = srcKind == 0   ? 0
+                              : srcKind == 1 ? 255
+                              : srcKind == 2 ? byte()
+                              : (i / 8) % 2  ? 255
+                                             : byte();
+            src[i] = Pixel{byte(), byte(), byte(), a};
+            dst[i] = Pixel{byte(), byte(), byte(), dstKind == 0 ? uint8_t(255) : dstKind == 1 ? byte() : uint8_t(0)};
+        }
+        std::vector<Pixel> expected = dst;
+        for (int i = 0; i < n; ++i) blendOver(expected[i], src[i]);
+        blendRowOver(dst.data(), src.data(), n);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(dst[i], expected[i]) << "round " << round << " pixel " << i;
+    }
+    // Every source over every channel value of an opaque target.
+    std::vector<Pixel> src, dst;
+    for (int a = 0; a < 256; ++a)
+        for (int s = 0; s < 256; s += 5)
+            for (int d = 0; d < 256; ++d) {
+                src.push_back(Pixel{uint8_t(s), uint8_t(255 - s), uint8_t(d), uint8_t(a)});
+                dst.push_back(Pixel{uint8_t(d), uint8_t(s), uint8_t(255 - d), 255});
+            }
+    std::vector<Pixel> expected = dst;
+    for (std::size_t i = 0; i < src.size(); ++i) blendOver(expected[i], src[i]);
+    blendRowOver(dst.data(), src.data(), static_cast<int>(src.size()));
+    EXPECT_TRUE(dst == expected);
+}
+
+// The pictures, colours and texts that lie on the pixel grid take quick
+// paths (rows of texels looked up once, copied or blended a row at a time);
+// a filter that keeps every pixel takes the per-pixel path. Both give the
+// same picture, drawn at once or recorded and drawn in bands of rows on
+// several threads, under clips, flips, tints, turned frames and scales.
+TEST(Canvas, QuickPathsAndDeferredBandsDrawWhatThePerPixelPathDraws) {
+    std::mt19937 rng(11);
+    auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto alpha = [&] { return static_cast<uint8_t>(whole(0, 3) == 0 ? 0 : whole(0, 2) == 0 ? 255 : whole(0, 255)); };
+    const Canvas::PixelFilter everyPixel = [](float, float) { return true; };
+    for (int round = 0; round < 60; ++round) {
+        const int w = whole(40, 500), h = whole(30, 400);
+        const Pixel ground{90, 60, 30, static_cast<uint8_t>(round % 3 ? 255 : 140)};
+        Canvas perPixel(w, h, ground), quick(w, h, ground), deferred(w, h, ground);
+        deferred.setDeferred(true);
+        Image pic(whole(1, 60), whole(1, 40));
+        uint8_t a = 255;
+        for (Pixel& p : pic.pixels()) {
+            if (whole(0, 5) == 0) a = alpha();  // runs of one alpha, as pictures have
+            p = Pixel{static_cast<uint8_t>(whole(0, 255)), static_cast<uint8_t>(whole(0, 255)),
+                      static_cast<uint8_t>(whole(0, 255)), a};
+        }
+        TextMask mask;
+        mask.width = pic.width();
+        mask.height = pic.height();
+        for (const Pixel& p : pic.pixels()) mask.alpha.push_back(p.a);
+        const Image white(1, 1, Pixel{255, 255, 255, 255});
+        for (int draw = 0; draw < 12; ++draw) {
+            AffineTransform t = AffineTransform::identity();
+            t.a = real(-6, 6);
+            t.d = real(-6, 6);
+            t.tx = real(-20, static_cast<float>(w));
+            t.ty = real(-20, static_cast<float>(h));
+            if (draw % 4 == 0) t.a = t.d = 1;
+            const Color4B tint = whole(0, 1) ? Color4B(255, 255, 255, 255)
+                                             : Color4B(whole(0, 255), whole(0, 255), whole(0, 255), alpha());
+            const Rect local(real(-5, 5), real(-5, 5), real(1, 80), real(1, 60));
+            const int kind = whole(0, 3);
+            Canvas* canvases[] = {&perPixel, &quick, &deferred};
+            if (kind == 0) {
+                Canvas::FrameRegion r;
+                r.rotated = whole(0, 3) == 0;
+                const float fw = real(1, static_cast<float>(r.rotated ? pic.height() : pic.width()));
+                const float fh = real(1, static_cast<float>(r.rotated ? pic.width() : pic.height()));
+                r.frame = Rect(0, 0, fw, fh);
+                r.part = Rect(real(0, fw / 2), real(0, fh / 2), real(0.5f, fw / 2), real(0.5f, fh / 2));
+                const bool flipX = whole(0, 1), flipY = whole(0, 1);
+                perPixel.drawFrame(pic, r, local, t, tint, flipX, flipY, everyPixel);
+                quick.drawFrame(pic, r, local, t, tint, flipX, flipY);
+                deferred.drawFrame(pic, r, local, t, tint, flipX, flipY);
+            } else if (kind == 1) {
+                // A colour is a white texel tinted; a text mask, a white picture
+                // with the coverage as alpha.
+                perPixel.drawImage(white, Rect(0, 0, 1, 1), local, t, tint);
+                perPixel.drawFrame(white, Canvas::FrameRegion{Rect(0, 0, 1, 1), false, Rect(0, 0, 1, 1)}, local, t,
+                                   tint, false, false, everyPixel);
+                for (Canvas* c : {&quick, &deferred}) {
+                    c->drawImage(white, Rect(0, 0, 1, 1), local, t, tint);
+                    c->fillRect(local, t, tint);
+                }
+            } else if (kind == 2) {
+                Image coverage(mask.width, mask.height);
+                for (std::size_t i = 0; i < mask.alpha.size(); ++i)
+                    coverage.pixels()[i] = Pixel{255, 255, 255, mask.alpha[i]};
+                const Point topLeft(real(-5, 50), real(0, 60));
+                const Rect box(topLeft.x, topLeft.y - static_cast<float>(mask.height), static_cast<float>(mask.width),
+                               static_cast<float>(mask.height));
+                const Color4B colour(tint.r, tint.g, tint.b, tint.a);
+                perPixel.drawFrame(
+                    coverage,
+                    Canvas::FrameRegion{Rect(0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height)),
+                                        false,
+                                        Rect(0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height))},
+                    box, t, colour, false, false, everyPixel);
+                quick.drawMask(mask, topLeft, t, colour);
+                deferred.drawMask(mask, topLeft, t, colour);
+            } else {
+                const Rect clip(real(0, static_cast<float>(w)), real(0, static_cast<float>(h)), real(0, 300),
+                                real(0, 300));
+                for (Canvas* c : canvases) {
+                    if (c->clipDepth() > 1) c->popClip();
+                    else c->pushClip(clip);
+                }
+            }
+        }
+        ASSERT_TRUE(quick.image().pixels() == perPixel.image().pixels()) << "round " << round;
+        ASSERT_TRUE(deferred.image().pixels() == perPixel.image().pixels()) << "round " << round;
+    }
+}
+
+// A recorded canvas draws what it holds when its picture is read, in the
+// order asked: a filtered drawing (drawn at once) after the recorded ones
+// and a clear dropping what came before it.
+TEST(Canvas, ADeferredCanvasDrawsInOrderWhenRead) {
+    Canvas c(300, 300, Pixel{0, 0, 255, 255});
+    c.setDeferred(true);
+    c.fillRect(Rect(0, 0, 300, 300), AffineTransform::identity(), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(worldAt(c, 10, 10), kRed);
+    c.fillRect(Rect(0, 0, 300, 300), AffineTransform::identity(), Color4B(0, 255, 0, 255));
+    const Image dot(1, 1, Pixel{255, 255, 255, 255});
+    c.drawFrame(dot, Canvas::FrameRegion{Rect(0, 0, 1, 1), false, Rect(0, 0, 1, 1)}, Rect(0, 0, 300, 150),
+                AffineTransform::identity(), Color4B(0, 0, 0, 255), false, false, [](float, float) { return true; });
+    EXPECT_EQ(worldAt(c, 10, 10), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(worldAt(c, 10, 200), (Pixel{0, 255, 0, 255}));
+    c.fillRect(Rect(0, 0, 300, 300), AffineTransform::identity(), Color4B(255, 0, 0, 255));
+    c.clear(Pixel{1, 2, 3, 255});
+    EXPECT_EQ(worldAt(c, 150, 150), (Pixel{1, 2, 3, 255}));
 }
 
 TEST(GLState, KeepsScissorLineWidthMatrixStackAndLines) {
