@@ -37,6 +37,7 @@
 #include "host/desktop/DesktopInput.h"
 #include "host/desktop/DesktopScript.h"
 #include "host/desktop/DesktopWindow.h"
+#include "host/desktop/FrameClock.h"
 #include "network/DeploymentKeys.h"
 #include "network/Rijndael.h"
 #include "network/ZQAsyncNobTask.h"
@@ -382,34 +383,36 @@ struct FrameTimes {
     double total = 0;
     double longest = 0;
     long frames = 0;
-    void add(std::chrono::steady_clock::duration d) {
-        const double ms = std::chrono::duration<double, std::milli>(d).count();
+    std::vector<double> samples;
+    void add(std::chrono::steady_clock::duration d) { add(std::chrono::duration<double, std::milli>(d).count()); }
+    void add(double ms) {
         total += ms;
         if (ms > longest) longest = ms;
         ++frames;
-        if (keepSamples) samples.push_back(ms);
+        samples.push_back(ms);
+    }
+    // The sample below which that share of the frames lies.
+    double quantile(double q) {
+        std::sort(samples.begin(), samples.end());
+        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * static_cast<double>(samples.size())))];
     }
     // The median, the 99th percentile and the longest frame.
     std::string percentiles(const char* what) {
-        std::sort(samples.begin(), samples.end());
-        auto at = [&](double q) {
-            return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
-        };
         std::ostringstream line;
         line.setf(std::ios::fixed);
         line.precision(3);
-        line << what << " per frame: p50 " << at(0.5) << " ms, p99 " << at(0.99) << " ms, max " << longest
+        line << what << " per frame: p50 " << quantile(0.5) << " ms, p99 " << quantile(0.99) << " ms, max " << longest
              << " ms over " << frames << " frames";
         return line.str();
     }
-    bool keepSamples = false;
-    std::vector<double> samples;
-    std::string summary(const char* what, double budget) const {
+    // The average, the 99th percentile and the longest frame against the budget.
+    std::string summary(const char* what, double budget) {
         std::ostringstream line;
         line.setf(std::ios::fixed);
         line.precision(2);
-        line << what << " took " << total / static_cast<double>(frames) << " ms a frame on average, " << longest
-             << " ms at most, over " << frames << " frames of " << budget << " ms";
+        line << what << " took " << total / static_cast<double>(frames) << " ms a frame on average, " << quantile(0.99)
+             << " ms at the 99th percentile, " << longest << " ms at most, over " << frames << " frames of " << budget
+             << " ms";
         return line.str();
     }
 };
@@ -507,17 +510,19 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     eng::HostBridge* bridge = eng::HostBridge::getInstance();
     eng::RenderTexture* screen = window ? eng::RenderTexture::createForScreen() : nullptr;
     if (screen) screen->retain();
-    FrameTimes drawing, showing, mainThread;
-    mainThread.keepSamples = true;
+    FrameTimes drawing, showing, both, mainThread;
+    FrameClock clock(window != nullptr);
+    script.setEngineTimeWaits(clock.followsWallClock());
     std::size_t callsShown = 0;
     const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / options.fps));
     auto next = std::chrono::steady_clock::now();
+    const auto runStart = next;
     long frame = 0;
     bool closed = false;
     while (!g_stop && !terminate && (options.frames < 0 || frame < options.frames)) {
         const auto frameStart = std::chrono::steady_clock::now();
-        director->mainLoop();
+        director->mainLoop(static_cast<float>(clock.step(frameStart, director->getAnimationInterval())));
         mainThread.add(std::chrono::steady_clock::now() - frameStart);
         ++frame;
         if (screen) {
@@ -527,8 +532,10 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
             screen->end();
             const auto drawn = std::chrono::steady_clock::now();
             window->present(screen->getImage());
+            const auto shown = std::chrono::steady_clock::now();
             drawing.add(drawn - start);
-            showing.add(std::chrono::steady_clock::now() - drawn);
+            showing.add(shown - drawn);
+            both.add(shown - start);
         }
         if (verbose) {
             const std::vector<eng::HostCall> calls = bridge->calls();
@@ -547,6 +554,7 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
         if (next > now) std::this_thread::sleep_until(next);
         else next = now;
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
     std::string why = "stopped after " + std::to_string(frame) + " frames";
     if (g_stop) why += " on a signal";
     else if (closed) why += ": the window was closed";
@@ -555,8 +563,16 @@ int runDesktop(const Options& options, std::ostream& out, std::ostream& err) {
     struct rusage usage {};
     if (getrusage(RUSAGE_SELF, &usage) == 0) say("peak memory " + std::to_string(usage.ru_maxrss) + " KiB");
     if (drawing.frames > 0) {
-        say(drawing.summary("drawing the scene", 1000.0 / options.fps));
-        say(showing.summary("showing it in the window", 1000.0 / options.fps));
+        const double budget = 1000.0 / options.fps;
+        say(drawing.summary("drawing the scene", budget));
+        say(showing.summary("showing it in the window", budget));
+        say(both.summary("drawing and showing", budget));
+        std::ostringstream rate;
+        rate.setf(std::ios::fixed);
+        rate.precision(1);
+        rate << frame << " frames in " << seconds << " s: " << (seconds > 0 ? frame / seconds : 0.0)
+             << " frames a second of " << options.fps;
+        say(rate.str());
     }
     if (screen) screen->release();
 

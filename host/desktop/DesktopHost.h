@@ -1,7 +1,8 @@
 // The desktop stand-in for the phone's activity: it points the engine at the
 // packed assets and a writable folder, answers the host bridge with desktop
 // values, starts the application through the engine's start-up glue and
-// steps the director in real time, in a window when a display is present.
+// steps the director in real time, in a window when a display is present
+// (see FrameClock for how far each frame steps the engine).
 //
 // Exit status: 0 after quit, the last of --frames, a closed window, SIGINT
 // or SIGTERM; 1 when a script command failed (a shot that could not be

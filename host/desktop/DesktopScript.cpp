@@ -137,8 +137,20 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     return true;
 }
 
+void ScriptRunner::startWait(double seconds) {
+    if (engineTimeWaits_) {
+        waitUntil_ = director()->getTotalTime() + seconds;
+        // Counted down once before the next frame, then set from the time.
+        waitFrames_ = seconds > 0 ? 2 : 0;
+        return;
+    }
+    waitFrames_ = static_cast<long>(std::ceil(seconds / director()->getAnimationInterval()));
+}
+
 bool ScriptRunner::beforeFrame() {
     if (quit_) return false;
+    // (A hair's allowance for the sum of the frames' steps.)
+    if (engineTimeWaits_ && waitFrames_ > 0) waitFrames_ = director()->getTotalTime() + 1e-9 >= waitUntil_ ? 0 : 2;
     if (dragging_) {
         stepDrag();
         return true;
@@ -200,14 +212,10 @@ void ScriptRunner::run(const ScriptCommand& c) {
             log_ << "huzi: script line " << c.line << ": no text box is being edited\n";
         }
         break;
-    case ScriptCommand::Kind::Wait: {
-        const double frames = std::ceil(c.numbers[0] / director()->getAnimationInterval());
-        waitFrames_ = static_cast<long>(frames);
-        break;
-    }
+    case ScriptCommand::Kind::Wait: startWait(c.numbers[0]); break;
     case ScriptCommand::Kind::Until:
         awaited_ = &c;
-        waitFrames_ = static_cast<long>(std::ceil(c.numbers[0] / director()->getAnimationInterval()));
+        startWait(c.numbers[0]);
         break;
     case ScriptCommand::Kind::Shot: {
         std::string error;

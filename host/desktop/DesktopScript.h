@@ -56,6 +56,9 @@ public:
     // frame): everything up to the next command that takes time. Returns
     // false once quit was run.
     bool beforeFrame();
+    // On: wait and until count the engine time that passes (the frames of
+    // a window step by the wall clock); off: the director's fixed frames.
+    void setEngineTimeWaits(bool on) { engineTimeWaits_ = on; }
     bool finished() const { return next_ >= commands_.size() && waitFrames_ == 0 && !dragging_ && awaited_ == nullptr; }
     bool failed() const { return failed_; }
 
@@ -65,10 +68,16 @@ private:
     // Whether the awaited node is on the screen; fails the script when the
     // time is up.
     bool awaitedShown();
+    // Starts a wait of that many seconds.
+    void startWait(double seconds);
 
     std::vector<ScriptCommand> commands_;
     std::size_t next_ = 0;
+    // Frames still to wait; waiting in engine time, 1 or more until the
+    // director's total time reaches waitUntil_.
     long waitFrames_ = 0;
+    bool engineTimeWaits_ = false;
+    double waitUntil_ = 0;
     const ScriptCommand* awaited_ = nullptr;  // an until command that waits
     bool dragging_ = false;
     ScriptCommand drag_;

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/gl/Image.h"
 #include "host/desktop/DesktopInput.h"
@@ -15,6 +17,10 @@ struct DesktopWindow::Impl {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    // The texture holds the window surface's own pixel order, so that
+    // copying it to the window converts nothing; swapRedBlue: that order is
+    // the picture's with red and blue swapped.
+    bool swapRedBlue = false;
 
     ~Impl() {
         if (texture) SDL_DestroyTexture(texture);
@@ -44,13 +50,28 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(int width, int height, std::s
     auto impl = std::make_unique<Impl>();
     impl->width = width;
     impl->height = height;
-    impl->window = SDL_CreateWindow("huzi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     // The frames are drawn in software; the renderer only copies each one
-    // to the window.
-    if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
-    if (impl->renderer)
-        impl->texture =
-            SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+    // to the window, itself in software onto the window's own surface: a
+    // GL driver (in software too where there is no GPU, as under a virtual
+    // X server) would add its own copies, threads and much memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    impl->window = SDL_CreateWindow("huzi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (impl->renderer) {
+        // The window's order when it is one of the two 32-bit orders of
+        // red, green and blue; else the picture's own.
+        const Uint32 windowFormat = SDL_GetWindowPixelFormat(impl->window);
+        Uint32 format = SDL_PIXELFORMAT_RGBA32;
+        if (SDL_BYTEORDER != SDL_LIL_ENDIAN) {
+            // (The swap below is of little-endian words.)
+        } else if (windowFormat == SDL_PIXELFORMAT_XRGB8888 || windowFormat == SDL_PIXELFORMAT_ARGB8888) {
+            format = windowFormat;
+            impl->swapRedBlue = true;
+        } else if (windowFormat == SDL_PIXELFORMAT_XBGR8888 || windowFormat == SDL_PIXELFORMAT_ABGR8888) {
+            format = windowFormat;
+        }
+        impl->texture = SDL_CreateTexture(impl->renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    }
     if (!impl->texture) {
         error = SDL_GetError();
         return nullptr;
@@ -98,9 +119,40 @@ bool DesktopWindow::pollEvents(DesktopInput& input) {
     return open;
 }
 
+namespace {
+
+// Pixels of four bytes from the picture into the texture, red and blue
+// swapped on the way when asked; every alpha is taken as opaque.
+void copyRow(uint8_t* to, const eng::Pixel* from, int width, bool swapRedBlue) {
+    if (!swapRedBlue) {
+        std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        uint32_t p;
+        std::memcpy(&p, from + x, 4);
+        // In memory r, g, b, a (as one little-endian word: a b g r) becomes
+        // b, g, r, a.
+        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        std::memcpy(to + static_cast<std::size_t>(x) * 4, &p, 4);
+    }
+}
+
+}  // namespace
+
 void DesktopWindow::present(const eng::Image& picture) {
     if (picture.width() != impl_->width || picture.height() != impl_->height) return;
-    SDL_UpdateTexture(impl_->texture, nullptr, picture.pixels().data(), impl_->width * 4);
+    // The texture is written in place: no copy of the frame is made on the
+    // way but the one into it.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(impl_->texture, nullptr, &pixels, &pitch) != 0) return;
+    const eng::Pixel* from = picture.pixels().data();
+    for (int y = 0; y < impl_->height; ++y)
+        copyRow(static_cast<uint8_t*>(pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch),
+                from + static_cast<std::size_t>(y) * static_cast<std::size_t>(impl_->width), impl_->width,
+                impl_->swapRedBlue);
+    SDL_UnlockTexture(impl_->texture);
     SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
     SDL_RenderPresent(impl_->renderer);
 }
