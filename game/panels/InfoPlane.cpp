@@ -124,6 +124,7 @@ std::string InfoPlane::textOf(int tag) const {
 
 void InfoPlane::update(int userId, int chair) {
     CMyGameWinApp* app = getGameWinApp();
+    m_nShownChair = chair;
     if (app->IsOffLineRoom()) {
         _tagCONSOLE_USER_INFO* info = app->GetOffLineInfo(chair);
         if (!info) return;
@@ -137,7 +138,6 @@ void InfoPlane::update(int userId, int chair) {
         setText(kTagRateValue, winRateText(info->nWins, info->nLosses, info->nDraws));
         return;
     }
-    m_nShownChair = chair;
     _tagGAMEPLAYER* player = app->GetGamePlayerByUserID(userId);
     if (!player) {
         for (int tag = kTagRateValue; tag <= kTagLevelValue; ++tag) setText(tag, " ");

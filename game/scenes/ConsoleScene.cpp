@@ -16,6 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Touch.h"
+#include "engine/UserDefault.h"
 #include "framework/GameProtocol.h"
 #include "framework/Random.h"
 #include "framework/Zorb.h"
@@ -31,6 +32,8 @@
 namespace {
 
 ConsoleScene* s_live = nullptr;
+// Settings: a purchase whose silver is still to be moved into the game.
+constexpr const char* kTaskMoveDepositKey = "tagsTaskMoveDeposit";
 
 }  // namespace
 
@@ -100,6 +103,8 @@ void ConsoleScene::onExit() {
 // ---- building ----
 
 void ConsoleScene::showComputersReady(float) {
+    // A start pressed within the second has them playing already.
+    if (isGameRunning()) return;
     showNode(kTagReadyPrev, true);
     showNode(kTagReadyNext, true);
 }
@@ -120,6 +125,17 @@ void ConsoleScene::createPlayer() {
         app->InsertOffLineInfo(chair, &player);
         updatePlayer(getPlayerTagByChair(chair), chair);
     }
+}
+
+bool ConsoleScene::seatTaken(int nChairNO) {
+    return nChairNO >= 0 && nChairNO < ConsoleReferee::kChairs &&
+           CMyGameWinApp::sharedGpGameWinApp()->GetOffLineInfo(nChairNO) != nullptr;
+}
+
+int ConsoleScene::seatSex(int nChairNO) {
+    const _tagCONSOLE_USER_INFO* player =
+        seatTaken(nChairNO) ? CMyGameWinApp::sharedGpGameWinApp()->GetOffLineInfo(nChairNO) : nullptr;
+    return player ? player->nSex : 0;
 }
 
 void ConsoleScene::updatePlayer(int nTag, int nChairNO) {
@@ -282,6 +298,7 @@ void ConsoleScene::gameOver(const _tagGAME_WIN_RESULT& result) {
     SkGame::NTF_GameWin(&copy.gameWin);
     app->GameStop();
     storeStatus(0);
+    getGameInfo()->ClearTableInfo();
     removeAutoPlay();
     if (infoPlane) infoPlane->setVisible(false);
     OPE_HideButtons();
@@ -483,11 +500,25 @@ void ConsoleScene::onKeyBackClicked() {
 // ---- table services ----
 
 void ConsoleScene::onChatFromTable(char* text, int nChairNO) {
+    // A table line of the chair, handled as one the table received.
     _tagCHAT_FROM_TABLE chat{};
-    CGameWinApp* app = GetGameWinApp();
-    chat.nUserID = app->GetPlayerIDByChairNO(nChairNO);
-    chat.nRoomID = app->GetRoomID();
+    chat.nUserID = nChairNO;
+    chat.nRoomID = GetGameWinApp()->GetRoomID();
+    chat.dwFlags = 8;
     if (text) std::memcpy(chat.szChatMsg, text, strnlen(text, 128));
     onChatFromTable(&chat);
 }
 
+int ConsoleScene::chatSenderChair(const _tagCHAT_FROM_TABLE& chat, bool& atTable) {
+    atTable = seatTaken(chat.nUserID);
+    return atTable ? chat.nUserID : -1;
+}
+
+void ConsoleScene::menuMyChatCallback(eng::Ref*) { openChatPlane(this, CMyGameWinApp::sharedGpGameWinApp()); }
+
+void ConsoleScene::onSuccess(const char* price, bool) {
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    store->setBoolForKey(kTaskMoveDepositKey, true);
+    store->flush();
+    Base::onSuccess(price, true);
+}

@@ -23,6 +23,7 @@ public:
 struct HuziPlainOffline : HuziPlainOnline {
     using Notify = ConsoleNotify;
     static constexpr float kAfterDealDelay = 1.0f;
+    static constexpr bool kReleasesThrowArt = true;
 };
 
 class ConsoleScene : public THuziGame<ConsoleScene, HuziPlainOffline>, public ConsoleReferee::View {
@@ -44,6 +45,9 @@ public:
     // ---- building ----
     void createPlayer() override;
     void updatePlayer(int nTag, int nChairNO) override;
+    // Every chair holds a player: the player and the two computer players.
+    bool seatTaken(int nChairNO) override;
+    int seatSex(int nChairNO) override;
 
     // ---- game flow ----
     void menuStartCallback(eng::Ref* sender) override;
@@ -75,6 +79,12 @@ public:
     // to the table's chat display as if the server had sent it.
     using Base::onChatFromTable;
     virtual void onChatFromTable(char* text, int nChairNO);
+    // An offline line's sender field holds the chair.
+    int chatSenderChair(const _tagCHAT_FROM_TABLE& chat, bool& atTable) override;
+    void menuMyChatCallback(eng::Ref* sender) override;
+    // A purchase offline: the amount is kept for the safe box and the
+    // purchase is noted in the settings; there is no task to claim.
+    void onSuccess(const char* price, bool flag) override;
 
     // ---- what the referee reports ----
     void scheduleStep(float delay) override;

@@ -12,6 +12,7 @@
 #include "engine/Animation.h"
 #include "engine/Label.h"
 #include "engine/SpriteFrame.h"
+#include "engine/Texture.h"
 #include "engine/UserDefault.h"
 #include "framework/CocoUtil.h"
 #include "game/panels/GameAudio.h"
@@ -113,19 +114,9 @@ template <class Scene, class V>
 bool THuziGame<Scene, V>::init() {
     if (!BaseGame::init()) return false;
     const eng::Point centre = visible_area::center();
-    if (eng::Sprite* table = eng::Sprite::create("game_background_table.jpg")) {
-        table->setScaleX(visible_area::size().width / std::max(1.0f, widthOf(table)));
-        table->setScaleY(visible_area::size().height / std::max(1.0f, heightOf(table)));
-        table->setPosition(centre);
-        addChild(table, -2);
-    }
-    if (eng::Sprite* logo = eng::Sprite::createWithSpriteFrameName(V::kLogo)) {
-        logo->setPosition(centre.x, centre.y + 100);
-        addChild(logo, -1);
-    }
-    if (eng::Label* tip = eng::Label::create("", "Arial", 20)) {
+    if (eng::Label* tip = eng::Label::create("", "Arial", 28)) {
         tip->setColor(eng::Color3B(245, 220, 140));
-        tip->setPosition(centre.x, centre.y + 40);
+        tip->setPosition(centre);
         addChild(tip, 0, kTagUpTableTip);
         OPE_ShowUpTableTip(true);
     }
@@ -166,7 +157,7 @@ bool THuziGame<Scene, V>::init() {
     CreateSkillMenu();
     // Hu points beside the seats, the stock and the waiting-card hint.
     for (int seat = 0; seat < kChairs; ++seat) {
-        if (eng::Label* text = eng::Label::create(StringUtils::getStringById("G_GAME_HUPOINT_TBL"), "Arial", 16)) {
+        if (eng::Label* text = eng::Label::create(StringUtils::getStringById("G_GAME_HUPOINT_TBL"), "Arial", 20)) {
             text->setVisible(false);
             addChild(text, 1, CHuziCardManager::kTagHuPointText + seat);
         }
@@ -180,23 +171,22 @@ bool THuziGame<Scene, V>::init() {
     const struct {
         int tag;
         const char* prefix;
-        float y;
-    } stock[] = {{CHuziCardManager::kTagSurplusPicture, V::kStockPicture, visibleTop() - 95},
-                 {CHuziCardManager::kTagSurplusNumber, "surplus_num0", visibleTop() - 120}};
+    } stock[] = {{CHuziCardManager::kTagSurplusPicture, V::kStockPicture},
+                 {CHuziCardManager::kTagSurplusNumber, "surplus_num0"}};
     for (const auto& s : stock) {
         if (NumberLabel* label = NumberLabel::create("game_widgets.plist", "game_widgets.pvr.ccz", s.prefix)) {
             label->setVisible(false);
-            label->setPosition(centre.x, s.y);
             addChild(label, 1, s.tag);
         }
     }
+    adjustPlayerHuPoint();
     if (eng::Sprite* hint = eng::Sprite::createWithSpriteFrameName("game_huhint_bg.png")) {
         hint->setAnchorPoint(eng::Point(0, 0));
         hint->setPosition(visibleLeft() + 10, visibleBottom() + 150);
         hint->setVisible(false);
         addChild(hint, 1, CHuziCardManager::kTagHuHintBackground);
     }
-    if (eng::Label* text = eng::Label::create(StringUtils::getStringById("G_GAME_HUINT"), "Arial", 18)) {
+    if (eng::Label* text = eng::Label::create(StringUtils::getStringById("G_GAME_HUINT"), "Arial", 22)) {
         text->setAnchorPoint(eng::Point(0, 0.5f));
         text->setPosition(visibleLeft() + 20, visibleBottom() + 195);
         text->setVisible(false);
@@ -390,6 +380,14 @@ void THuziGame<Scene, V>::createStartIcon() {
 }
 
 template <class Scene, class V>
+void THuziGame<Scene, V>::adjustPlayerHuPoint() {
+    const float x = visible_area::center().x + 50;
+    if (eng::Node* pile = getChildByTag(CHuziCardManager::kTagSurplusPicture)) pile->setPosition(x, visibleTop() - 110);
+    if (eng::Node* count = getChildByTag(CHuziCardManager::kTagSurplusNumber))
+        count->setPosition(x, visibleTop() - 135);
+}
+
+template <class Scene, class V>
 void THuziGame<Scene, V>::initLocalConfig() {
     localTasks.clear();
     // Only ids of the task table: anything else would index past it.
@@ -418,9 +416,32 @@ void THuziGame<Scene, V>::onExit() {
     unschedule(schedule_selector(THuziGame::ShowThrowAni));
     if (AudioEngine* audio = getAudioEngine()) audio->stopBackgroundMusic();
     SkGame::onExit();
+    releaseStageArt();
     // After the children's own exits, which may still save through it: the
     // settings are written back and the next table loads them afresh.
     GameAudio::purgeGameAudio();
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::releaseStageArt() {
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    for (const char* plist : {"game_widgets.plist", "game_card_all_new.plist", "game_cardtype_ani.plist",
+                              "activity.plist", "game_resultplane.plist"})
+        frames->removeSpriteFramesFromFile(plist);
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    for (const char* texture : {"game_widgets.pvr.ccz", "game_card_all.pvr.ccz", "game_cardtype_ani.pvr.ccz",
+                                "game_personal_ani.pvr.ccz", V::kActivityTexture, V::kResultTexture})
+        textures->removeTextureForKey(texture);
+    eng::AnimationCache* animations = eng::AnimationCache::getInstance();
+    for (const char* name :
+         {"game_yun_animaion", "game_tg_animaion", "game_lvlup", "game_smoke", "game_upplayer", "game_cardtype_ani_chi",
+          "game_cardtype_ani_peng", "game_cardtype_ani_pao", "game_cardtype_ani_sao", "game_cardtype_ani_ti",
+          "game_cardtype_ani_hu", "game_taskcomplete", "game_result_restart_ani"})
+        animations->removeAnimationByName(name);
+    if (V::kReleasesThrowArt) {
+        frames->removeSpriteFramesFromFile("game_throw_ani.plist");
+        animations->removeAnimationByName("game_throw_ani");
+    }
 }
 
 template <class Scene, class V>

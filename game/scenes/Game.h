@@ -73,6 +73,15 @@ struct HuziPlainOnline {
     static constexpr const char* kLogo = "game_logo.png";
     // The stock pile's pictures, one per height: prefix + number + ".png".
     static constexpr const char* kStockPicture = "game_susplus_card0";
+    // The relief request clears a pending operation before it goes out.
+    static constexpr bool kWelfareClearsPending = true;
+    // The idle countdown starts again when the table waits for a new game.
+    static constexpr bool kKickOffAfterRestart = false;
+    // Textures let go when the table leaves the stage, and whether the throw
+    // hint's art goes too.
+    static constexpr const char* kActivityTexture = "activity.png";
+    static constexpr const char* kResultTexture = "game_resultplane.png";
+    static constexpr bool kReleasesThrowArt = false;
 };
 
 struct HuziZeltOnline {
@@ -97,6 +106,11 @@ struct HuziZeltOnline {
     static constexpr int kNamedWinsFrom = 3036;
     static constexpr const char* kLogo = "zelt_game_logo.png";
     static constexpr const char* kStockPicture = "zelt_game_susplus_card0";
+    static constexpr bool kWelfareClearsPending = false;
+    static constexpr bool kKickOffAfterRestart = true;
+    static constexpr const char* kActivityTexture = "activity.pvr.ccz";
+    static constexpr const char* kResultTexture = "game_resultplane.pvr.ccz";
+    static constexpr bool kReleasesThrowArt = false;
 };
 
 // Scene: the table class itself (Game or zeltGame); V: one of the two above.
@@ -238,6 +252,18 @@ public:
     Info* getGameInfo();
     int getPlayerTagByChair(int nChairNO) override;
     int RUL_GetChairNOByDrawIndex(int nDrawIndex) override;
+    // Whether a player sits on the chair, and that player's sex (0 male).
+    virtual bool seatTaken(int nChairNO);
+    virtual int seatSex(int nChairNO);
+    // Parts of the table record: the start record, the public part after it
+    // (its first word the public chair) and a chair's player block (null
+    // for a chair not at the table).
+    _tagGAME_START_INFO* GetGameStartInfoEx();
+    void* GetPublicInfo() override;
+    void* GetPublicInfoEx() { return GetPublicInfo(); }
+    _tagHUZI_PLAYER_INFO* GetPlayerInfoEx(int nChairNO);
+    // A new game: every chair's player block and the public part start again.
+    void OPE_ResetPublicInfo();
 
     // ---- building ----
     // The chat bubbles of the seats, the sort/quit/restart menu and, at the
@@ -258,6 +284,9 @@ public:
     void createStart() override;
     void createStartIcon() override;
     void initLocalConfig();
+    // The stock pile right of the middle under the top bar, its count below
+    // it (where a new game finds them again).
+    void adjustPlayerHuPoint();
 
     // ---- game flow ----
     void onEnterGameOk() override;
@@ -428,6 +457,12 @@ public:
     static int IsFaceMsg(const char* gbText);
     int IsQuickChat(const char* gbText, int nSex) const;
     void OPE_ShowFaceMsg(int nChairNO, int nFace);
+    // A line in the bubble of the seat with the drawing index (none for an
+    // empty line).
+    void OPE_ShowChatMsg(const std::string& text, int nDrawIndex);
+    // The chair a chat line comes from (-1 for none) and whether its sender
+    // plays at the table.
+    virtual int chatSenderChair(const _tagCHAT_FROM_TABLE& chat, bool& atTable);
     virtual void NTF_ZanInfo(tagZanInfo_t* pInfo);
     void UpdataZanInfo(float dt);
     void NTF_PlayerUp(tagUpPlayerRes_t* pResult) override;
@@ -459,6 +494,7 @@ public:
     // dialog's token lands; (0, 0) without the seat panel.
     eng::Point GetUserSliverPos() override;
     void OnAfterApplyWel(int bSuccess, int a, int b, void* pData, int nLen) override;
+    bool clearsPendingForWelfare() const override { return V::kWelfareClearsPending; }
 
     // ---- state the tests read ----
     const std::vector<_tagCARDS_UNIT>& laidOf(int nChairNO) const { return laidUnits[nChairNO % kChairs]; }
@@ -481,6 +517,9 @@ protected:
         b2Body* body;
     };
     void initPhysics();
+    // The sprite frames, textures and animations of the table, let go when
+    // it leaves the stage.
+    void releaseStageArt();
     bool lookOn();
     int ownChair();
     bool ownFollows(int nChairNO);

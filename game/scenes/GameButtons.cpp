@@ -129,7 +129,6 @@ void THuziGame<Scene, V>::ReqLayoutPaoOneCard(float) {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::REQ_PokeOneCard() {
-    removeAutoPlay();
     clearOperationUi();
     int card, seat;
     targetCard(card, seat);
@@ -162,6 +161,7 @@ void THuziGame<Scene, V>::REQ_HuOneCard() {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::menuPokeCallback(eng::Ref*) {
+    removeAutoPlay();
     REQ_PokeOneCard();
 }
 
@@ -340,7 +340,7 @@ bool THuziGame<Scene, V>::testClickPlayer(eng::Touch* touch) {
         if (!plane || !CCocoUtil::NodeContainTouch(plane, touch)) continue;
         const int chair = RUL_GetChairNOByDrawIndex(seat.drawIndex);
         const int userId = app->GetPlayerIDByChairNO(chair);
-        if (seat.drawIndex != 0 && userId <= 0) continue;
+        if (seat.drawIndex != 0 && !seatTaken(chair)) continue;
         if (infoPlane) {
             if (infoPlane->isVisible() && infoPlane->getShownChair() == chair) {
                 infoPlane->setVisible(false);

@@ -48,6 +48,8 @@ void THuziGame<Scene, V>::NTF_GameWin(WinResult* pResult) {
     if (!pResult) return;
     finishDelayedMoves();
     SkGame::NTF_GameWin(&pResult->gameWin);
+    // The game is over: its record goes (the bout count stays).
+    getGameInfo()->ClearTableInfo();
     removeAutoPlay();
     darkTuoguanMenu(true);
     if (infoPlane) infoPlane->setVisible(false);
@@ -93,8 +95,7 @@ void THuziGame<Scene, V>::OPE_Lvlup(int nDrawIndex) {
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_persional_ani.plist");
     const eng::Point at(seat->getPositionX() + widthOf(seat) / 2, seat->getPositionY() + heightOf(seat) / 2);
     playOnce(this, "ani_lvlup0.png", "game_lvlup.plist", "game_lvlup", at, 6, kTagLevelUp + nDrawIndex);
-    if (auto* tip = dynamic_cast<CMyChatTip*>(getChildByTag(V::kChatTags[nDrawIndex])))
-        tip->show(StringUtils::getStringById("G_LEVELUP_CHAT"));
+    OPE_ShowChatMsg(StringUtils::getStringById("G_LEVELUP_CHAT"), nDrawIndex);
 }
 
 template <class Scene, class V>
@@ -214,7 +215,6 @@ void THuziGame<Scene, V>::resultCallback(float) {
             hands[card.nChairNO].push_back(card.nCardID);
     }
     if (V::kHidesOwnHandAtEnd) showStockAtEnd(static_cast<int>(stock.size()));
-    else showNode(CHuziCardManager::kTagSurplusPicture, false);
     if (!stock.empty()) cards->createCaluSurplusCard(stock.data(), static_cast<int>(stock.size()));
     for (int chair = 0; chair < kChairs; ++chair) {
         std::vector<int> ids = hands[chair];
@@ -298,12 +298,15 @@ void THuziGame<Scene, V>::restartGame() {
     cardManager->reset();
     OPE_ShowUpTableTip(true);
     HideHuintNum(false);
+    adjustPlayerHuPoint();
     App* app = App::sharedGpGameWinApp();
     auto* table = getGameInfo()->GetGameTableInfo();
     const int own = ownChair();
-    const bool arranged = own >= 0 && own < kChairs && !(table->nChairStatus[own] & 0x40);
+    const bool seated = own >= 0 && own < kChairs;
+    const bool arranged = seated && !(table->nChairStatus[own] & 0x40);
     if (!app->IsRandomRoom() || (table->startInfo.nBoutCount != 0 && arranged)) {
-        if (!(getGameInfo()->GetEnterInfo()->nChairStatus[own % kChairs] & 2)) {
+        // Without a chair of its own the player is not started.
+        if (seated && !(getGameInfo()->GetEnterInfo()->nChairStatus[own] & 2)) {
             showNode(kTagReadyOwn, false);
             showNode(kTagStartMenu, true);
             menuStartCallback(nullptr);
@@ -311,6 +314,10 @@ void THuziGame<Scene, V>::restartGame() {
     } else if (!lookOn() && !isGameRunning()) {
         showWaitArrangeTable();
         schedule(schedule_selector(THuziGame::waitTooLong), 3.0f);
+    }
+    if (V::kKickOffAfterRestart && !(getGameInfo()->GetStatus() & 0x1)) {
+        OPE_GetKickOffTime();
+        CreateKickOffTimer();
     }
     LookSafeDeposit();
 }

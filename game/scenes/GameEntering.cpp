@@ -62,6 +62,40 @@ int THuziGame<Scene, V>::RUL_GetChairNOByDrawIndex(int nDrawIndex) {
 }
 
 template <class Scene, class V>
+bool THuziGame<Scene, V>::seatTaken(int nChairNO) {
+    return nChairNO >= 0 && nChairNO < kChairs && App::sharedGpGameWinApp()->GetPlayerIDByChairNO(nChairNO) > 0;
+}
+
+template <class Scene, class V>
+int THuziGame<Scene, V>::seatSex(int nChairNO) {
+    return App::sharedGpGameWinApp()->GetUserNickSexByChairNO(nChairNO);
+}
+
+template <class Scene, class V>
+_tagGAME_START_INFO* THuziGame<Scene, V>::GetGameStartInfoEx() {
+    return &getGameInfo()->GetGameTableInfo()->startInfo;
+}
+
+template <class Scene, class V>
+void* THuziGame<Scene, V>::GetPublicInfo() {
+    return &getGameInfo()->GetGameTableInfo()->nPublicChair;
+}
+
+template <class Scene, class V>
+_tagHUZI_PLAYER_INFO* THuziGame<Scene, V>::GetPlayerInfoEx(int nChairNO) {
+    if (nChairNO < 0 || nChairNO >= kChairs) return nullptr;
+    return &getGameInfo()->GetGameTableInfo()->players[nChairNO];
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ResetPublicInfo() {
+    auto* table = getGameInfo()->GetGameTableInfo();
+    for (_tagHUZI_PLAYER_INFO& player : table->players) player.nReserved8[1] = 0;
+    table->nPublicChair = -1;
+    table->nNewRecord = 1;
+}
+
+template <class Scene, class V>
 void THuziGame<Scene, V>::showNode(int tag, bool show) {
     if (eng::Node* node = getChildByTag(tag)) node->setVisible(show);
 }

@@ -421,7 +421,7 @@ template <class Scene, class V>
 void THuziGame<Scene, V>::ShowThrowAni(float) {
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_throw_ani.plist");
     playOnce(this, "game_throw_ani00.png", "game_throw_ani.plist", "game_throw_ani",
-             eng::Point(visible_area::center().x, visibleBottom() + 260), 10, kTagThrowHint, true);
+             eng::Point(visibleRight() - 345, visible_area::center().y - 125), 10, kTagThrowHint, true);
 }
 
 template <class Scene, class V>
@@ -460,10 +460,9 @@ void THuziGame<Scene, V>::HideHuintNum(bool flag) {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::playVoice(const char* name, int nChairNO) {
-    App* app = App::sharedGpGameWinApp();
     GameAudio* audio = GameAudio::shareGameAudio();
-    if (!audio || app->GetPlayerIDByChairNO(nChairNO) <= 0) return;
-    if (audio->m_nVoice == 1) audio->playEffect(name, app->GetUserNickSexByChairNO(nChairNO) ? 1 : 0, false);
+    if (!audio || !seatTaken(nChairNO)) return;
+    if (audio->m_nVoice == 1) audio->playEffect(name, seatSex(nChairNO) ? 1 : 0, false);
     else audio->playEffect("Snd_Throw", false);
 }
 

@@ -8,6 +8,7 @@
 #include "core/DepositPackages.h"
 #include "core/GameData.h"
 #include "core/StringUtils.h"
+#include "core/Toast.h"
 #include "engine/Animation.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
@@ -149,27 +150,47 @@ int THuziGame<Scene, V>::IsQuickChat(const char* gbText, int nSex) const {
 }
 
 template <class Scene, class V>
+int THuziGame<Scene, V>::chatSenderChair(const _tagCHAT_FROM_TABLE& chat, bool& atTable) {
+    App* app = App::sharedGpGameWinApp();
+    atTable = app->IsTablePlayer(chat.nUserID) != 0;
+    return app->GetChairNOByUserID(chat.nUserID);
+}
+
+template <class Scene, class V>
 void THuziGame<Scene, V>::onChatFromTable(_tagCHAT_FROM_TABLE* pChat) {
     if (!pChat) return;
     const std::string line = chatText(pChat);
-    App* app = App::sharedGpGameWinApp();
-    const int chair = app->GetChairNOByUserID(pChat->nUserID);
+    bool atTable = false;
+    const int chair = chatSenderChair(*pChat, atTable);
     const int face = IsFaceMsg(line.c_str());
     if (face >= 0) {
         OPE_ShowFaceMsg(chair, face);
         return;
     }
-    if (app->IsTablePlayer(pChat->nUserID)) {
-        const int phrase = IsQuickChat(line.c_str(), app->GetUserNickSexByChairNO(chair));
+    if (atTable) {
+        const int phrase = IsQuickChat(line.c_str(), seatSex(chair));
         if (phrase >= 0) playVoice(("quickchat_" + std::to_string(phrase)).c_str(), chair);
     }
-    BaseGame::onChatFromTable(pChat);
+    const std::string utf8 = Charset::convertToString(Charset::kGbkToUtf8, line.data(), static_cast<long>(line.size()));
+    if (pChat->dwFlags == 2) {
+        Toast::show(utf8.c_str(), Toast::kShort, this);
+        return;
+    }
+    // A table line shows in the bubble of its sender's seat, under the
+    // dialogs that open over the table.
+    if (pChat->dwFlags == 8 && atTable) OPE_ShowChatMsg(utf8, RUL_GetDrawIndexByChairNO(chair));
+}
+
+template <class Scene, class V>
+void THuziGame<Scene, V>::OPE_ShowChatMsg(const std::string& text, int nDrawIndex) {
+    if (text.empty() || nDrawIndex < 0 || nDrawIndex >= kChairs) return;
+    if (auto* tip = dynamic_cast<CMyChatTip*>(getChildByTag(V::kChatTags[nDrawIndex]))) tip->show(text.c_str());
 }
 
 template <class Scene, class V>
 int THuziGame<Scene, V>::getChatTagByChair(int nChairNO) {
     const int seat = RUL_GetDrawIndexByChairNO(nChairNO);
-    return seat >= 0 && seat < kChairs ? V::kChatTags[seat] : 0;
+    return seat >= 0 && seat < kChairs ? V::kChatTags[seat] : eng::Node::kInvalidTag;
 }
 
 template <class Scene, class V>
@@ -262,8 +283,7 @@ void THuziGame<Scene, V>::OPE_UpPlayer(int nDrawIndex) {
         const eng::Point at(seat->getPositionX() + widthOf(seat) / 2, seat->getPositionY() + heightOf(seat) / 2 - 10);
         playOnce(this, "ani_upplayer0.png", "game_upplayer.plist", "game_upplayer", at, 6, kTagLike + nDrawIndex);
     }
-    if (auto* tip = dynamic_cast<CMyChatTip*>(getChildByTag(V::kChatTags[nDrawIndex])))
-        tip->show(StringUtils::getStringById("G_UPPLAYER_CHAT"));
+    OPE_ShowChatMsg(StringUtils::getStringById("G_UPPLAYER_CHAT"), nDrawIndex);
 }
 
 template <class Scene, class V>

@@ -1,11 +1,11 @@
 // The Huzi table: the top bar and the turn clock.
 #include "game/scenes/Game.h"
 
-#include "core/BgLayer.h"
 #include "engine/Animation.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/SpriteFrame.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "framework/CocoUtil.h"
 #include "game/panels/GameAudio.h"
 #include "game/panels/MyPlayerPlane.h"
@@ -20,10 +20,22 @@ using namespace huzitable;
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::createBase() {
-    // The table's own picture is laid under everything by init.
-    if (BgLayer* bg = BgLayer::create()) {
-        bg->setPosition(0, 0);
-        addChild(bg);
+    // The table's own picture under everything, stretched over the screen
+    // with its border kept (48 of its 1280 x 720 points), and the logo on it
+    // above the middle.
+    const eng::Point centre = visible_area::center();
+    if (eng::Scale9Sprite* table = eng::Scale9Sprite::create("game_background_table.jpg")) {
+        const eng::Size art = table->getOriginalSize();
+        const float bx = art.width * 48 / 1280, by = art.height * 48 / 720;
+        table->setCapInsets(eng::Rect(bx, by, art.width - 2 * bx, art.height - 2 * by));
+        table->setAnchorPoint(eng::Point(0.5f, 0.5f));
+        table->setPreferredSize(visible_area::size());
+        table->setPosition(centre);
+        addChild(table, -2);
+    }
+    if (eng::Sprite* logo = eng::Sprite::createWithSpriteFrameName(V::kLogo)) {
+        logo->setPosition(centre.x, centre.y + 150);
+        addChild(logo, -1);
     }
 }
 
@@ -186,6 +198,7 @@ void THuziGame<Scene, V>::NTF_GameStart(_tagGAME_START_INFO* pStart) {
     for (int tag : V::kReadyTags) showNode(tag, false);
     cancleKickoff();
     hideWaitArrangeTable();
+    OPE_ResetPublicInfo();
     darkMenu(true);
     showNode(kTagStartMenu, false);
     for (int chair = 0; chair < kChairs; ++chair)

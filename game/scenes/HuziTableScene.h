@@ -38,15 +38,23 @@ public:
     // Sends the relief request for the room's welfare id; nothing without one.
     virtual void OnApplyWelfare() {
         const int welfare = App::sharedGpGameWinApp()->GetHuziGameInfo()->GetWelfareID();
-        if (Request* request = getRequest(); request && welfare >= 1) request->GC_ApplyWelfare(welfare, 0);
+        Request* request = getRequest();
+        if (!request || welfare < 1) return;
+        // The player asked for it: it goes out even while another request waits.
+        if (clearsPendingForWelfare()) App::sharedGpGameWinApp()->ClearPending();
+        request->GC_ApplyWelfare(welfare, 0);
     }
+    virtual bool clearsPendingForWelfare() const { return false; }
     // Opens the help layer over the table.
     virtual void createHelpLayer() { GameHelpScene::openOn(this); }
     // The share button: the share popup over the table.
     virtual void menuShareCallback(eng::Ref*) { openShareLayer(this); }
     // The chat button: the chat panel with the player's admin and member
     // state, the table as its delegate.
-    virtual void menuMyChatCallback(eng::Ref*) { openChatPlane(this, App::sharedGpGameWinApp()); }
+    virtual void menuMyChatCallback(eng::Ref*) {
+        HallInterface::logEvent("Game_Player_Chat", nullptr);
+        openChatPlane(this, App::sharedGpGameWinApp());
+    }
     tagTASK_INFO* getKeptTaskInfo() { return &m_TaskInfo; }
     bool isTaskInfoKept() const { return m_bTaskInfoKept; }
     // Where the local player's silver is drawn; (0, 0) without the seat panel.

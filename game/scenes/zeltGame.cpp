@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "core/AudioEngine.h"
-#include "core/BgLayer.h"
 #include "core/NumberLabel.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -29,24 +28,18 @@ zeltGame::~zeltGame() {
 
 bool zeltGame::init() {
     if (!THuziGame::init()) return false;
-    // The task button stands beside the quit button: the right side holds
-    // the top bar and the next chair's seat.
-    eng::MenuItem* quit = getMenuItem(kTagSkillMenu, kTagQuitItem);
-    if (eng::Node* menu = getChildByTag(kTagTaskMenu))
-        if (eng::Node* task = menu->getChildByTag(kTagTaskItem); task && quit)
-            task->setPosition(quit->getPositionX() + widthOf(quit) / 2 + 20 + widthOf(task) / 2, quit->getPositionY());
+    // The task button at the right side, under the top bar, in front of the
+    // next chair's seat that it stands on.
+    if (eng::Node* menu = getChildByTag(kTagTaskMenu)) {
+        reorderChild(menu, 2);
+        if (eng::Node* task = menu->getChildByTag(kTagTaskItem))
+            task->setPosition(visibleRight() - 130, visibleTop() - heightOf(task) - 110);
+    }
     placeStock(false);
     return true;
 }
 
 // ---- building ----
-
-void zeltGame::createBase() {
-    if (BgLayer* bg = BgLayer::create()) {
-        bg->setPosition(0, 0);
-        addChild(bg);
-    }
-}
 
 void zeltGame::createMenu() {
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game_widgets.plist");
@@ -236,7 +229,10 @@ void zeltGame::placeClock(Clock* clock, int nChairNO) {
 }
 
 void zeltGame::resultCallback(float dt) {
+    if (resultSuppressed) return;
     THuziGame::resultCallback(dt);
+    // The next game is one press away; the stock stays where it is shown.
+    OPE_RestartShow(true);
     const float x = visible_area::center().x, half = visibleTop() / 2;
     if (eng::Node* icon = getChildByTag(CHuziCardManager::kTagSurplusPicture)) icon->setPosition(x, half + 15);
     if (eng::Node* count = getChildByTag(CHuziCardManager::kTagSurplusNumber)) count->setPosition(x, half - 10);

@@ -34,7 +34,6 @@ public:
     bool init() override;
 
     // ---- building ----
-    void createBase() override;
     // The top bar at the right edge: the time, trusteeship and settings.
     void createMenu() override;
     // The local time in the top bar, every minute.

@@ -8,18 +8,24 @@
 #include <functional>
 #include <vector>
 
+#include "core/Charset.h"
+#include "core/NumberLabel.h"
 #include "core/StringUtils.h"
+#include "core/VisibleArea.h"
 #include "engine/Menu.h"
 #include "engine/Objects.h"
 #include "engine/Ref.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/UserDefault.h"
 #include "framework/MyGameDelegate.h"
 #include "framework/Random.h"
+#include "game/panels/InfoPlane.h"
 #include "game/panels/ResultCards.h"
 #include "game/panels/ResultPlane.h"
 #include "game/rules/MyCard.h"
 #include "game/rules/MyCardManager.h"
 #include "game/scenes/ConsoleScene.h"
+#include "game/scenes/tests/TableChecks.h"
 #include "hall/HallCore.h"
 #include "hall/HallObjects.h"
 #include "tests/support/CardTableFixture.h"
@@ -120,6 +126,7 @@ protected:
 TEST_F(ConsoleSceneTest, AWholeGameIsPlayedByTouchesAndRestartsWithTheNextBanker) {
     ConsoleScene* table = open();
     ASSERT_NE(table, nullptr);
+    tablechecks::expectTableBase(table);
     ConsoleReferee& referee = table->getReferee();
     eng::MenuItem* start = table->getMenuItem(ConsoleScene::kTagStartMenu, ConsoleScene::kTagStartItem);
     ASSERT_NE(start, nullptr);
@@ -128,8 +135,16 @@ TEST_F(ConsoleSceneTest, AWholeGameIsPlayedByTouchesAndRestartsWithTheNextBanker
     ASSERT_EQ(referee.getDeckPos(), 60) << "the start button deals";
 
     int throws = 0, offers = 0, chis = 0;
-    bool dealShot = false;
+    bool dealShot = false, midShot = false;
     for (int i = 0; i < 4000 && referee.waitingFor() != Wait::GameOver; ++i) {
+        // The stock counts every card taken from it once the deal is over.
+        if (referee.getDeckPos() > 60) {
+            EXPECT_EQ(tablechecks::stockShown(table), std::to_string(80 - referee.getDeckPos()));
+        }
+        if (!midShot && referee.getDeckPos() >= 64 && referee.waitingFor() == Wait::PlayerThrow) {
+            EXPECT_TRUE(testsupport::saveGalleryShot("offline_table_midgame"));
+            midShot = true;
+        }
         const Wait w = referee.waitingFor();
         if (w == Wait::PlayerThrow && !table->getChildByTag(ConsoleScene::kTagOperationBoard)->isVisible()) {
             ASSERT_TRUE(throwByDrag(table)) << "no hand card could be dragged to the table";
@@ -176,6 +191,10 @@ TEST_F(ConsoleSceneTest, AWholeGameIsPlayedByTouchesAndRestartsWithTheNextBanker
     EXPECT_EQ(table->getChildByTag(ConsoleScene::kTagResultDialog), nullptr);
     EXPECT_EQ(referee.getBanker(), nextBanker) << "the next game is dealt at once";
     EXPECT_EQ(referee.getDeckPos(), 60);
+    // The stock is back in its place for the next game.
+    eng::Node* count = table->getChildByTag(CHuziCardManager::kTagSurplusNumber);
+    EXPECT_FLOAT_EQ(count->getPositionX(), visible_area::center().x + 50);
+    EXPECT_FLOAT_EQ(count->getPositionY(), visible_area::origin().y + visible_area::size().height - 135);
     int games = 0;
     for (int c = 0; c < 3; ++c) games += referee.player(c).nWins + referee.player(c).nLosses + referee.player(c).nDraws;
     EXPECT_EQ(games, 3);
@@ -248,3 +267,48 @@ TEST_F(ConsoleSceneTest, TheResultShowsTheWinnersLaidGroupsOnce) {
     setResultCardMaker(nullptr);
     EXPECT_TRUE(checked) << "no won game with laid groups was played";
 }
+
+namespace {
+
+TEST_F(ConsoleSceneTest, ChatOfThePlayerAndTheComputersReachesTheirBubbles) {
+    ConsoleScene* table = open();
+    ASSERT_NE(table, nullptr);
+    const std::vector<tablechecks::Sender> senders = {{0, 0, ConsoleScene::kTagChatTipOwnSeat},
+                                                      {1, 1, ConsoleScene::kTagChatTipPrev},
+                                                      {2, 2, ConsoleScene::kTagChatTipNext}};
+    // The chat panel hands the table the GBK text of the chair's line.
+    tablechecks::expectChatShown(table, senders, [&](int chair, const char* text) {
+        std::string gb = Charset::convertToString(Charset::kUtf8ToGbk, text);
+        table->onChatFromTable(gb.data(), chair);
+    });
+}
+
+TEST_F(ConsoleSceneTest, ATapOnAComputerSeatShowsItsInformationCard) {
+    ConsoleScene* table = open();
+    ASSERT_NE(table, nullptr);
+    InfoPlane* card = nullptr;
+    for (eng::Node* child : table->getChildren())
+        if (auto* c = dynamic_cast<InfoPlane*>(child)) card = c;
+    ASSERT_NE(card, nullptr);
+    for (int chair : {1, 2}) {
+        eng::Node* seat = table->getChildByTag(table->getPlayerTagByChair(chair));
+        ASSERT_NE(seat, nullptr);
+        tap(centreOf(seat));
+        EXPECT_TRUE(card->isVisible()) << chair;
+        EXPECT_EQ(card->getShownChair(), chair);
+        // A second tap on the same seat puts it away.
+        tap(centreOf(seat));
+        EXPECT_FALSE(card->isVisible()) << chair;
+    }
+}
+
+TEST_F(ConsoleSceneTest, APurchaseIsNotedForTheSafeBoxMove) {
+    ConsoleScene* table = open();
+    ASSERT_NE(table, nullptr);
+    eng::UserDefault::getInstance()->setBoolForKey("tagsTaskMoveDeposit", false);
+    table->onSuccess("6", false);
+    EXPECT_TRUE(eng::UserDefault::getInstance()->getBoolForKey("tagsTaskMoveDeposit"));
+    EXPECT_EQ(table->getMoveDepositAmount(), 45000);
+}
+
+}  // namespace

@@ -26,6 +26,7 @@
 #include "game/panels/MySettingUpPlane.h"
 #include "game/panels/ResultPlane.h"
 #include "game/scenes/tests/GameTableFixture.h"
+#include "game/scenes/tests/TableChecks.h"
 
 using namespace gametable;
 
@@ -73,6 +74,7 @@ TEST(HuziMoves, ClockWalkIdListAndRecordChecks) {
 
 TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     enter();
+    tablechecks::expectTableBase(game);
     // Seats: own at the bottom, chair 2 upper left, chair 0 upper right.
     EXPECT_EQ(game->getPlayerTagByChair(kOwn), SkGame::kTagSeatOwn);
     EXPECT_EQ(game->getPlayerTagByChair(kPrev), Game::kTagSeatPrev);
@@ -95,6 +97,11 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     ASSERT_TRUE(stepUntil([&] { return handCount(cards()) == 21; }));
     ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(Game::kTagThrowHint) != nullptr; }));
     EXPECT_TRUE(game->getClock()->isVisible());
+    EXPECT_EQ(tablechecks::stockShown(game), "19");
+    // The throw hint stands clear of the own hu points.
+    const eng::Rect hint = game->getChildByTag(Game::kTagThrowHint)->boundingBox();
+    for (int tag : {CHuziCardManager::kTagHuPointText, CHuziCardManager::kTagHuPointNumber})
+        EXPECT_FALSE(hint.intersectsRect(game->getChildByTag(tag)->boundingBox())) << tag;
 
     // The player drops a card on the table.
     int card = 47;
@@ -112,6 +119,7 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     // The next chair turns small 1; the own chair may peng or chi it.
     push(huzimsg::kTurnCard, bytesOf(turned(kNext, 20, 0x1, HUZI_FLAG_PENG | HUZI_FLAG_CHI)));
     ASSERT_TRUE(stepUntil([&] { return visible(game, Game::kTagOperationBoard); }));
+    EXPECT_EQ(tablechecks::stockShown(game), "18");
     EXPECT_TRUE(itemEnabled(game, Game::kTagPengItem));
     EXPECT_TRUE(itemEnabled(game, Game::kTagChiItem));
     EXPECT_TRUE(itemEnabled(game, Game::kTagPassItem));
@@ -147,6 +155,7 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     ti.unit = unit({9, 19, 29, 39}, kNext, HUZI_UNIT_TI);
     push(huzimsg::kTurnCard, bytesOf(ti));
     ASSERT_TRUE(stepUntil([&] { return game->laidOf(kNext).size() == 1; }));
+    EXPECT_EQ(tablechecks::stockShown(game), "17");
     run(1.0);
     testsupport::saveGalleryShot("game_table_midgame");
 
@@ -170,12 +179,24 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     frame();
     testsupport::saveGalleryShot("game_table_over");
 
+    // What the stock left stands under the top, its pile gone.
+    eng::Node* count = game->getChildByTag(CHuziCardManager::kTagSurplusNumber);
+    EXPECT_FLOAT_EQ(count->getPositionY(), visible_area::origin().y + visible_area::size().height - 185);
+
     // Closing it with OK starts the next game for the player.
     const int starts = server.countOf(gamemsg::kStartGameEx);
     game->removeChildByTag(Game::kTagResultDialog);
     game->onDialogDissmiss(0);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kStartGameEx) > starts; }));
     EXPECT_TRUE(game->laidOf(kOwn).empty());
+    // The stock is back in its place and counts the next game again.
+    EXPECT_FLOAT_EQ(count->getPositionX(), visible_area::center().x + 50);
+    EXPECT_FLOAT_EQ(count->getPositionY(), visible_area::origin().y + visible_area::size().height - 135);
+    app()->GameStop();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return sent(huzimsg::kQiPai).size() == 2; }));
+    push(huzimsg::kQiPai, bytesOf(qiPai(kNext, 48, 0x1)));
+    ASSERT_TRUE(stepUntil([&] { return tablechecks::stockShown(game) == "19"; }));
 }
 
 namespace {
@@ -206,6 +227,11 @@ TEST_F(GameTableTest, TheTableTipShowsUntilAGameStarts) {
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_NE(tip->getString(), "");
+    // A finished quick task's gain shows clear of it.
+    game->FinishTask(0);
+    eng::Node* gain = game->getChildByTag(Game::kTagGainLabel);
+    ASSERT_NE(gain, nullptr);
+    EXPECT_FALSE(tip->boundingBox().intersectsRect(gain->boundingBox()));
     startGame(kHand);
     ASSERT_TRUE(stepUntil([&] { return !tip->isVisible(); }));
 }
@@ -826,4 +852,69 @@ TEST_F(GameTableTest, TheDealShowsEachSeatsHuPointsAtItsSeat) {
         EXPECT_GT(digits->getPositionY(), 200) << seat;
         EXPECT_NEAR(text->getPositionY(), digits->getPositionY() + digits->getContentSize().height / 2, 0.5f) << seat;
     }
+}
+
+TEST_F(GameTableTest, ChatReachesTheSendersOwnBubble) {
+    ASSERT_TRUE(loadTableTexts());
+    enter();
+    const std::vector<tablechecks::Sender> senders = {{GameSession::kUserId, 0, Game::kTagChatTipOwnSeat},
+                                                      {1003, 1, Game::kTagChatTipPrev},
+                                                      {1002, 2, Game::kTagChatTipNext}};
+    tablechecks::expectChatShown(game, senders, [&](int id, const char* text) {
+        _tagCHAT_FROM_TABLE chat = tablechecks::chatLine(id, text);
+        game->onChatFromTable(&chat);
+    });
+    // A system line is a toast; a line from nobody at the table shows nowhere.
+    EXPECT_EQ(game->getChatTagByChair(7), eng::Node::kInvalidTag);
+    _tagCHAT_FROM_TABLE stranger = tablechecks::chatLine(999, "who");
+    game->onChatFromTable(&stranger);
+    for (int tag : {Game::kTagChatTipOwnSeat, Game::kTagChatTipPrev, Game::kTagChatTipNext})
+        EXPECT_NE(tablechecks::bubbleText(game, tag), "who");
+}
+
+TEST_F(GameTableTest, TrusteeshipStaysOnAcrossAnAutomaticPeng) {
+    enter();
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
+    push(huzimsg::kQiPai, bytesOf(qiPai(kNext, 48, 0x1)));
+    ASSERT_TRUE(stepUntil([&] { return handCount(cards()) == 20 && !game->getChildByTag(Game::kTagThrowHint); }));
+    game->menuTrusteeshipCallback(nullptr);
+    ASSERT_TRUE(game->isAutoPlay());
+    // Small 1, held twice and in no run: the clock's first tick pengs it.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 20, kOwn, 0x1, HUZI_FLAG_PENG)));
+    ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kOperate).empty(); }));
+    EXPECT_EQ(payloadOperation(sent(huzimsg::kOperate)[0]).units[0].nKind, HUZI_UNIT_PENG);
+    EXPECT_TRUE(game->isAutoPlay());
+    EXPECT_NE(game->getChildByTag(BaseGame::kTagAutoPlayAni), nullptr);
+    // The player's own peng ends it.
+    push(huzimsg::kThrowCard, bytesOf(thrown(kNext, 30, kOwn, 0x1, HUZI_FLAG_PENG)));
+    ASSERT_TRUE(
+        stepUntil([&] { return visible(game, Game::kTagOperationBoard) || sent(huzimsg::kOperate).size() > 1; }));
+    game->menuPokeCallback(nullptr);
+    EXPECT_FALSE(game->isAutoPlay());
+}
+
+TEST_F(GameTableTest, TheWelfareGetGoesOutWhileAnotherRequestWaits) {
+    enter();
+    app()->GetHuziGameInfo()->GetEnterInfo()->nWelfareID = 3;
+    app()->SetPending(77, 21);  // the safe box asked, not yet answered
+    game->OnApplyWelfare();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kApplyWelfare) == 1; }));
+}
+
+TEST_F(GameTableTest, TheRecordsPublicPartStartsAgainWithAGame) {
+    enter();
+    auto* table = app()->GetHuziGameInfo()->GetGameTableInfo();
+    table->nPublicChair = 2;
+    table->nNewRecord = 0;
+    for (auto& player : table->players) player.nReserved8[1] = 9;
+    EXPECT_EQ(game->GetPublicInfoEx(), &table->nPublicChair);
+    EXPECT_EQ(game->GetPlayerInfoEx(kNext), &table->players[kNext]);
+    EXPECT_EQ(game->GetPlayerInfoEx(3), nullptr);
+    EXPECT_EQ(game->GetGameStartInfoEx(), &table->startInfo);
+    startGame(kHand);
+    ASSERT_TRUE(stepUntil([&] { return game->dealing(); }));
+    EXPECT_EQ(*static_cast<int*>(game->GetPublicInfo()), -1);
+    EXPECT_EQ(table->nNewRecord, 1);
+    for (const auto& player : table->players) EXPECT_EQ(player.nReserved8[1], 0);
 }

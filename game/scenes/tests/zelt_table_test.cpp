@@ -15,6 +15,7 @@
 #include "game/panels/ZeltResultPlane.h"
 #include "game/rules/ZeltCardManager.h"
 #include "game/scenes/tests/GameTableFixture.h"
+#include "game/scenes/tests/TableChecks.h"
 
 using namespace gametable;
 
@@ -52,10 +53,17 @@ TEST_F(ZeltTableTest, WholeGameOverFourSeatsFromTheDealToANewGame) {
         EXPECT_TRUE(inside(seat)) << tag;
     }
     EXPECT_TRUE(visible(game, zeltGame::kTagDoubleIcon));
+    tablechecks::expectTableBase(game);
+    // The task button at the right side, under the top bar.
+    eng::Node* task = game->getChildByTag(zeltGame::kTagTaskMenu)->getChildByTag(zeltGame::kTagTaskItem);
+    EXPECT_FLOAT_EQ(task->getPositionX(), visible_area::origin().x + visible_area::size().width - 130);
+    EXPECT_FLOAT_EQ(task->getPositionY(),
+                    visible_area::origin().y + visible_area::size().height - task->getContentSize().height - 110);
 
     startGame(kHand);
     ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kQiPai).empty(); }));
     EXPECT_EQ(handCount(cards()), 14);
+    testsupport::saveGalleryShot("zelt_table_deal");
 
     // Start of play: the opposite chair's ti is laid a second later, the
     // banker's first card joins the own hand only after three.
@@ -64,6 +72,7 @@ TEST_F(ZeltTableTest, WholeGameOverFourSeatsFromTheDealToANewGame) {
     qi.nHuPoints[kOpposite][1] = 6;
     push(huzimsg::kQiPai, bytesOf(qi));
     ASSERT_TRUE(stepUntil([&] { return cards()->getCautchCardID() == 47; }));
+    EXPECT_EQ(tablechecks::stockShown(game), "23");
     EXPECT_TRUE(game->laidOf(kOpposite).empty());
     ASSERT_TRUE(stepUntil([&] { return game->laidOf(kOpposite).size() == 1; }));
     EXPECT_EQ(handCount(cards()), 14);
@@ -86,6 +95,7 @@ TEST_F(ZeltTableTest, WholeGameOverFourSeatsFromTheDealToANewGame) {
     // The next chair turns small 1: peng or chi for the own chair.
     push(huzimsg::kTurnCard, bytesOf(turned(kNext, 20, 0x1, HUZI_FLAG_PENG | HUZI_FLAG_CHI)));
     ASSERT_TRUE(stepUntil([&] { return visible(game, zeltGame::kTagOperationBoard); }));
+    EXPECT_EQ(tablechecks::stockShown(game), "22");
     EXPECT_TRUE(itemEnabled(game, zeltGame::kTagPengItem));
     game->menuPokeCallback(nullptr);
     ASSERT_TRUE(waitSent(huzimsg::kOperate));
@@ -100,6 +110,7 @@ TEST_F(ZeltTableTest, WholeGameOverFourSeatsFromTheDealToANewGame) {
     ASSERT_TRUE(stepUntil([&] { return cards()->getThrowCardID() == 55; }));
     push(huzimsg::kTurnCard, bytesOf(turned(kPrev, 65, 0x401)));
     ASSERT_TRUE(stepUntil([&] { return cards()->getCautchCardID() == 65; }));
+    EXPECT_EQ(tablechecks::stockShown(game), "21");
     advance(1.5);
     EXPECT_TRUE(sent(huzimsg::kTurnCard).empty());
     ASSERT_TRUE(stepUntil([&] { return !sent(huzimsg::kTurnCard).empty(); }, 3));
@@ -124,14 +135,35 @@ TEST_F(ZeltTableTest, WholeGameOverFourSeatsFromTheDealToANewGame) {
     const _tagZELT_GAME_WIN_RESULT shown = game->resultForDialog(*app()->GetHuziGameInfo()->GetGameWin());
     EXPECT_EQ(shown.huDetails.nUnitCount, 3);
     EXPECT_EQ(shown.huDetails.huUnits[2].nKind, HUZI_UNIT_PENG);
+    // The restart is one press away; the stock stays in view, moved up.
+    EXPECT_TRUE(game->getMenuItem(zeltGame::kTagSkillMenu, zeltGame::kTagRestartItem)->isVisible());
+    EXPECT_TRUE(visible(game, CHuziCardManager::kTagSurplusPicture));
+    frame();
+    testsupport::saveGalleryShot("zelt_table_over");
 
-    // OK starts the next game for the player.
+    // OK starts the next game for the player, and the idle countdown runs
+    // again until it begins.
+    app()->GetHuziGameInfo()->GetEnterInfo()->nEnterExtra[0] = 30;
     const int starts = server.countOf(gamemsg::kStartGameEx);
     game->removeChildByTag(zeltGame::kTagResultDialog);
     game->onDialogDissmiss(0);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return server.countOf(gamemsg::kStartGameEx) > starts; }));
     EXPECT_TRUE(game->laidOf(kOwn).empty());
     EXPECT_TRUE(game->laidOf(kOpposite).empty());
+    EXPECT_EQ(game->getKickOffLeft(), 30);
+    EXPECT_TRUE(game->getClock()->isVisible());
+}
+
+TEST_F(ZeltTableTest, ChatReachesTheSendersOwnBubbleAtEachOfTheFourSeats) {
+    enter();
+    const std::vector<tablechecks::Sender> senders = {{GameSession::kUserId, 0, zeltGame::kTagChatTipOwnSeat},
+                                                      {1003, 1, zeltGame::kTagChatTipPrev},
+                                                      {1004, 2, zeltGame::kTagChatTipOpposite},
+                                                      {1002, 3, zeltGame::kTagChatTipNext}};
+    tablechecks::expectChatShown(game, senders, [&](int id, const char* text) {
+        _tagCHAT_FROM_TABLE chat = tablechecks::chatLine(id, text);
+        game->onChatFromTable(&chat);
+    });
 }
 
 TEST_F(ZeltTableTest, MovesArrivingDuringTheStartOfPlayDelaysAreHandledInOrder) {
