@@ -48,8 +48,12 @@ void THuziGame<Scene, V>::NTF_GameWin(WinResult* pResult) {
     if (!pResult) return;
     finishDelayedMoves();
     SkGame::NTF_GameWin(&pResult->gameWin);
-    // The game is over: its record goes (the bout count stays).
-    getGameInfo()->ClearTableInfo();
+    // The game is over: its record goes (the bout count stays; the chair on
+    // turn at the end still voices a drawn game).
+    Info* info = getGameInfo();
+    const int current = info->GetCurrentChairNO();
+    info->ClearTableInfo();
+    info->SetCurrentChairNO(current);
     removeAutoPlay();
     darkTuoguanMenu(true);
     if (infoPlane) infoPlane->setVisible(false);

@@ -72,7 +72,8 @@ TEST_F(InfoPlaneTest, OfflineEveryPlayerHasTheTitleOfNoSilver) {
     app->getDepositLevel(0, zero);
     EXPECT_EQ(card->textOf(InfoPlane::kTagLevelValue), Charset::convertToString(Charset::kGbkToUtf8, zero));
     EXPECT_EQ(card->textOf(InfoPlane::kTagRateValue), "0.00%");
-    EXPECT_EQ(card->getShownChair(), 0);
+    // The table asks it which chair it shows, offline as well.
+    EXPECT_EQ(card->getShownChair(), 2);
 }
 
 TEST_F(InfoPlaneTest, LikesFollowTheResultAndAPressSendsOneRequest) {
