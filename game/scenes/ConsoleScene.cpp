@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/AudioEngine.h"
@@ -516,9 +517,11 @@ int ConsoleScene::chatSenderChair(const _tagCHAT_FROM_TABLE& chat, bool& atTable
 
 void ConsoleScene::menuMyChatCallback(eng::Ref*) { openChatPlane(this, CMyGameWinApp::sharedGpGameWinApp()); }
 
-void ConsoleScene::onSuccess(const char* price, bool) {
+void ConsoleScene::onSuccess(const char* price, bool flag) {
     eng::UserDefault* store = eng::UserDefault::getInstance();
     store->setBoolForKey(kTaskMoveDepositKey, true);
     store->flush();
-    Base::onSuccess(price, true);
+    // As at the online tables, but with no task to claim.
+    moveDepositAmount = flag ? 0 : calcSafeDeposit(price ? std::atoi(price) : 0);
+    if (!flag) scheduleOnce(schedule_selector(ConsoleScene::moveSafeDeposit), 1.0f);
 }

@@ -17,6 +17,7 @@
 #include "core/VisibleArea.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/SpriteFrame.h"
 #include "engine/UserDefault.h"
 #include "engine/audio/SoundEngine.h"
 #include "framework/ChatPlane.h"
@@ -825,9 +826,12 @@ TEST_F(GameTableTest, LeavingTheTableSavesAndReleasesTheGameAudio) {
     // A settings dialog still open saves through the audio as the table goes.
     game->menuSettingCallback(nullptr);
     GameAudio::shareGameAudio()->m_nDialect = 1;
+    EXPECT_NE(eng::SpriteFrameCache::getInstance()->spriteFrameByName("game_topbase.png"), nullptr);
     game->retain();
     game->getParent()->removeChild(game);
     EXPECT_EQ(GameAudio::s_GpInstance, nullptr);
+    // The table's art goes with it.
+    EXPECT_EQ(eng::SpriteFrameCache::getInstance()->spriteFrameByName("game_topbase.png"), nullptr);
     EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey(GameAudio::kDialectKey, 0), 1);
     // The next use reads the stored settings again.
     EXPECT_EQ(GameAudio::shareGameAudio()->m_nDialect, 1);
