@@ -367,9 +367,11 @@ TEST_F(HallTaskTest, TheShareTaskSharesThePictureAndClaimsOnlyWhenShared) {
     advance(0.1);
     ASSERT_EQ(eng::ShareKit::getInstance()->shares().size(), 3u);
     EXPECT_TRUE(eng::ShareKit::getInstance()->fireShareResult(eng::kShareSuccess, 0));
+    // The step shows in the frame that handles the result, before the
+    // claim's answer brings the server's own figures, however late.
+    ASSERT_TRUE(pump([&] { return tasks->getTaskInfo().tasks[2].nProgress == 1; }));
     ASSERT_TRUE(pump([&] { return claimsSent() == 1; }));
     EXPECT_EQ(testsupport::bodyInt(game_.lastRequest(FakeGameServer::kHallTaskGainId).body, 28), 5);
-    EXPECT_EQ(tasks->getTaskInfo().tasks[2].nProgress, 1);
     const std::vector<std::string> logged = events();
     EXPECT_NE(std::find(logged.begin(), logged.end(), "Game_task_share"), logged.end());
 }
@@ -427,9 +429,11 @@ TEST_F(HallTaskTest, ThePayTaskOpensThePayCentreAndItsPurchaseMovesTheSilverOneT
     // A deposit package bought: the pay task is claimed and stepped, the
     // silver moves with one request at a time.
     tasks->onSuccess("6", false);
+    // Stepped at once, before the claim's answer brings the server's own
+    // figures, however late.
+    EXPECT_EQ(tasks->getTaskInfo().tasks[3].nProgress, 1);
     ASSERT_TRUE(pump([&] { return claimsSent() == 1; }));
     EXPECT_EQ(testsupport::bodyInt(game_.lastRequest(FakeGameServer::kHallTaskGainId).body, 28), 10);
-    EXPECT_EQ(tasks->getTaskInfo().tasks[3].nProgress, 1);
     EXPECT_EQ(tasks->getDepositMove().amount(), 45000);
     EXPECT_TRUE(eng::UserDefault::getInstance()->getBoolForKey(TaskDepositMove::kMoveKey));
     CoreImpl* impl = CoreImpl::sharedCoreImpl();
