@@ -535,17 +535,6 @@ void CResultPlaneBase::onExit() {
         eng::AnimationCache::getInstance()->removeAnimationByName(animation);
 }
 
-void showResultDialogOnTable(eng::Node* table, CResultPlaneBase* dialog, bool autoClose) {
-    if (!table || !dialog) return;
-    table->addChild(dialog, CResultPlaneBase::kZOrderOnTable, CResultPlaneBase::kTagOnTable);
-    if (!autoClose) return;
-    table->runAction(eng::Sequence::createWithTwoActions(
-        eng::DelayTime::create(kResultAutoCloseSeconds), eng::CallFunc::create([table] {
-            if (auto* open = dynamic_cast<CResultPlaneBase*>(table->getChildByTag(CResultPlaneBase::kTagOnTable)))
-                open->menuCloseCallback(nullptr);
-        })));
-}
-
 // ---- ResultPlane ----
 
 ResultPlane* ResultPlane::create(_tagGAME_WIN_RESULT* record, OnDialogDismissListener* listener, const int* portraits) {

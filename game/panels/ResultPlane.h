@@ -238,12 +238,6 @@ public:
     static eng::Scene* scene();
 };
 
-// Puts a result dialog on a table (z 100, tag 10075). An online table
-// closes it itself after 15 s (the close button's action, code 1) when it is
-// still there; the offline table lets it stay.
-void showResultDialogOnTable(eng::Node* table, CResultPlaneBase* dialog, bool autoClose);
-constexpr float kResultAutoCloseSeconds = 15.0f;
-
 // The multiplier count of the 3-seat header: the nine counts, plus 4 for the
 // last card; 0 shows as 1.
 int resultMultiplierCount(const ResultFigures& figures);

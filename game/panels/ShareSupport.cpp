@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
+#include "engine/gl/Image.h"
 #include "engine/gl/RenderTexture.h"
 
 namespace share_support {
@@ -51,15 +52,22 @@ std::string saveScreenshot(eng::Node* node, int width, int height) {
     return path;
 }
 
+std::string logoCopyName(const char* picture) {
+    std::string stem = picture ? picture : "";
+    const std::size_t slash = stem.find_last_of('/');
+    if (slash != std::string::npos) stem.erase(0, slash + 1);
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos) stem.erase(dot);
+    return text("HLS_GAME_NICKNAME") + "_" + stem + kLogoCopySuffix;
+}
+
 std::string ensureLogoCopy(const char* picture) {
     const std::string folder = sharedFolder();
     if (folder.empty()) {
         eng::log("share: the host has no shared folder, no logo copy is made");
         return "";
     }
-    const std::string path = folder + text("HLS_GAME_NICKNAME") + kLogoCopySuffix;
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    if (files->isFileExist(path)) return path;
+    const std::string path = folder + logoCopyName(picture);
     eng::Sprite* logo = eng::Sprite::create(picture ? picture : "");
     if (!logo) logo = eng::Sprite::createWithSpriteFrameName(picture ? picture : "");
     if (!logo) {
@@ -69,7 +77,24 @@ std::string ensureLogoCopy(const char* picture) {
     logo->setAnchorPoint(eng::Point(0, 0));
     logo->setPosition(0, 0);
     const eng::Size size = logo->getContentSize();
-    if (!drawTo(logo, static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)), path)) {
+    eng::RenderTexture* drawn = eng::RenderTexture::create(static_cast<int>(std::lround(size.width)),
+                                                           static_cast<int>(std::lround(size.height)));
+    if (!drawn) {
+        eng::log("share: the logo copy %s could not be drawn", path.c_str());
+        return "";
+    }
+    drawn->beginWithClear(0, 0, 0, 0);
+    drawn->visitNode(logo);
+    drawn->end();
+    // A copy left by another picture or an older package is replaced; one
+    // that shows this picture already is shared as it is.
+    eng::Image existing;
+    const eng::Image& wanted = drawn->getImage();
+    if (eng::FileUtils::getInstance()->isFileExist(path) && existing.loadPNG(path) &&
+        existing.width() == wanted.width() && existing.height() == wanted.height() &&
+        existing.pixels() == wanted.pixels())
+        return path;
+    if (!wanted.savePNG(path)) {
         eng::log("share: the logo copy %s could not be written", path.c_str());
         return "";
     }

@@ -26,10 +26,14 @@ std::string sharedFolder();
 // written, so that no empty or stale picture is shared.
 std::string saveScreenshot(eng::Node* node, int width, int height);
 
-// The logo copy (folder + the game's nickname text + kLogoCopySuffix), drawn
-// from the packed picture and written atomically when no file is there yet;
-// an existing copy is used as it is. "" (with a log line) when there is no
-// folder, the picture is missing or the copy cannot be written.
+// The file name of a packed picture's logo copy: the game's nickname text,
+// the picture's name and kLogoCopySuffix, one copy per picture.
+std::string logoCopyName(const char* picture);
+// The picture's logo copy in the shared folder, drawn from the packed
+// picture and written atomically when the file is missing or shows anything
+// else; a copy that shows the picture is used as it is. "" (with a log
+// line) when there is no folder, the picture is missing or the copy cannot
+// be written.
 std::string ensureLogoCopy(const char* picture);
 
 // Logs "分享成功" or "分享失败" and the analytics event of the state (1

@@ -66,6 +66,9 @@ void Java_com_ruvex_mobile_zelt_MainActivity_wifiChangeNotify(JNIEnv*, jclass, j
 CTimeInfoPlane* CTimeInfoPlane::create(void*) { return createInited<CTimeInfoPlane>(); }
 
 CTimeInfoPlane::~CTimeInfoPlane() {
+    // The notification centre does not retain its observers: nothing of the
+    // bar may stay registered once it is gone.
+    eng::NotificationCenter::getInstance()->removeAllObservers(this);
     unschedule(schedule_selector(CTimeInfoPlane::updateTime));
     unschedule(schedule_selector(CTimeInfoPlane::updateCharging));
 }
@@ -152,8 +155,13 @@ bool CTimeInfoPlane::init() {
     updateBattery(g_battery.level, g_battery.state);
     askHost("getWifiLevel", "getWifiState", g_wifi);
     updateSignal(g_wifi.level, g_wifi.state);
-    observe();
     return true;
+}
+
+void CTimeInfoPlane::onEnter() {
+    Layer::onEnter();
+    // Followed while on the stage, from every entering to its leaving.
+    observe();
 }
 
 void CTimeInfoPlane::observe() {

@@ -31,6 +31,8 @@ public:
     static CTimeInfoPlane* create(void* info = nullptr);
     bool init() override;
     ~CTimeInfoPlane() override;
+    // "Battery" and "Wifi" are followed from entering the stage to leaving it.
+    void onEnter() override;
     void onExit() override;
 
     void UpdateBaseScore(int score);

@@ -201,7 +201,9 @@ void ZeltResultPlane::SaveScreenShot() {
 
 void ZeltResultPlane::ShareToWX() {
     CResultPlaneBase::ShareToWX();
-    removeFromParent();
+    // The picture is handed over; the dialog goes as its close button would
+    // take it, so the table gives the winner the restart button back.
+    dismiss(kDismissClose);
 }
 
 void ZeltResultPlane::CreateWinAni(const eng::Point& at) {

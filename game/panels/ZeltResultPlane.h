@@ -28,7 +28,7 @@ public:
     void menuShareCallback(eng::Ref* sender) override;
     // Draws the dialog alone into a picture of its content size.
     void SaveScreenShot() override;
-    // Shares, then the dialog goes without a dismiss code.
+    // Shares, then the dialog goes with the close code (stay at the table).
     void ShareToWX() override;
     // Makes the title visible (after the win or lose animation has begun).
     void showResultIcon(float dt);

@@ -196,7 +196,9 @@ void THuziGame<Scene, V>::resultCallback(float) {
         else std::snprintf(sound, sizeof sound, "Snd_loss0%d", static_cast<int>(CRandom::Next() % 2));
         App* app = App::sharedGpGameWinApp();
         const _tagGAMEPLAYER* own = app->GetGamePlayerByUserID(app->GetUserID());
-        if (AudioEngine* audio = getAudioEngine()) audio->playEffect(sound, own && own->nNickSex ? 1 : 0, false);
+        // A voice of the game: its dialect setting and name checks apply.
+        if (GameAudio* audio = GameAudio::shareGameAudio())
+            audio->playEffect(sound, own && own->nNickSex ? GameAudio::kVoiceFemale : GameAudio::kVoiceMale, false);
     }
     WinResult copy = resultForDialog(*last);
     removeChildByTag(kTagResultDialog);

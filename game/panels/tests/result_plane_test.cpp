@@ -247,7 +247,7 @@ TEST_F(ResultPlaneTest, ADrawnGameHidesTheWinnersPartsAndAWinnerSeesTheWinTitle)
     EXPECT_TRUE(testsupport::saveGalleryShot("result_plane_won"));
 }
 
-TEST_F(ResultPlaneTest, EachButtonLeavesWithItsCodeAndTheOnlineTableClosesAfterFifteenSeconds) {
+TEST_F(ResultPlaneTest, EachButtonLeavesWithItsCode) {
     const struct {
         const char* frame;
         int code;
@@ -275,21 +275,6 @@ TEST_F(ResultPlaneTest, EachButtonLeavesWithItsCodeAndTheOnlineTableClosesAfterF
     ASSERT_EQ(scene->getChildren().size(), 1u);
     quiet->menuSureCallback(nullptr);
     EXPECT_EQ(scene->getChildren().size(), 0u);
-
-    // On a table: online closes with code 1 after 15 s, offline stays.
-    for (bool online : {true, false}) {
-        eng::Layer* table = eng::Layer::create();
-        runWith(table);
-        RecordingListener listener;
-        _tagGAME_WIN_RESULT r = plainWin();
-        showResultDialogOnTable(table, ResultPlane::create(&r, &listener, nullptr), online);
-        advance(14.9);
-        EXPECT_NE(table->getChildByTag(CResultPlaneBase::kTagOnTable), nullptr);
-        advance(0.2);
-        EXPECT_EQ(table->getChildByTag(CResultPlaneBase::kTagOnTable) == nullptr, online);
-        EXPECT_EQ(listener.codes, online ? std::vector<int>{1} : std::vector<int>{});
-        table->removeAllChildren();
-    }
 }
 
 // The kind badges and the laid cards of each unit, in the order the dialog
@@ -514,7 +499,8 @@ TEST_F(ZeltResultPlaneTest, TheWinnerSharesInsteadOfPayingAndSeesTheTitleAfterTh
     EXPECT_TRUE(has("甲乙丙丁..."));
     EXPECT_TRUE(testsupport::saveGalleryShot("zelt_result_plane_won"));
 
-    // Share: the dialog alone is saved and shared; it goes without a code.
+    // Share: the dialog alone is saved and shared; it goes as closed, so the
+    // table gives its restart back.
     const std::string folder = files_.dir() + "/shared/";
     std::filesystem::create_directories(folder);
     eng::HostBridge::getInstance()->setResult(eng::kHostCommonActivity, "getCommonFilePath", "()Ljava/lang/String;",
@@ -529,7 +515,7 @@ TEST_F(ZeltResultPlaneTest, TheWinnerSharesInsteadOfPayingAndSeesTheTitleAfterTh
     EXPECT_EQ(share.content.at("image"), folder + "screenshot.png");
     EXPECT_EQ(share.content.at("type"), "1");
     EXPECT_EQ(scene->getChildren().size(), 0u);
-    EXPECT_TRUE(listener.codes.empty());
+    EXPECT_EQ(listener.codes, std::vector<int>{CResultPlaneBase::kDismissClose});
     eng::ShareKit::getInstance()->fireShareResult(eng::kShareSuccess);
     frame();
     EXPECT_TRUE(logged("Game_ResultLayer_Timeline_S"));

@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "game/panels/SharePopups.h"
+#include "game/panels/ShareSupport.h"
 #include "game/panels/tests/PanelsTest.h"
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
@@ -62,12 +63,12 @@ TEST_F(SharePopupsTest, TheShareLayerSharesALinkToTheSessionOrTheTimelineAndClos
     EXPECT_TRUE(logged("Game_ResultLayer_Session_F"));
     EXPECT_TRUE(loggedLine("分享失败"));
 
-    // Timeline: the logo copy is written once and reused as it is.
+    // Timeline: the link shows the share layer's own logo copy.
     CShareLayer* again = CShareLayer::create();
     runWith(again);
     tapNode(itemOf(again, "share_wx_friendarea.png"));
     advance(0.2);
-    const std::string logo = folder + text("HLS_GAME_NICKNAME") + "_shareLogoCopy.png";
+    const std::string logo = folder + text("HLS_GAME_NICKNAME") + "_sharelogo_zelt_shareLogoCopy.png";
     ASSERT_TRUE(std::filesystem::exists(logo));
     ASSERT_EQ(shares().size(), 2u);
     EXPECT_EQ(shares()[1].platform, 23);
@@ -76,18 +77,13 @@ TEST_F(SharePopupsTest, TheShareLayerSharesALinkToTheSessionOrTheTimelineAndClos
     eng::ShareKit::getInstance()->fireShareResult(eng::kShareSuccess);
     frame();
     EXPECT_TRUE(logged("Game_ShareLayer_Timeline_S"));
-    { std::ofstream(logo, std::ios::binary) << "kept"; }
-    CShareLayer* third = CShareLayer::create();
-    runWith(third);
-    third->popWeixiTimeline(0);
-    EXPECT_EQ(testsupport::FileEnv::read(logo), "kept");
 
     // A tap outside the buttons closes the popup without a share.
     CShareLayer* fourth = CShareLayer::create();
     eng::Scene* s = runWith(fourth);
     tap(eng::Point(5, 5));
     EXPECT_TRUE(s->getChildren().empty());
-    EXPECT_EQ(shares().size(), 3u);
+    EXPECT_EQ(shares().size(), 2u);
 }
 
 TEST_F(SharePopupsTest, WithoutTheSharedFolderNothingEmptyIsShared) {
@@ -162,6 +158,57 @@ TEST_F(SharePopupsTest, TheShowoffLayerSharesItselfOrALinkWithItsBanner) {
         else tap(eng::Point(5, 5));
         EXPECT_TRUE(s->getChildren().empty());
     }
+}
+
+// Each popup's link share hands over a copy of its own logo, whichever
+// popup shares first, and a copy left by another picture or package is
+// drawn again.
+TEST_F(SharePopupsTest, EachLinkShareHandsOverItsOwnLogo) {
+    const std::string folder = sharedFolder();
+    auto shareLayerLogo = [&] {
+        CShareLayer* layer = CShareLayer::create();
+        runWith(layer);
+        layer->popWeixiTimeline(0);
+        return shares().empty() ? std::string() : shares().back().content.at("image");
+    };
+    auto showoffLogo = [&] {
+        CShowoffLayer* layer = CShowoffLayer::create(SHOWOFF_BIG, 0);
+        runWith(layer);
+        layer->ShareToTimeline(0);
+        return shares().empty() ? std::string() : shares().back().content.at("image");
+    };
+    struct Copy {
+        std::string path, bytes;
+    };
+    auto inOrder = [&](bool showoffFirst) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        Copy zelt, plain;
+        if (showoffFirst) plain.path = showoffLogo();
+        zelt.path = shareLayerLogo();
+        if (!showoffFirst) plain.path = showoffLogo();
+        zelt.bytes = testsupport::FileEnv::read(zelt.path);
+        plain.bytes = testsupport::FileEnv::read(plain.path);
+        return std::make_pair(zelt, plain);
+    };
+    const auto [zelt, plain] = inOrder(false);
+    EXPECT_EQ(zelt.path, folder + share_support::logoCopyName("sharelogo_zelt.png"));
+    EXPECT_EQ(plain.path, folder + share_support::logoCopyName("sharelogo.png"));
+    EXPECT_FALSE(zelt.bytes.empty());
+    EXPECT_NE(zelt.bytes, plain.bytes);
+    const auto [zelt2, plain2] = inOrder(true);
+    EXPECT_EQ(zelt2.bytes, zelt.bytes);
+    EXPECT_EQ(plain2.bytes, plain.bytes);
+
+    // Stale copies: the other popup's picture, and a broken file.
+    { std::ofstream(zelt.path, std::ios::binary) << plain.bytes; }
+    { std::ofstream(plain.path, std::ios::binary) << "kept"; }
+    EXPECT_EQ(testsupport::FileEnv::read(shareLayerLogo()), zelt.bytes);
+    EXPECT_EQ(testsupport::FileEnv::read(showoffLogo()), plain.bytes);
+    // A copy that shows the picture is shared as it is.
+    const auto written = std::filesystem::last_write_time(zelt.path);
+    shareLayerLogo();
+    EXPECT_EQ(std::filesystem::last_write_time(zelt.path), written);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/Label.h"
+#include "engine/NotificationCenter.h"
 #include "engine/UserDefault.h"
 #include "framework/MyGameDelegate.h"
 #include "game/panels/InfoPlane.h"
@@ -169,9 +170,18 @@ TEST_F(TimeInfoPlaneTest, ALowBatteryStoresPowerSavingOncePerDischarge) {
     ASSERT_NE(bar, nullptr);
     runWith(bar);
     eng::UserDefault* store = eng::UserDefault::getInstance();
+    AudioEngine::setData = AudioEngine::SetData();
     bar->updateBattery(9, 1);
     EXPECT_EQ(store->getIntegerForKey("save_energine", 0), 1);
     EXPECT_EQ(store->getIntegerForKey("screen_bright", 0), 182);
+    // Flushed, and the live settings agree, so a later save keeps them.
+    eng::UserDefault::purge();
+    store = eng::UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("silence_mode", 0), 1);
+    EXPECT_EQ(AudioEngine::setData.saveEnergy, 1);
+    GameAudio::shareGameAudio()->saveSetting();
+    EXPECT_EQ(store->getIntegerForKey("save_energine", 0), 1);
+    AudioEngine::setData = AudioEngine::SetData();
     store->setIntegerForKey("save_energine", 0);
     bar->updateBattery(8, 1);
     EXPECT_EQ(store->getIntegerForKey("save_energine", 0), 0);
@@ -193,6 +203,41 @@ TEST_F(TimeInfoPlaneTest, ALowBatteryStoresPowerSavingOncePerDischarge) {
     EXPECT_TRUE(bar->isCharging());
     bar->updateBattery(150, CTimeInfoPlane::kStateCharging);
     EXPECT_FALSE(bar->isCharging());
+}
+
+// The bar follows the host only while on the stage: one made and never
+// shown leaves nothing registered when it goes, and one taken off the
+// stage and put back follows again. (Run under the address sanitizer, a
+// stale observer is a use after free.)
+TEST_F(TimeInfoPlaneTest, TheBarFollowsTheHostWhileOnTheStageAndLeavesNothingBehind) {
+    eng::NotificationCenter* centre = eng::NotificationCenter::getInstance();
+    const std::size_t before = centre->observerCount();
+    {
+        CTimeInfoPlane* unseen = CTimeInfoPlane::create();
+        ASSERT_NE(unseen, nullptr);
+        EXPECT_FALSE(centre->isObserving(unseen, CTimeInfoPlane::kBatteryNotification));
+    }
+    frame();  // the unseen bar is released with the frame's pool
+    EXPECT_EQ(centre->observerCount(), before);
+    TimePlaneHostPair low{40, 1};
+    centre->postNotification(CTimeInfoPlane::kBatteryNotification, &low);
+
+    CTimeInfoPlane* bar = CTimeInfoPlane::create();
+    ASSERT_NE(bar, nullptr);
+    bar->retain();
+    runWith(bar);
+    eng::Node* parent = bar->getParent();
+    bar->removeFromParent();
+    EXPECT_FALSE(centre->isObserving(bar, CTimeInfoPlane::kBatteryNotification));
+    parent->addChild(bar);
+    TimePlaneHostPair battery{70, 1}, wifi{2, CTimeInfoPlane::kStateWifi};
+    centre->postNotification(CTimeInfoPlane::kBatteryNotification, &battery);
+    centre->postNotification(CTimeInfoPlane::kWifiNotification, &wifi);
+    EXPECT_FLOAT_EQ(bar->getBatteryBar()->getScaleX(), 0.7f);
+    EXPECT_TRUE(shows(bar->getSignal(), "game_signal_2.png"));
+    bar->removeFromParent();
+    bar->release();
+    EXPECT_EQ(centre->observerCount(), before);
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     result.huDetails.nSelfDraw = 3;
     result.huDetails.nUnitCount = 2;
     result.huDetails.nTotalPoints = 15;
+    GameAudio::shareGameAudio()->m_nDialect = 1;
     server.pushNotify(gamemsg::kGameWinResult, bytesOf(result));
     ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(Game::kTagResultDialog) != nullptr; }));
     const _tagGAME_WIN_RESULT shown = game->resultForDialog(*app()->GetHuziGameInfo()->GetGameWin());
@@ -175,10 +176,16 @@ TEST_F(GameTableTest, WholeGameFromTheDealToANewGame) {
     EXPECT_EQ(shown.huDetails.huUnits[2].nFaces[0], 1);
     bool cheered = false;
     for (const eng::SoundCall& c : eng::SoundEngine::getInstance()->calls())
-        cheered = cheered || (c.op == "playEffect" && c.path.find("MaleSound/Snd_win0") != std::string::npos);
-    EXPECT_TRUE(cheered) << "the winner hears a cheer in the own voice";
+        cheered =
+            cheered || (c.op == "playEffect" && c.path.find("MaleSound/Dialect/dialect_Snd_win0") != std::string::npos);
+    EXPECT_TRUE(cheered) << "the winner hears a cheer in the own voice, in the dialect chosen";
     frame();
     testsupport::saveGalleryShot("game_table_over");
+    // Left alone, the dialog closes itself 15 s after it opened.
+    advance(14.5);
+    EXPECT_NE(game->getChildByTag(Game::kTagResultDialog), nullptr);
+    advance(0.6);
+    EXPECT_EQ(game->getChildByTag(Game::kTagResultDialog), nullptr);
 
     // What the stock left stands under the top, its pile gone.
     eng::Node* count = game->getChildByTag(CHuziCardManager::kTagSurplusNumber);
