@@ -384,7 +384,9 @@ eng::Array* CCardManager::opeSeclectMinUnite() {
             int best = 100000;
             for (int face = 0; face < SK_FACE_SLOTS; ++face) {
                 if (counts[face] != size) continue;
-                // Compared by the face's own priority.
+                // Ranked by the face's own priority. The card priority
+                // (SK_GetCardPRIEx) would read the face index as a card id
+                // and rank the jokers (faces 14 and 15) as a 2 and a 3.
                 if (SK_GetIndexPRIEx(face, 1) < best) {
                     choice = face;
                     best = SK_GetIndexPRIEx(face, rank);

@@ -465,7 +465,12 @@ void SkGame::stopClock() {
 }
 
 void SkGame::menuTrusteeshipCallback(eng::Ref*) {
-    autoPlay = !autoPlay;
+    setAutoPlay(!autoPlay);
+    playPress();
+}
+
+void SkGame::setAutoPlay(bool on) {
+    autoPlay = on;
     Clock* clock = getClock();
     if (autoPlay) {
         if (clock) clock->setTickCallback(clock_selector(SkGame::opeAutoPlay));
@@ -477,7 +482,6 @@ void SkGame::menuTrusteeshipCallback(eng::Ref*) {
             removeChildByTag(tag);
         }
     }
-    playPress();
 }
 
 void SkGame::removeAutoPlay() {
@@ -511,7 +515,8 @@ void SkGame::OPE_GameClockZero(Clock*) {
             OPE_PassCard();
         }
     }
-    if (!autoPlay) menuTrusteeshipCallback(nullptr);
+    // The clock turns automatic play on by itself: no key was pressed.
+    if (!autoPlay) setAutoPlay(true);
 }
 
 // ---- the public info ----
@@ -912,17 +917,24 @@ void SkGame::showCardTypeAnimation(_tagUNITE_TYPE& unite, int nChairNO) {
     if (!sprite) return;
     const int tag = plane ? kTagPlane : kTagBomb;
     removeChildByTag(tag);
+    eng::AnimationCache* animations = eng::AnimationCache::getInstance();
+    animations->addAnimationsWithFile(plane ? "game_feiji_animation.plist" : "game_bomb_animation.plist");
+    eng::Animation* frames = animations->animationByName(plane ? "game_feiji_animaion" : "game_bomb_animaion");
     std::vector<eng::FiniteTimeAction*> steps;
-    if (eng::Animation* a =
-            eng::AnimationCache::getInstance()->animationByName(plane ? "game_feiji_animaion" : "game_bomb_animaion"))
-        steps.push_back(eng::Animate::create(a));
     if (plane) {
+        // The plane crosses the screen with its frames playing; its sound
+        // stops when it has gone.
         sprite->setPosition(visibleRight(), visible_area::center().y);
-        steps.clear();
-        steps.push_back(eng::MoveTo::create(1.0f, eng::Point(visibleLeft(), visible_area::center().y)));
-        if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_feiji", false);
+        eng::FiniteTimeAction* fly = eng::MoveTo::create(1.0f, eng::Point(visibleLeft(), visible_area::center().y));
+        if (frames) fly = eng::Spawn::create(fly, eng::Animate::create(frames), nullptr);
+        steps.push_back(fly);
+        AudioEngine* audio = getAudioEngine();
+        const unsigned sound = audio ? audio->playEffect("Snd_feiji", false) : 0;
+        if (sound)
+            steps.push_back(eng::CallFunc::create([sound] { AudioEngine::shareAudioEngine()->stopEffect(sound); }));
     } else {
         sprite->setPosition(at);
+        if (frames) steps.push_back(eng::Animate::create(frames));
     }
     steps.push_back(eng::RemoveSelf::create());
     sprite->runAction(eng::Sequence::create(steps));
@@ -958,16 +970,13 @@ void SkGame::onTouchEnded(eng::Touch* touch, eng::Event*) {
     if (!cardManager) return;
     eng::Array* pick = nullptr;
     if (isOwnTurn()) {
-        if (publicChair() == -1) {
-            pick = cardManager->opeSelectFirstCards(touch);
-            if (pick) cardManager->selectAICards(pick);
-        } else {
-            pick = cardManager->opeTouchEnded(publicUnite(), touch);
-        }
+        pick = publicChair() == -1 ? cardManager->opeSelectFirstCards(touch)
+                                   : cardManager->opeTouchEnded(publicUnite(), touch);
     }
     AudioEngine* audio = getAudioEngine();
     if (pick && pick->count() > 0) {
-        cardManager->selectCards(pick);
+        // A pick joins the selection: the cards already raised stay.
+        cardManager->selectAICards(pick);
         if (audio) audio->playEffect("Snd_HitCard", false);
     } else if (cardManager->testClickCard(touch, publicUnite())) {
         if (audio) audio->playEffect("Snd_HitCard", false);

@@ -137,6 +137,8 @@ public:
     // ---- what SkGame adds to the base ----
     int getPlayerTagByChair(int nChairNO) override;
     void menuTrusteeshipCallback(eng::Ref* sender) override;
+    // Automatic play on or off, without the press sound of the button.
+    void setAutoPlay(bool on);
     void onEnterGameOk() override;
     void OnEnterGameDXXW() override;
     void OnEnterGameIDLE() override;

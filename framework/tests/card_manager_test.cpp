@@ -378,6 +378,16 @@ TEST_F(CardManagerTest, FreeLeadDragPicksARunAndTheSameDragAgainPicksNothing) {
     EXPECT_EQ(dragPick(0, 2), nullptr);
 }
 
+TEST_F(CardManagerTest, TheSmallestUnitOfAFreeLeadRanksFacesNotCardIds) {
+    // Three or fewer of the last card's face: that face.
+    hand({4, 17, 12, 2});
+    EXPECT_EQ(facesOf(manager->opeSeclectMinUnite()), std::vector<int>{3});
+    // Four threes and four black jokers (four decks): the largest groups
+    // compete, and a joker ranks above a three, so the threes lead.
+    hand({2, 15, 28, 41, 52, 106, 160, 214, 4});
+    EXPECT_EQ(facesOf(manager->opeSeclectMinUnite()), (std::vector<int>{3, 3, 3, 3}));
+}
+
 TEST_F(CardManagerTest, HintCycleOffersWholeGroupsThenEveryUnitThenWraps) {
     // Two threes (2, 15), a five (4) and a seven (6) against a single two.
     hand({2, 15, 4, 6});

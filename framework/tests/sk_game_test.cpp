@@ -6,6 +6,9 @@
 
 #include "core/VisibleArea.h"
 #include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/audio/SoundEngine.h"
 #include "framework/CardManager.h"
 #include "framework/PlayerPlane.h"
 #include "framework/tests/TableSceneTest.h"
@@ -145,10 +148,36 @@ TEST_F(SkGameTest, AtTheClocksZeroTheOwnTurnPassesAndAutoPlayStarts) {
     pushThrow(2, 1, 2, single(5, 6));
     ASSERT_TRUE(waitFor([&] { return scene->called("NTF_CardsThrow(2)"); }));
     EXPECT_FALSE(scene->isAutoPlay());
+    eng::SoundEngine::getInstance()->clearCalls();
     advance(2.1);
     ASSERT_TRUE(waitRequests(kPassCards, 1));
     EXPECT_TRUE(scene->isAutoPlay());
     EXPECT_NE(scene->getChildByTag(BaseGame::kTagAutoPlayAni), nullptr);
+    // No key was pressed: no press sound.
+    for (const eng::SoundCall& c : eng::SoundEngine::getInstance()->calls())
+        EXPECT_EQ(c.path.find("KeypressStandard"), std::string::npos) << c.path;
+}
+
+TEST_F(SkGameTest, APlaneCrossesWithItsFramesAndItsSoundEndsWithIt) {
+    enter();
+    loadSheet("game_cardtype_ani.plist");
+    eng::SoundEngine* sound = eng::SoundEngine::getInstance();
+    sound->clearCalls();
+    _tagUNITE_TYPE plane{};
+    plane.nCardType = 512;
+    scene->showCardTypeAnimation(plane, GameSession::kChair);
+    eng::Sprite* sprite = dynamic_cast<eng::Sprite*>(scene->getChildByTag(SkGame::kTagPlane));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sound->callCount("playEffect"), 1u);
+    eng::SpriteFrame* first = eng::SpriteFrameCache::getInstance()->spriteFrameByName("game_feiji0.png");
+    const float startX = sprite->getPositionX();
+    advance(0.35);
+    EXPECT_LT(sprite->getPositionX(), startX);
+    EXPECT_FALSE(sprite->isFrameDisplayed(first)) << "the plane's frames play while it flies";
+    EXPECT_EQ(sound->callCount("stopEffect"), 0u);
+    advance(1.0);
+    EXPECT_EQ(scene->getChildByTag(SkGame::kTagPlane), nullptr);
+    EXPECT_EQ(sound->callCount("stopEffect"), 1u);
 }
 
 TEST_F(SkGameTest, GameOverClearsThePendingOperationButKeepsAResyncTableRequest) {

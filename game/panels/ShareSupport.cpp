@@ -58,7 +58,11 @@ std::string logoCopyName(const char* picture) {
     if (slash != std::string::npos) stem.erase(0, slash + 1);
     const std::size_t dot = stem.rfind('.');
     if (dot != std::string::npos) stem.erase(dot);
-    return text("HLS_GAME_NICKNAME") + "_" + stem + kLogoCopySuffix;
+    // The common logo keeps the name every sharer knows; any other picture
+    // has a copy of its own beside it.
+    const std::string nickname = text("HLS_GAME_NICKNAME");
+    if (stem == kCommonLogoStem) return nickname + kLogoCopySuffix;
+    return nickname + "_" + stem + kLogoCopySuffix;
 }
 
 std::string ensureLogoCopy(const char* picture) {

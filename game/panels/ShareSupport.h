@@ -16,6 +16,8 @@ namespace share_support {
 
 constexpr const char* kScreenshotName = "screenshot.png";
 constexpr const char* kLogoCopySuffix = "_shareLogoCopy.png";
+// The packed logo most link shares show ("sharelogo.png").
+constexpr const char* kCommonLogoStem = "sharelogo";
 
 // The host's shared-storage folder, ending in '/'; "" when the host has none.
 std::string sharedFolder();
@@ -26,8 +28,9 @@ std::string sharedFolder();
 // written, so that no empty or stale picture is shared.
 std::string saveScreenshot(eng::Node* node, int width, int height);
 
-// The file name of a packed picture's logo copy: the game's nickname text,
-// the picture's name and kLogoCopySuffix, one copy per picture.
+// The file name of a packed picture's logo copy, one per picture: the
+// game's nickname text and kLogoCopySuffix for the common logo, with the
+// picture's name between them for any other.
 std::string logoCopyName(const char* picture);
 // The picture's logo copy in the shared folder, drawn from the packed
 // picture and written atomically when the file is missing or shows anything
