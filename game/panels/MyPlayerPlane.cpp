@@ -144,14 +144,9 @@ bool TMyPlayerPlane<App, Table, Seats>::init() {
         m_pPlusOne->setVisible(false);
         addChild(m_pPlusOne, 0);
     }
-    // The photo hangs over the frame's lower corner: the panel's box takes
-    // it in, so a table that places the panel by its size keeps it all in
-    // view.
-    const float photoX = photo->getPositionX(), photoY = photo->getPositionY();
-    m_origin = eng::Point(std::max(0.0f, -photoX), std::max(0.0f, -photoY));
-    for (eng::Node* child : getChildren())
-        child->setPosition(child->getPositionX() + m_origin.x, child->getPositionY() + m_origin.y);
-    setContentSize(eng::Size(m_origin.x + std::max(w, photoX + ps.width), m_origin.y + h + 20));
+    // The frame's corner is the panel's origin; the photo hangs over the
+    // frame's lower edge.
+    setContentSize(eng::Size(w, h + 20));
     setVisible(true);
     return true;
 }
@@ -172,21 +167,25 @@ void TMyPlayerPlane<App, Table, Seats>::placeMoney(int deposit) {
     const float w = getChildByTag(kTagFrame)->getContentSize().width;
     const float iw = icon->getContentSize().width;
     const float titleY = title->getPositionY();
-    const float x0 = m_origin.x;
     amount->setNumber(std::abs(deposit));
-    const float aw = amount->getContentSize().width;
-    const float ah = amount->getContentSize().height;
+    const float sw = deposit < 0 ? minus->getContentSize().width : 0;
+    // The money stands on the icon's outer side; an amount wider than the
+    // room left there to the frame's edge is drawn smaller to fit inside.
+    const float room = w / 2 - iw / 2 - 10 - kMoneyInset - (isMirrored() ? 1.5f * sw : sw / 2);
+    const float natural = amount->getContentSize().width;
+    amount->setScale(natural > room && room > 0 ? room / natural : 1.0f);
+    const float aw = natural * amount->getScaleX();
+    const float ah = amount->getContentSize().height * amount->getScaleY();
     icon->setVisible(true);
     amount->setVisible(true);
     if (deposit < 0) {
-        const float sw = minus->getContentSize().width;
         minus->setVisible(true);
-        minus->setPosition(x0 + (isMirrored() ? w / 2 - iw / 2 - sw - aw - 10 : w / 2 + iw / 2 + 10),
+        minus->setPosition(isMirrored() ? w / 2 - iw / 2 - sw - aw - 10 : w / 2 + iw / 2 + 10,
                            titleY - minus->getContentSize().height - 10);
         amount->setPosition(minus->getPositionX() + sw / 2, titleY - ah - 10);
     } else {
         minus->setVisible(false);
-        amount->setPosition(x0 + (isMirrored() ? w / 2 - iw / 2 - aw - 10 : w / 2 + iw / 2 + 10), titleY - ah - 10);
+        amount->setPosition(isMirrored() ? w / 2 - iw / 2 - aw - 10 : w / 2 + iw / 2 + 10, titleY - ah - 10);
     }
 }
 

@@ -71,12 +71,13 @@ public:
     eng::Label* getPlusOne() const { return m_pPlusOne; }
     eng::MenuItemSprite* getUpButton() const { return m_pUpButton; }
 
+    // How far the money keeps from the frame's side edges.
+    static constexpr float kMoneyInset = 5;
+
 private:
     static bool offline();
     void placeMoney(int deposit);
 
-    // Where the frame's corner sits in the panel (the photo hangs out of it).
-    eng::Point m_origin;
     int m_nDrawIndex = -1;
     bool m_bBanker = false;
     bool m_bFilled = false;

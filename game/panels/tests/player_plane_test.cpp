@@ -52,19 +52,36 @@ TEST_F(PlayerPlaneTest, APlayerSitsDownAndTheSeatIsClearedAgain) {
     EXPECT_TRUE(child(seats[1], CMyPlayerPlane::kTagBankerMark)->isVisible());
     EXPECT_NE(child(seats[1], CMyPlayerPlane::kTagBankerAni), nullptr);
     EXPECT_EQ(seats[0]->GetUserSliverPos(), child(seats[0], CMyPlayerPlane::kTagAmount)->getPosition());
-    // The panel's box holds its frame and the photo hanging over its corner,
-    // so a table placing a panel by its size keeps the whole seat in view.
+    // The frame's corner is the panel's origin and its box (W, H + 20); the
+    // photo hangs below by less than the 35 points the own seat stands above
+    // the screen's bottom. The banker's mark stays clear of the name.
     for (CMyPlayerPlane* seat : seats) {
-        const eng::Size box = seat->getContentSize();
-        for (int tag : {CMyPlayerPlane::kTagFrame, CMyPlayerPlane::kTagPhoto}) {
-            const eng::Node* part = child(seat, tag);
-            const eng::Point at = part->getPosition();
-            EXPECT_GE(at.x, 0) << seat->getDrawIndex() << " " << tag;
-            EXPECT_GE(at.y, 0) << seat->getDrawIndex() << " " << tag;
-            EXPECT_LE(at.x + part->getContentSize().width, box.width) << seat->getDrawIndex() << " " << tag;
-            EXPECT_LE(at.y + part->getContentSize().height, box.height) << seat->getDrawIndex() << " " << tag;
+        const eng::Node* frame = child(seat, CMyPlayerPlane::kTagFrame);
+        EXPECT_EQ(frame->getPosition(), eng::Point(0, 0));
+        EXPECT_EQ(seat->getContentSize(),
+                  eng::Size(frame->getContentSize().width, frame->getContentSize().height + 20));
+        EXPECT_GT(child(seat, CMyPlayerPlane::kTagPhoto)->getPositionY(), -35) << seat->getDrawIndex();
+        EXPECT_FALSE(child(seat, CMyPlayerPlane::kTagBankerMark)
+                         ->boundingBox()
+                         .intersectsRect(child(seat, CMyPlayerPlane::kTagName)->boundingBox()))
+            << seat->getDrawIndex();
+    }
+    // Amounts of every width stay inside the frame, on both sides.
+    for (CMyPlayerPlane* seat : {seats[0], seats[2]}) {
+        const float w = child(seat, CMyPlayerPlane::kTagFrame)->getContentSize().width;
+        for (int deposit : {5, -1500, 1234567, -12345678}) {
+            seat->updateplayer_("x", 0, deposit, 1);
+            for (int tag : {CMyPlayerPlane::kTagAmount, CMyPlayerPlane::kTagMinus}) {
+                eng::Node* part = child(seat, tag);
+                if (!part->isVisible()) continue;
+                const eng::Rect box = part->boundingBox();
+                EXPECT_GE(box.getMinX(), 0) << seat->getDrawIndex() << " " << deposit << " " << tag;
+                EXPECT_LE(box.getMaxX(), w) << seat->getDrawIndex() << " " << deposit << " " << tag;
+            }
         }
     }
+    seats[0]->updateplayer_("player1", 0, 3000, 1);
+    seats[2]->updateplayer_("西家", -1, -1500, 3);
     EXPECT_TRUE(testsupport::saveGalleryShot("player_planes"));
 
     // Cleared: the unflipped default photo, nothing else.
