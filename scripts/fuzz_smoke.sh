@@ -29,8 +29,10 @@ run_one() {
   mkdir -p "$corpus"
   start=$(date +%s)
   rc=0
-  "$f" -max_total_time="$secs" -timeout="$unit" -rss_limit_mb=2560 -artifact_prefix=build/fuzz/"$name"- \
-    -print_final_stats=1 "$corpus" >"$log" 2>&1 || rc=$?
+  # The plain schedule: the entropic one's bookkeeping of every feature costs
+  # the targets that build whole screens more than their inputs do.
+  "$f" -max_total_time="$secs" -timeout="$unit" -rss_limit_mb=2560 -entropic=0 \
+    -artifact_prefix=build/fuzz/"$name"- -print_final_stats=1 "$corpus" >"$log" 2>&1 || rc=$?
   echo "$rc $(($(date +%s) - start))" >"build/fuzz/$name.status"
 }
 
