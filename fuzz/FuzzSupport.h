@@ -29,6 +29,7 @@
 #include "engine/UserDefault.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"
+#include "host/HostBridge.h"
 #include "network/DeploymentKeys.h"
 
 namespace fuzzsupport {
@@ -144,6 +145,13 @@ inline void settleRequests() {
         if (http->pendingCount() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     if (http->pendingCount() > 0) eng::HttpClient::destroyInstance();
+}
+
+// What an input leaves that would pile up over a run: the objects it
+// released and the host calls the stand-in host records.
+inline void endInput() {
+    eng::HostBridge::getInstance()->clearCalls();
+    eng::AutoreleasePool::current()->clear();
 }
 
 // Writes the seeds into the corpus folder the fuzzer was given (its first

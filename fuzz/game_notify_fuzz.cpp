@@ -16,7 +16,9 @@
 #include "engine/Objects.h"
 #include "engine/Ref.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/rules/MyCardManager.h"
 #include "game/rules/MyNotify.h"
+#include "game/rules/ZeltCardManager.h"
 #include "game/rules/MyRequest.h"
 #include "game/scenes/Game.h"
 #include "game/scenes/zeltGame.h"
@@ -46,7 +48,8 @@ struct Table {
     Notify* notify = nullptr;
 
     Table() {
-        scene->BaseGame::init();  // the layer alone: the table screens are not built here
+        scene->BaseGame::init();     // the layer alone: the table screens are not built here
+        scene->huziCards()->init();  // but the cards the records reach are, as the table's own init makes them
         notify = new Notify(scene);
         scene->setConnect(new Request(&client));
     }
@@ -117,6 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body(reinterpret_cast<const char*>(data + at), size - at);
     if (flags & 4) feed(world->zelt, CZeltGameWinApp::sharedGpGameWinApp(), op, id, flags, body);
     else feed(world->plain, CMyGameWinApp::sharedGpGameWinApp(), op, id, flags, body);
-    eng::AutoreleasePool::current()->clear();
+    fuzzsupport::endInput();
     return 0;
 }

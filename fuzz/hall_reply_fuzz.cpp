@@ -121,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world->delegate.clear();
     world->hall.sent.clear();
     world->room.sent.clear();
-    eng::AutoreleasePool::current()->clear();
+    fuzzsupport::endInput();
     return 0;
 }

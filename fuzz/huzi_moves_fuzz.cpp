@@ -204,6 +204,7 @@ void play(fuzzsupport::Input& in) {
     eng::AutoreleasePool::current()->clear();
     App::purgeGpGameWinApp();
     delete client;
+    fuzzsupport::endInput();
 }
 
 // ---- seeds: a game as the tests play it

@@ -266,6 +266,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     eng::FileUtils* files = eng::FileUtils::getInstance();
     for (const char* name : {eng::UserDefault::fileName(), Splash::kDescriptionFile})
         files->removeFile(files->getWritablePath() + name);
-    eng::AutoreleasePool::current()->clear();
+    fuzzsupport::endInput();
     return 0;
 }

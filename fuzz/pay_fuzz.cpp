@@ -318,6 +318,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     eng::FileUtils* files = eng::FileUtils::getInstance();
     for (const char* name : {PayConfig::kFileName, SkyLimit::kFileName, VipPrivilegeLayer::kFileName})
         files->removeFile(files->getWritablePath() + name);
-    eng::AutoreleasePool::current()->clear();
+    fuzzsupport::endInput();
     return 0;
 }

@@ -210,6 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kPartial: readPartial(in); break;
     default: break;
     }
-    eng::AutoreleasePool::current()->clear();
+    fuzzsupport::endInput();
     return 0;
 }
