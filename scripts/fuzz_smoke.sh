@@ -4,7 +4,9 @@
 # up to the machine's cores). A crash, an overrun, undefined behaviour, a leak
 # or one input running longer than FUZZ_TIMEOUT seconds (default 1) fails the
 # run. Each target starts from the seeds it writes into its empty corpus
-# folder (build/fuzz/corpus/<name>), and from what earlier runs kept there.
+# folder (build/fuzz/corpus/<name>), and from what earlier runs kept there
+# (libFuzzer replays a kept corpus whole before its time starts: after long
+# local runs, remove build/fuzz/corpus to get the short run of CI back).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${FUZZ_SECONDS:-30}
