@@ -436,7 +436,60 @@ void Canvas::submit(Op&& op) {
     if (!deferred_) flush();
 }
 
-void Canvas::run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line) {
+void Canvas::findOccluders(int rowFrom, int rowTo, Occlusion& out) const {
+    out.rowFrom = rowFrom;
+    out.rows = rowTo - rowFrom;
+    out.ops.clear();
+    out.spans.clear();
+    // Opaque colour runs and pictures of an opaque tint (where a texel is
+    // opaque, the pixel becomes the texel whatever was there), large ones,
+    // above something more than the clear; the topmost first.
+    for (std::size_t i = ops_.size(); i-- > 2 && out.ops.size() < kMaxOccluders;) {
+        const Op& op = ops_[i];
+        if ((op.kind != Op::Kind::Fill && op.kind != Op::Kind::Picture) || op.colour.a != 255 || op.count < 64 ||
+            op.rowTo - op.rowFrom < 8 || op.rowTo <= rowFrom || op.rowFrom >= rowTo)
+            continue;
+        out.ops.push_back(i);
+    }
+    std::reverse(out.ops.begin(), out.ops.end());
+    out.spans.resize(out.ops.size() * static_cast<std::size_t>(out.rows));
+    for (std::size_t j = 0; j < out.ops.size(); ++j) {
+        const Op& op = ops_[out.ops[j]];
+        const std::size_t* rowParts = rowParts_.data() + op.rows;
+        const int* columns = ints_.data() + op.columns;
+        std::size_t lastPart = kNoRow;
+        Span last;
+        for (int r = std::max(rowFrom, op.rowFrom); r < std::min(rowTo, op.rowTo); ++r) {
+            const std::size_t part = rowParts[r - op.rowFrom];
+            Span& span = out.spans[j * static_cast<std::size_t>(out.rows) + static_cast<std::size_t>(r - rowFrom)];
+            if (part == kNoRow) continue;
+            if (op.kind == Op::Kind::Fill) {
+                span = Span{op.first, op.first + op.count};
+                continue;
+            }
+            if (part != lastPart) {
+                // The widest run of opaque texels.
+                const Pixel* source = op.texels + part;
+                last = Span();
+                for (int i = 0; i < op.count;) {
+                    if (source[columns[i]].a != 255) {
+                        ++i;
+                        continue;
+                    }
+                    int end = i + 1;
+                    while (end < op.count && source[columns[end]].a == 255) ++end;
+                    if (end - i > last.to - last.from) last = Span{op.first + i, op.first + end};
+                    i = end;
+                }
+                lastPart = part;
+            }
+            span = last;
+        }
+    }
+}
+
+void Canvas::run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line, const Occlusion* occlusion,
+                 std::size_t laterOccluder) {
     const int from = std::max(rowFrom, op.rowFrom), to = std::min(rowTo, op.rowTo);
     if (from >= to) return;
     if (op.kind == Op::Kind::Shape) {
@@ -448,22 +501,52 @@ void Canvas::run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line)
     const int n = op.count;
     const std::size_t* rowParts = rowParts_.data() + op.rows;
     const int* columns = ints_.data() + op.columns;
+    const std::size_t occluders = occlusion ? occlusion->ops.size() : 0;
+    // fn(offset, count) for each piece of row r's columns (from op.first)
+    // that no later occluder covers.
+    auto forShown = [&](int r, auto fn) {
+        if (laterOccluder >= occluders) {
+            fn(0, n);
+            return;
+        }
+        Span hidden[kMaxOccluders];
+        std::size_t k = 0;
+        for (std::size_t j = laterOccluder; j < occluders; ++j) {
+            const Span& s = occlusion->spans[j * static_cast<std::size_t>(occlusion->rows) +
+                                             static_cast<std::size_t>(r - occlusion->rowFrom)];
+            if (s.from < s.to) hidden[k++] = s;
+        }
+        // (At most a few: sorted by insertion.)
+        for (std::size_t i = 1; i < k; ++i)
+            for (std::size_t j = i; j > 0 && hidden[j].from < hidden[j - 1].from; --j)
+                std::swap(hidden[j], hidden[j - 1]);
+        int at = op.first;
+        const int end = op.first + n;
+        for (std::size_t i = 0; i < k && at < end; ++i) {
+            if (hidden[i].from > at) fn(at - op.first, std::min(hidden[i].from, end) - at);
+            at = std::max(at, hidden[i].to);
+        }
+        if (at < end) fn(at - op.first, end - at);
+    };
     auto rowAt = [&](int r) {
         return pixels + static_cast<std::size_t>(r) * width + static_cast<std::size_t>(op.first);
     };
     switch (op.kind) {
     case Op::Kind::Clear:
-        for (int r = from; r < to; ++r) std::fill(rowAt(r), rowAt(r) + n, op.colour);
+        for (int r = from; r < to; ++r)
+            forShown(r, [&](int at, int count) { std::fill(rowAt(r) + at, rowAt(r) + at + count, op.colour); });
         break;
     case Op::Kind::Fill:
         if (op.colour.a == 255) {
             for (int r = from; r < to; ++r)
-                if (rowParts[r - op.rowFrom] != kNoRow) std::fill(rowAt(r), rowAt(r) + n, op.colour);
+                if (rowParts[r - op.rowFrom] != kNoRow)
+                    forShown(r, [&](int at, int count) { std::fill(rowAt(r) + at, rowAt(r) + at + count, op.colour); });
             break;
         }
         line.assign(static_cast<std::size_t>(n), op.colour);
         for (int r = from; r < to; ++r)
-            if (rowParts[r - op.rowFrom] != kNoRow) blendRowOver(rowAt(r), line.data(), n);
+            if (rowParts[r - op.rowFrom] != kNoRow)
+                forShown(r, [&](int at, int count) { blendRowOver(rowAt(r) + at, line.data() + at, count); });
         break;
     case Op::Kind::Picture: {
         // A row's texels are gathered (and tinted) once, and again only
@@ -476,7 +559,7 @@ void Canvas::run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line)
             if (rowPart == kNoRow) continue;
             const Pixel* source = op.texels + rowPart;
             if (op.inPlace) {
-                blendRowOver(rowAt(r), source + columns[0], n);
+                forShown(r, [&](int at, int count) { blendRowOver(rowAt(r) + at, source + columns[0] + at, count); });
                 continue;
             }
             if (rowPart != lineRow) {
@@ -488,7 +571,7 @@ void Canvas::run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line)
                                        mul255(out[i].a, tint.a)};
                 lineRow = rowPart;
             }
-            blendRowOver(rowAt(r), line.data(), n);
+            forShown(r, [&](int at, int count) { blendRowOver(rowAt(r) + at, line.data() + at, count); });
         }
         break;
     }
@@ -512,7 +595,7 @@ void Canvas::run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line)
                 }
                 lineRow = my;
             }
-            blendRowOver(rowAt(r), line.data(), n);
+            forShown(r, [&](int at, int count) { blendRowOver(rowAt(r) + at, line.data() + at, count); });
         }
         break;
     }
@@ -531,19 +614,24 @@ void Canvas::flush() {
     for (const Op& op : ops_)
         work += static_cast<std::size_t>(op.rowTo - op.rowFrom) *
                 static_cast<std::size_t>(op.kind == Op::Kind::Shape ? image_.width() : op.count);
-    auto drawBand = [&](int band, std::vector<Pixel>& line) {
+    auto drawBand = [&](int band, std::vector<Pixel>& line, Occlusion& occlusion) {
         const int from = band * kBandRows, to = std::min(height, from + kBandRows);
-        for (const Op& op : ops_) run(op, from, to, line);
+        findOccluders(from, to, occlusion);
+        std::size_t later = 0;
+        for (std::size_t i = 0; i < ops_.size(); ++i) {
+            while (later < occlusion.ops.size() && occlusion.ops[later] <= i) ++later;
+            run(ops_[i], from, to, line, &occlusion, later);
+        }
     };
     if (ops_.size() == 1 || bands < 2) {
-        run(ops_.front(), 0, height, lineScratch_);
-        for (std::size_t i = 1; i < ops_.size(); ++i) run(ops_[i], 0, height, lineScratch_);
+        for (const Op& op : ops_) run(op, 0, height, lineScratch_);
     } else if (work < kThreadedWork) {
-        for (int b = 0; b < bands; ++b) drawBand(b, lineScratch_);
+        for (int b = 0; b < bands; ++b) drawBand(b, lineScratch_, occlusion_);
     } else {
         BandThreads::instance().run(bands, [&](int band) {
             thread_local std::vector<Pixel> line;
-            drawBand(band, line);
+            thread_local Occlusion occlusion;
+            drawBand(band, line, occlusion);
         });
     }
     ops_.clear();

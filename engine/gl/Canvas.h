@@ -6,7 +6,8 @@
 // A deferred canvas records what it is asked to draw and draws it all when
 // the picture is read (or on flush): in bands of rows, each band through
 // every recorded drawing while its rows stay in the cache, the bands shared
-// out between threads. Every pixel gets the same result either way. The
+// out between threads, leaving out what a large opaque drawing recorded
+// later covers. Every pixel gets the same result either way. The
 // pictures it is asked to draw must then live until the flush; text masks
 // are copied.
 #pragma once
@@ -106,6 +107,19 @@ private:
         std::function<void(int rowFrom, int rowTo)> shape;
     };
     static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+    // Columns [from, to) of an image row.
+    struct Span {
+        int from = 0, to = 0;
+    };
+    // Of a band of rows: the widest run of opaque pixels of each row for
+    // the largest opaque drawings (occluders, in drawing order), which hide
+    // what was drawn under them.
+    struct Occlusion {
+        int rowFrom = 0, rows = 0;
+        std::vector<std::size_t> ops;  // indices in ops_, ascending
+        std::vector<Span> spans;       // of occluder j, row r: j * rows + r - rowFrom
+    };
+    static constexpr std::size_t kMaxOccluders = 8;
 
     // The pixel box a local rectangle may cover, and the map back from
     // pixel centres to local space.
@@ -137,8 +151,12 @@ private:
     // over the rows of its coverage.
     void submitShape(const Coverage& c, std::function<void(int, int)> shape, bool now = false);
     void submit(Op&& op);
-    // Draws op over the image rows [rowFrom, rowTo); line is scratch.
-    void run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line);
+    // Draws op over the image rows [rowFrom, rowTo), leaving out what the
+    // occluders from laterOccluder on cover; line is scratch.
+    void run(const Op& op, int rowFrom, int rowTo, std::vector<Pixel>& line, const Occlusion* occlusion = nullptr,
+             std::size_t laterOccluder = 0);
+    // The occluders of the band and their spans.
+    void findOccluders(int rowFrom, int rowTo, Occlusion& out) const;
     void blend(int px, int py, Pixel src);
     // The pixel box (canvas space, y up) that the clips leave.
     void clipBox(int& x0, int& y0, int& x1, int& y1) const;
@@ -152,6 +170,7 @@ private:
     std::vector<std::size_t> rowParts_;
     std::vector<uint8_t> bytes_;
     std::vector<Pixel> lineScratch_;  // the calling thread's row of source pixels
+    Occlusion occlusion_;             // the calling thread's
 };
 
 }  // namespace eng

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/gl/Image.h"
 #include "host/desktop/DesktopInput.h"
 
@@ -128,7 +132,21 @@ void copyRow(uint8_t* to, const eng::Pixel* from, int width, bool swapRedBlue) {
         std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
         return;
     }
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four at a time: red and blue are bytes 0 and 2 of each word, swapped
+    // by turning their word by 16 bits.
+    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i rb = _mm_and_si128(p, redBlue);
+        const __m128i swapped = _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + static_cast<std::size_t>(x) * 4),
+                         _mm_or_si128(_mm_and_si128(p, greenAlpha), swapped));
+    }
+#endif
+    for (; x < width; ++x) {
         uint32_t p;
         std::memcpy(&p, from + x, 4);
         // In memory r, g, b, a (as one little-endian word: a b g r) becomes
