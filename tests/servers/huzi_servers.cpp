@@ -89,10 +89,12 @@ std::string bytesOf(const T& record) {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-// Tries to start a server on a port for up to 30 s: a server killed a moment
-// ago, or another run, may still hold it.
+// Tries to start a server on a port for up to 240 s: a server killed a
+// moment ago or another run may still hold it, and on a busy machine so may
+// any program's connection that the system gave the port as its own end (the
+// game ports lie in the range it picks those from), until it closes.
 bool startOn(const std::function<bool()>& start, int port) {
-    for (int tries = 0; tries < 300 && !g_stop; ++tries) {
+    for (int tries = 0; tries < 2400 && !g_stop; ++tries) {
         if (start()) return true;
         if (port == 0) return false;
         if (tries == 0) std::cerr << "huzi-servers: port " << port << " is taken; trying again\n";
