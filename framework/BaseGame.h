@@ -9,10 +9,10 @@
 #include <string>
 
 #include "core/DialogListeners.h"
+#include "core/MobilePayListener.h"
+#include "core/SafeBoxListener.h"
 #include "engine/Layer.h"
 #include "framework/ChatPlane.h"
-#include "hall_ui/SafeBoxListener.h"
-#include "pay/MobilePayListener.h"
 
 struct REQUEST;
 struct _tagCHAT_FROM_TABLE;

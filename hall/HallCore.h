@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/SafeBoxListener.h"
 #include "engine/Objects.h"
 #include "engine/Ref.h"
 #include "engine/RefPtr.h"
 #include "hall/ICoreDelegate.h"
 #include "hall_ui/CheckIn.h"
-#include "hall_ui/SafeBoxListener.h"
 
 namespace eng {
 class Array;

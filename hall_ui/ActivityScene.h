@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/BaseScene.h"
-#include "pay/MobilePayListener.h"
+#include "core/MobilePayListener.h"
 
 namespace eng {
 class WebView;

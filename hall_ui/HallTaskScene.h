@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/BaseScene.h"
+#include "core/MobilePayListener.h"
 #include "engine/ui/TableView.h"
 #include "framework/GameProtocol.h"
 #include "game/rules/HuziMessages.h"
 #include "hall_ui/TaskDepositMove.h"
 #include "network/ZQClient.h"
-#include "pay/MobilePayListener.h"
 
 namespace eng {
 class Scene;

@@ -5,9 +5,9 @@
 // password-protected box.
 #pragma once
 
+#include "core/SafeBoxListener.h"
 #include "engine/Layer.h"
 #include "engine/ui/EditBox.h"
-#include "hall_ui/SafeBoxListener.h"
 
 namespace eng {
 class Menu;

@@ -8,6 +8,7 @@
 
 #include "core/BaseScene.h"
 #include "core/DialogListeners.h"
+#include "core/MobilePayListener.h"
 #include "engine/ui/TableView.h"
 #include "hall_ui/FeedbackClient.h"
 #include "hall_ui/LoginLayer.h"
@@ -15,7 +16,6 @@
 #include "hall_ui/TaskDepositMove.h"
 #include "hall_ui/UpdateLayer.h"
 #include "hall_ui/WelfareLayer.h"
-#include "pay/MobilePayListener.h"
 
 namespace eng {
 class Array;

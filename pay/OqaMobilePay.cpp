@@ -2,10 +2,10 @@
 
 #include "core/GameConfig.h"
 #include "core/GameData.h"
+#include "core/MobilePayListener.h"
 #include "core/StringUtils.h"
 #include "hall/HallObjects.h"
 #include "hall/ICore.h"
-#include "pay/MobilePayListener.h"
 #include "pay/MyPurchase.h"
 #include "pay/PayConfig.h"
 #include "pay/PayMain.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/DialogListeners.h"
+#include "core/MobilePayListener.h"
 #include "engine/RefPtr.h"
 #include "engine/ui/EditBox.h"
 #include "pay/BaseMultiTabLayer.h"
 #include "pay/GameDataForPay.h"
-#include "pay/MobilePayListener.h"
 #include "pay/PayTrades.h"
 #include "pay/PayVipLayer.h"
 #include "pay/PayWrap.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/BaseScene.h"
+#include "core/MobilePayListener.h"
 #include "hall_ui/TaskDepositMove.h"
-#include "pay/MobilePayListener.h"
 
 namespace eng {
 class HttpClient;

@@ -1,6 +1,6 @@
 // The members of the Huzi notification objects. They call into the table
-// scenes, so they are instantiated where the scenes are (game/scenes), and
-// only that file includes this one.
+// scenes, so they live and are instantiated with the scenes; only
+// HuziNotify.cpp includes this file.
 #pragma once
 
 #include <algorithm>
