@@ -9,19 +9,28 @@
 set(HUZI_LIBS host engine network core hall framework game_rules game_scenes game_panels hall_ui pay)
 
 # The application link group, huzi_app. A library's DEPS name the project
-# libraries below it that it uses (and its packages). The libraries of the
-# application also call upwards where the program's structure asks for it,
-# which makes one cycle:
-#   - the session data (core) creates the hall controller (hall) and the pay
-#     wrapper (pay), and the hall entry API (core) starts the hall screens
-#     (hall_ui), the push helper and the pay library;
-#   - the hall controller (hall) starts the update screen, opens the safe box
-#     and check-in of the hall screens (hall_ui), hands a player to the game
+# libraries below it whose headers it includes (and its packages). The
+# libraries of the application also call upwards where the program's
+# structure asks for it, which makes one cycle:
+#   - start-up (core) hands the game delegate (framework) to the hall entry
+#     API; the session data (core) creates the hall facade and controller
+#     (hall), holds the pay wrapper (pay) and reads the game's solo-table
+#     records (framework); the hall entry API (core) starts the hall screens
+#     and the push helper (hall_ui) and the pay library; the hall scene base
+#     (core) reports to the hall controller, and the accounts list (core) is
+#     the hall's table view (hall_ui);
+#   - the hall controller (hall) holds the check-in records and starts the
+#     update screen and the push helper (hall_ui), hands a player to the game
 #     delegate (framework) and reaches the pay wrapper (pay);
 #   - the game delegate (framework) starts the table scenes (game_scenes),
-#     their panels (game_panels) and the hall-task screen, and the table base
-#     opens the safe-box dialog (hall_ui);
-#   - the screens and the pay library call back into core and hall.
+#     the game audio and settings dialog (game_panels) and the hall-task
+#     screen (hall_ui); the table base opens the safe-box dialog (hall_ui)
+#     and the pay centre (pay);
+#   - the table scenes (game_scenes) open their panels (game_panels); the
+#     game help scene (game_panels) is built on the pay library's tab layer
+#     and the hall's feedback panel (hall_ui); the hall screens (hall_ui)
+#     open the pay centre and the VIP shop, and the feedback client is built
+#     on the pay library's HTTP client.
 # These libraries are linked as one group, so a program links the whole
 # cycle or none of it; scripts/check_layers.py holds the include edges this
 # allows, header by header.
