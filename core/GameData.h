@@ -62,7 +62,7 @@ public:
 
     virtual void updateMemberInfo();
     virtual void resetLoginDatas() {}
-    virtual PayWrap* getPayWrap() const { return m_pPayWrap; }
+    virtual PayWrap* getPayWrap() const { return m_pPayWrap.get(); }
     // Retains the new wrapper and releases the old one.
     virtual void setPayWrap(PayWrap* wrap);
     virtual ~GameData();

@@ -31,9 +31,9 @@ public:
     virtual const char* getRightButtonPressSprite();
     virtual const char* getLeftButtonNormalSprite();
     virtual const char* getLeftButtonPressSprite();
-    virtual OnPositiveClickListener* getPositiveListener() const { return m_pPositiveListener; }
+    virtual OnPositiveClickListener* getPositiveListener() const { return m_pPositiveListener.get(); }
     virtual void setPositiveListener(OnPositiveClickListener* listener);
-    virtual OnNegativeClickListener* getNegativeListener() const { return m_pNegativeListener; }
+    virtual OnNegativeClickListener* getNegativeListener() const { return m_pNegativeListener.get(); }
     virtual void setNegativeListener(OnNegativeClickListener* listener);
 
     // The buttons stay one step more urgent than the dialog.

@@ -153,7 +153,7 @@ public:
     eng::Array* getRooms();
     IRoom* getRoomById(int roomId) const;
     void setCurrentRoomById(int roomId);
-    IRoom* getCurrentRoom() const { return currentRoom_; }
+    IRoom* getCurrentRoom() const { return currentRoom_.get(); }
     IArea* findAreaById(int areaId) const;
     // By the UTF-8 form of the area's name.
     IArea* findAreaByName(const char* utf8Name) const;
@@ -210,7 +210,7 @@ public:
     virtual void onQueryWelfareConfigComplete(int a, int b);
     virtual void onQueryWelfarePresentCountComplete();
     virtual void onQueryApplyWelfareComplete(int a);
-    virtual eng::Array* getAreas() const { return areas_; }
+    virtual eng::Array* getAreas() const { return areas_.get(); }
     // Retains the new array.
     virtual void setAreas(eng::Array* areas);
     virtual bool getIgnoreCheckIn() const { return ignoreCheckIn_; }

@@ -129,9 +129,9 @@ public:
 
     int getTouchPriority() const override { return kTouchPriority; }
 
-    OnPositiveClickListener* getPositiveListener() const { return m_pPositiveListener; }
+    OnPositiveClickListener* getPositiveListener() const { return m_pPositiveListener.get(); }
     void setPositiveListener(OnPositiveClickListener* listener);
-    OnNegativeClickListener* getNegativeListener() const { return m_pNegativeListener; }
+    OnNegativeClickListener* getNegativeListener() const { return m_pNegativeListener.get(); }
     void setNegativeListener(OnNegativeClickListener* listener);
 
     void onPositiveClicked(eng::Ref* sender, unsigned event);

@@ -28,9 +28,9 @@ public:
     // The layer's priority; both buttons one step more urgent.
     void setTouchPriority(int priority) override;
 
-    OnPositiveClickListener* getPositiveListener() const { return m_pPositiveListener; }
+    OnPositiveClickListener* getPositiveListener() const { return m_pPositiveListener.get(); }
     void setPositiveListener(OnPositiveClickListener* listener);
-    OnNegativeClickListener* getNegativeListener() const { return m_pNegativeListener; }
+    OnNegativeClickListener* getNegativeListener() const { return m_pNegativeListener.get(); }
     void setNegativeListener(OnNegativeClickListener* listener);
 
     // Claims every touch until a button is pressed.

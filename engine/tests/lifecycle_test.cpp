@@ -1,4 +1,5 @@
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Action.h"
@@ -202,6 +203,33 @@ TEST_F(LifecycleTest, RefPtrHoldsOneReferenceAcrossSwaps) {
     p = p.get();  // to itself
     EXPECT_EQ(p->getReferenceCount(), 1u);
     p.reset();
+    EXPECT_EQ(alive, 0);
+}
+
+class CountedMore : public Counted {
+public:
+    using Counted::Counted;
+};
+
+// A handle hands out its pointer only by get(), and takes one of a derived
+// class (copied: one more reference; moved: the same one).
+static_assert(!std::is_convertible_v<eng::RefPtr<Counted>, Counted*>);
+static_assert(std::is_convertible_v<eng::RefPtr<CountedMore>, eng::RefPtr<Counted>>);
+static_assert(!std::is_convertible_v<eng::RefPtr<Counted>, eng::RefPtr<CountedMore>>);
+
+TEST_F(LifecycleTest, RefPtrTakesADerivedHandleAndAdoptsANewObject) {
+    int alive = 0;
+    eng::RefPtr<CountedMore> more = eng::RefPtr<CountedMore>::adopt(new CountedMore(&alive));
+    EXPECT_EQ(more->getReferenceCount(), 1u);
+    eng::RefPtr<Counted> base(more);
+    EXPECT_EQ(base.get(), more.get());
+    EXPECT_EQ(more->getReferenceCount(), 2u);
+    eng::RefPtr<Counted> moved(std::move(more));
+    EXPECT_FALSE(more);
+    EXPECT_TRUE(moved == base);
+    EXPECT_EQ(base->getReferenceCount(), 2u);
+    base.reset();
+    moved = nullptr;
     EXPECT_EQ(alive, 0);
 }
 
