@@ -25,6 +25,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Objects.h"
+#include "engine/RefPtr.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "framework/ChatPlane.h"
@@ -469,11 +470,10 @@ void BaseGame::keyBackClicked() {
         OnNegativeClickListener* negative = dialog->getNegativeListener();
         OnPositiveClickListener* positive = dialog->getPositiveListener();
         if (negative || positive) {
-            dialog->retain();
+            eng::KeepAlive keep(dialog);
             if (negative) negative->onNegativeClick();
             else positive->onPositiveClick();
             if (dialog->getParent()) dialog->removeFromParent();
-            dialog->release();
             return;
         }
     }

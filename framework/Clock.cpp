@@ -22,10 +22,7 @@ eng::Point whole(float x, float y) {
 
 // ---- Clock ----
 
-Clock::~Clock() {
-    if (m_pNumberLabel) m_pNumberLabel->release();
-    if (m_pWarnNumberLabel) m_pWarnNumberLabel->release();
-}
+Clock::~Clock() = default;
 
 Clock* Clock::create(eng::SpriteFrame* background, const char* plist, const char* texture, const char* prefix) {
     return createInited<Clock>(background, plist, texture, prefix);
@@ -104,19 +101,9 @@ NumberLabel* Clock::addDigits(const char* plist, const char* texture, const char
     return label;
 }
 
-void Clock::setNumberLabel(NumberLabel* label) {
-    if (label == m_pNumberLabel) return;
-    if (label) label->retain();
-    if (m_pNumberLabel) m_pNumberLabel->release();
-    m_pNumberLabel = label;
-}
+void Clock::setNumberLabel(NumberLabel* label) { m_pNumberLabel = label; }
 
-void Clock::setWarnNumberLabel(NumberLabel* label) {
-    if (label == m_pWarnNumberLabel) return;
-    if (label) label->retain();
-    if (m_pWarnNumberLabel) m_pWarnNumberLabel->release();
-    m_pWarnNumberLabel = label;
-}
+void Clock::setWarnNumberLabel(NumberLabel* label) { m_pWarnNumberLabel = label; }
 
 void Clock::showDigits(NumberLabel* label, int value) {
     if (!label) return;
@@ -129,7 +116,7 @@ void Clock::start(int seconds, SkGame* target, SEL_ClockHandler zero, SEL_ClockH
     m_pfnZero = zero;
     m_pfnTick = tick;
     m_nDigit = seconds;
-    showDigits(m_pNumberLabel, seconds);
+    showDigits(m_pNumberLabel.get(), seconds);
     if (m_pWarnNumberLabel) m_pWarnNumberLabel->setVisible(false);
     unschedule(schedule_selector(Clock::step));
     schedule(schedule_selector(Clock::step), 1.0f);
@@ -142,13 +129,13 @@ void Clock::stop(bool) {
 }
 
 void Clock::step(float) {
-    retain();  // a callback may take the clock off the table
+    eng::KeepAlive keep(this);  // a callback may take the clock off the table
     --m_nDigit;
-    showDigits(m_pNumberLabel, m_nDigit);
+    showDigits(m_pNumberLabel.get(), m_nDigit);
     if (m_pWarnNumberLabel) m_pWarnNumberLabel->setVisible(false);
     if (m_nDigit <= kWarnSeconds) {
         if (m_pNumberLabel) m_pNumberLabel->setVisible(false);
-        showDigits(m_pWarnNumberLabel, m_nDigit);
+        showDigits(m_pWarnNumberLabel.get(), m_nDigit);
     }
     if (m_nDigit > 0) {
         if (m_pTarget && m_pfnTick) (m_pTarget->*m_pfnTick)(this);
@@ -158,7 +145,6 @@ void Clock::step(float) {
         if (target && m_pfnZero) (target->*m_pfnZero)(this);
         if (target) target->handleClockStop();
     }
-    release();
 }
 
 void Clock::moveClockDir(int drawIndex) {

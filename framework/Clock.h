@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Layer.h"
+#include "engine/RefPtr.h"
 #include "engine/Sprite.h"
 
 class NumberLabel;
@@ -46,9 +47,9 @@ public:
                       const char* warnPrefix, const char* verticalArrowFrame, const char* horizontalArrowFrame);
     virtual int getDigit() const { return m_nDigit; }
     virtual void setDigit(int digit) { m_nDigit = digit; }
-    virtual NumberLabel* getNumberLabel() const { return m_pNumberLabel; }
+    virtual NumberLabel* getNumberLabel() const { return m_pNumberLabel.get(); }
     virtual void setNumberLabel(NumberLabel* label);
-    virtual NumberLabel* getWarnNumberLabel() const { return m_pWarnNumberLabel; }
+    virtual NumberLabel* getWarnNumberLabel() const { return m_pWarnNumberLabel.get(); }
     virtual void setWarnNumberLabel(NumberLabel* label);
 
     // Counts down from seconds, one step a second; restarts a running count.
@@ -71,8 +72,8 @@ private:
     void showDigits(NumberLabel* label, int value);
 
     int m_nDigit = 0;
-    NumberLabel* m_pNumberLabel = nullptr;
-    NumberLabel* m_pWarnNumberLabel = nullptr;
+    eng::RefPtr<NumberLabel> m_pNumberLabel;
+    eng::RefPtr<NumberLabel> m_pWarnNumberLabel;
     SkGame* m_pTarget = nullptr;
     SEL_ClockHandler m_pfnZero = nullptr;
     SEL_ClockHandler m_pfnTick = nullptr;

@@ -51,14 +51,11 @@ float heightOf(const eng::Node* node) { return node ? node->getContentSize().hei
 
 SkGame::SkGame() { autoPlay = false; }
 
-SkGame::~SkGame() {
-    if (cardManager) cardManager->release();
-}
+SkGame::~SkGame() = default;
 
 void SkGame::setCardManager(CCardManager* manager) {
     if (manager == cardManager) return;
-    if (cardManager) cardManager->release();
-    cardManager = manager;
+    cardManager = eng::RefPtr<CCardManager>::adopt(manager);
 }
 
 bool SkGame::init() {

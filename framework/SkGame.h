@@ -59,7 +59,7 @@ public:
 
     // The card views of the table; takes over the reference it is given.
     void setCardManager(CCardManager* manager);
-    CCardManager* getCardManager() const { return cardManager; }
+    CCardManager* getCardManager() const { return cardManager.get(); }
 
     // ---- building ----
     virtual void createButton();
@@ -189,7 +189,7 @@ protected:
     void selectLegalAgain();
     void setPlayItemsEnabled(bool enabled);
 
-    CCardManager* cardManager = nullptr;
+    eng::RefPtr<CCardManager> cardManager;
     int autoPlayEvery = 2;
     int autoPlayTicks = 0;
 };

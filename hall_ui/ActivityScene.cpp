@@ -47,10 +47,7 @@ eng::Scene* ActivityScene::scene() {
 
 ActivityScene::~ActivityScene() {
     if (s_current == this) s_current = nullptr;
-    if (m_pWebView) {
-        m_pWebView->setOnDidFinishLoading(nullptr);
-        m_pWebView->release();
-    }
+    if (m_pWebView) m_pWebView->setOnDidFinishLoading(nullptr);
 }
 
 std::string ActivityScene::getPayActivityUrl() {
@@ -124,12 +121,11 @@ bool ActivityScene::init() {
     const std::string url = genWebUrl();
     m_pWebView = eng::WebView::create();
     if (m_pWebView) {
-        m_pWebView->retain();
         eng::GLView* view = eng::GLView::getInstance();
         const eng::Size frame = view->getFrameSize();
         const int h = static_cast<int>(CTopBar::GetTopBarHeight() * view->getScaleY());
         m_pWebView->setWebViewRect(0, h, static_cast<int>(frame.width), static_cast<int>(frame.height) - h);
-        addChild(m_pWebView);
+        addChild(m_pWebView.get());
         m_pWebView->setOnDidFinishLoading([](eng::WebView* web, const std::string& address) {
             if (s_current) s_current->onLodingFinished(web, address);
         });

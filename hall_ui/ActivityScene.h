@@ -7,10 +7,8 @@
 
 #include "core/BaseScene.h"
 #include "core/MobilePayListener.h"
-
-namespace eng {
-class WebView;
-}
+#include "engine/RefPtr.h"
+#include "engine/ui/WebView.h"
 
 class ActivityScene : public BaseScene, public MobilePayListener {
 public:
@@ -55,11 +53,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    eng::WebView* getWebView() const { return m_pWebView; }
+    eng::WebView* getWebView() const { return m_pWebView.get(); }
     bool isGoingBack() const { return m_bBackNavigation; }
 
 private:
-    eng::WebView* m_pWebView = nullptr;
+    eng::RefPtr<eng::WebView> m_pWebView;
     bool m_bBackNavigation = false;
     static ActivityScene* s_current;
 };

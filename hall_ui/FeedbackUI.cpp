@@ -251,10 +251,7 @@ void FeedbackInput::reset(eng::EditBox* box, const char* value) {
 
 // ---- the panel
 
-FeedbackUI::~FeedbackUI() {
-    if (toast_) toast_->release();
-    reset();
-}
+FeedbackUI::~FeedbackUI() { reset(); }
 
 bool FeedbackUI::isDebug() { return GameData::sharedGameData()->getGameConfig()->isFeedbackDebug(); }
 
@@ -499,8 +496,7 @@ void FeedbackUI::abortMsgFromList() {
 void FeedbackUI::openToast(const std::string& message, float seconds) {
     dismissMessageBox();
     toast_ = Feedback_Toast::showToast(this, message, -1);
-    if (!toast_) return;
-    toast_->retain();  // its OK button may remove it first
+    if (!toast_) return;  // held: its OK button may remove it first
     if (seconds > 0) dismissMessageBoxOnTime(seconds);
 }
 
@@ -519,8 +515,7 @@ bool FeedbackUI::dismissMessageBox() {
     // The OK button may have closed it already.
     const bool open = toast_->getParent() == this;
     if (open) toast_->removeFromParent();
-    toast_->release();
-    toast_ = nullptr;
+    toast_.reset();
     return open;
 }
 

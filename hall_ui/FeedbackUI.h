@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Layer.h"
+#include "engine/RefPtr.h"
 #include "engine/Sprite.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/TableView.h"
@@ -165,7 +166,7 @@ public:
     eng::TableView* getTable() const { return table_; }
     eng::EditBox* getEditBox() const { return edit_; }
     const ScrollListDelegate& getList() const { return list_; }
-    Feedback_Toast* getMessageBox() const { return toast_ && toast_->getParent() ? toast_ : nullptr; }
+    Feedback_Toast* getMessageBox() const { return toast_ && toast_->getParent() ? toast_.get() : nullptr; }
     FeedbackClientDesign* getClient() const { return client_; }
     int getThrottle() const { return throttle_; }
 
@@ -178,7 +179,7 @@ private:
     eng::TableView* table_ = nullptr;
     FeedbackInput input_;
     eng::EditBox* edit_ = nullptr;
-    Feedback_Toast* toast_ = nullptr;
+    eng::RefPtr<Feedback_Toast> toast_;
     int throttle_ = 0;
     FeedbackClientDesign* client_ = nullptr;
 };

@@ -62,8 +62,6 @@ std::tm localNow() {
 RoomScene::~RoomScene() {
     FeedbackProxy::releaseFeedbackClient(m_pFeedbackClient);
     pugeScene();
-    if (m_pRoomPanels) m_pRoomPanels->release();
-    if (m_pAreaPanels) m_pAreaPanels->release();
 }
 
 RoomScene* RoomScene::create(bool flag) { return createInited<RoomScene>(flag); }
@@ -205,12 +203,9 @@ bool RoomScene::init(bool) {
     if (config->isAreaPanelSupport()) {
         m_pRoomPanels = eng::Array::createWithCapacity(6);
         m_pAreaPanels = eng::Array::createWithCapacity(3);
-        m_pAreaPanels->retain();
-        m_pRoomPanels->retain();
         createAreaPanels();
     } else {
         m_pRoomPanels = eng::Array::createWithCapacity(6);
-        m_pRoomPanels->retain();
         if (config->isOfflineSupport()) createRoomPanels();
     }
 

@@ -9,6 +9,7 @@
 #include "core/BaseScene.h"
 #include "core/DialogListeners.h"
 #include "core/MobilePayListener.h"
+#include "engine/RefPtr.h"
 #include "engine/ui/TableView.h"
 #include "hall_ui/FeedbackClient.h"
 #include "hall_ui/LoginLayer.h"
@@ -436,8 +437,8 @@ public:
         m_nWelfareDailyLimit = dailyLimit;
         m_nWelfareUpperLimit = upperLimit;
     }
-    eng::Array* getRoomPanels() const { return m_pRoomPanels; }
-    eng::Array* getAreaPanels() const { return m_pAreaPanels; }
+    eng::Array* getRoomPanels() const { return m_pRoomPanels.get(); }
+    eng::Array* getAreaPanels() const { return m_pAreaPanels.get(); }
     bool isRoomEntering() const { return m_bRoomEntering; }
 
 private:
@@ -462,8 +463,8 @@ private:
     void createFeedbackClient();
 
     eng::SpriteBatchNode* m_pBatch = nullptr;
-    eng::Array* m_pRoomPanels = nullptr;
-    eng::Array* m_pAreaPanels = nullptr;
+    eng::RefPtr<eng::Array> m_pRoomPanels;
+    eng::RefPtr<eng::Array> m_pAreaPanels;
     eng::Label* m_pDepositLabel = nullptr;
     eng::Label* m_pLevelLabel = nullptr;
     eng::Sprite* m_pActivityBadge = nullptr;

@@ -62,9 +62,7 @@ bool plainPassword(const std::string& typed) {
 
 }  // namespace
 
-SignupScene::~SignupScene() {
-    if (m_pWebView) m_pWebView->release();
-}
+SignupScene::~SignupScene() {}
 
 eng::Scene* SignupScene::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -192,12 +190,11 @@ bool SignupScene::init() {
 
     m_pWebView = eng::WebView::create();
     if (m_pWebView) {
-        m_pWebView->retain();
         const int y = static_cast<int>(CTopBar::GetTopBarHeight() * view->getScaleY());
         m_pWebView->setWebViewRect(0, y, static_cast<int>(view->getFrameSize().width),
                                    static_cast<int>(view->getFrameSize().height) - y);
         m_pWebView->setVisible(false);
-        addChild(m_pWebView, 2);
+        addChild(m_pWebView.get(), 2);
     }
     HallInterface::logEvent("scene_regist", nullptr);
     return true;

@@ -6,13 +6,14 @@
 
 #include "core/BaseScene.h"
 #include "core/DialogListeners.h"
+#include "engine/RefPtr.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/WebView.h"
 
 namespace eng {
 class MenuItem;
 class MenuItemToggle;
 class Scene;
-class WebView;
 }  // namespace eng
 class CCRadioMenu;
 
@@ -66,7 +67,7 @@ public:
     eng::MenuItem* getManItem() const { return m_pManItem; }
     eng::MenuItem* getWomanItem() const { return m_pWomanItem; }
     CCRadioMenu* getSexMenu() const { return m_pSexMenu; }
-    eng::WebView* getWebView() const { return m_pWebView; }
+    eng::WebView* getWebView() const { return m_pWebView.get(); }
     bool isNameCheckMarked() const { return m_bNameCheck; }
     // The agreement page's address.
     static std::string agreementUrl();
@@ -83,7 +84,7 @@ private:
     eng::MenuItem* m_pWomanItem = nullptr;
     CCRadioMenu* m_pSexMenu = nullptr;
     eng::MenuItemToggle* m_pAgreement = nullptr;
-    eng::WebView* m_pWebView = nullptr;
+    eng::RefPtr<eng::WebView> m_pWebView;
     bool m_bNameCheck = false;
 };
 

@@ -84,15 +84,12 @@ PayConfig::~PayConfig() {
 }
 
 void PayConfig::clearAll() {
-    delete m_pBackItems;
-    delete m_pBackValues;
-    delete m_pBackSky;
-    delete m_pFrontItems;
-    delete m_pFrontValues;
-    delete m_pFrontSky;
-    m_pBackItems = m_pFrontItems = nullptr;
-    m_pBackValues = m_pFrontValues = nullptr;
-    m_pBackSky = m_pFrontSky = nullptr;
+    m_pBackItems.reset();
+    m_pBackValues.reset();
+    m_pBackSky.reset();
+    m_pFrontItems.reset();
+    m_pFrontValues.reset();
+    m_pFrontSky.reset();
 }
 
 bool PayConfig::open(char mode) {
@@ -161,12 +158,9 @@ void PayConfig::resetContainer() {
         m_pBackValues->clear();
         return;
     }
-    delete m_pBackItems;
-    delete m_pBackValues;
-    delete m_pBackSky;
-    m_pBackItems = new std::vector<PayItem>();
-    m_pBackValues = new std::vector<PayValue>();
-    m_pBackSky = new SkyPayConfig();
+    m_pBackItems = std::make_unique<std::vector<PayItem>>();
+    m_pBackValues = std::make_unique<std::vector<PayValue>>();
+    m_pBackSky = std::make_unique<SkyPayConfig>();
 }
 
 bool PayConfig::reloadConfig() {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,9 @@ public:
     void loadPayConfig();
 
     // The front buffer (null before the first swap).
-    const std::vector<PayItem>* getPayItems() const { return m_pFrontItems; }
-    const std::vector<PayValue>* getPayValues() const { return m_pFrontValues; }
-    const SkyPayConfig* getSkyPay() const { return m_pFrontSky; }
+    const std::vector<PayItem>* getPayItems() const { return m_pFrontItems.get(); }
+    const std::vector<PayValue>* getPayValues() const { return m_pFrontValues.get(); }
+    const SkyPayConfig* getSkyPay() const { return m_pFrontSky.get(); }
     int getPayValuesSize() const { return m_pFrontValues ? static_cast<int>(m_pFrontValues->size()) : 0; }
 
     // The configuration document's text from the file's bytes: decrypted
@@ -131,12 +132,12 @@ private:
     ~PayConfig() override;
     void fillBack(const std::string& text);
 
-    std::vector<PayItem>* m_pBackItems = nullptr;
-    std::vector<PayValue>* m_pBackValues = nullptr;
-    SkyPayConfig* m_pBackSky = nullptr;
-    std::vector<PayItem>* m_pFrontItems = nullptr;
-    std::vector<PayValue>* m_pFrontValues = nullptr;
-    SkyPayConfig* m_pFrontSky = nullptr;
+    std::unique_ptr<std::vector<PayItem>> m_pBackItems;
+    std::unique_ptr<std::vector<PayValue>> m_pBackValues;
+    std::unique_ptr<SkyPayConfig> m_pBackSky;
+    std::unique_ptr<std::vector<PayItem>> m_pFrontItems;
+    std::unique_ptr<std::vector<PayValue>> m_pFrontValues;
+    std::unique_ptr<SkyPayConfig> m_pFrontSky;
     IGameData* m_pGameData = nullptr;
 
     static PayConfig* s_Instance;

@@ -60,7 +60,6 @@ GameHelpScene::~GameHelpScene() {
     FeedbackProxy::releaseFeedbackClient(m_pFeedbackClient);
     m_pFeedbackClient = nullptr;
     removeFeedback();
-    if (m_pWebView) m_pWebView->release();
 }
 
 bool GameHelpScene::init(int page, BaseGame* game) {
@@ -190,10 +189,9 @@ void GameHelpScene::onExit() {
 
 void GameHelpScene::goBack() {
     // The table may be told first; the layer then goes, the table runs on.
-    retain();
+    eng::KeepAlive keep(this);
     if (m_pGame) m_pGame->onLayerRemoved();
     removeFromParent();
-    release();
 }
 
 void GameHelpScene::onBackClicked(eng::Ref*) {
@@ -249,11 +247,10 @@ void GameHelpScene::createWebView() {
     const float f = std::trunc(frame.height - h * s);
     m_pWebView = eng::WebView::create();
     if (!m_pWebView) return;
-    m_pWebView->retain();
     m_pWebView->setWebViewRect(static_cast<int>(0.02f * frame.width), static_cast<int>(h * s + 0.05f * f),
                                static_cast<int>(0.96f * frame.width), static_cast<int>(0.9f * f));
     m_pWebView->setVisible(false);
-    addChild(m_pWebView);
+    addChild(m_pWebView.get());
     m_bWebViewCreated = true;
 }
 

@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "core/BaseScene.h"
+#include "engine/RefPtr.h"
 #include "engine/ui/TableView.h"
+#include "engine/ui/WebView.h"
 
 class BaseGame;
 class FeedbackClient;
 class FeedbackUI;
 class UnmovableTableView;
-namespace eng {
-class WebView;
-}
 
 class GameHelpScene : public BaseScene, public eng::TableViewDataSource, public eng::TableViewDelegate {
 public:
@@ -80,7 +79,7 @@ public:
     int getPage() const { return m_nPage; }
     FeedbackClient* getFeedbackClient() const { return m_pFeedbackClient; }
     FeedbackUI* getFeedbackPanel() const { return m_pFeedback; }
-    eng::WebView* getWebView() const { return m_pWebView; }
+    eng::WebView* getWebView() const { return m_pWebView.get(); }
     UnmovableTableView* getTabs() const { return m_pTabs; }
     ~GameHelpScene() override;
 
@@ -104,7 +103,7 @@ private:
     bool m_bWebViewCreated = false;
     UnmovableTableView* m_pTabs = nullptr;
     eng::Size m_webArea;
-    eng::WebView* m_pWebView = nullptr;
+    eng::RefPtr<eng::WebView> m_pWebView;
     BaseGame* m_pGame = nullptr;
     FeedbackClient* m_pFeedbackClient = nullptr;
     FeedbackUI* m_pFeedback = nullptr;

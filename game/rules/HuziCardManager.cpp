@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Objects.h"
+#include "engine/RefPtr.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "framework/BaseGame.h"
@@ -427,12 +428,9 @@ int CHuziCardManager::groupIntoColumns(eng::Array* cards, int nLimit, bool bMask
         if (b->getLower()) continue;
         for (CMyCard* c = b; c; c = c->getUpper()) order.push_back(c);
     }
-    for (CMyCard* c : order) c->retain();
+    const std::vector<eng::RefPtr<CMyCard>> held(order.begin(), order.end());
     cards->removeAllObjects();
-    for (CMyCard* c : order) {
-        cards->addObject(c);
-        c->release();
-    }
+    for (CMyCard* c : order) cards->addObject(c);
     int made = 0;
     for (CMyCard* c : order) made += c->getLower() ? 0 : 1;
     return made;
@@ -450,12 +448,9 @@ void CHuziCardManager::sortCardParentHand(int nMode) {
     for (CMyCard* b : bases) {
         for (CMyCard* c = b; c; c = c->getUpper()) order.push_back(c);
     }
-    for (CMyCard* c : order) c->retain();
+    const std::vector<eng::RefPtr<CMyCard>> held(order.begin(), order.end());
     m_pHandCards->removeAllObjects();
-    for (CMyCard* c : order) {
-        m_pHandCards->addObject(c);
-        c->release();
-    }
+    for (CMyCard* c : order) m_pHandCards->addObject(c);
 }
 
 void CHuziCardManager::OnSortHand() {
@@ -473,11 +468,10 @@ void CHuziCardManager::layoutHand(bool bReadd) {
         CMyCard* card = huziCard(i);
         card->setPlaced(false);
         if (bReadd) {
-            card->retain();
+            eng::KeepAlive keep(card);
             card->removeFromParentAndCleanup(false);
             card->setZOrder(80);
             if (m_pBatch) m_pBatch->addChild(card, 80);
-            card->release();
         } else if (card->getParent()) {
             card->getParent()->reorderChild(card, 80);
         }
@@ -713,11 +707,10 @@ void CHuziCardManager::ccTouchEnded(eng::Touch* touch, eng::Event*) {
         rightmost = std::max(rightmost, c->getPositionX());
     }
     if (p.x < leftmost || p.x >= rightmost) {
-        card->retain();
+        eng::KeepAlive keep(card);
         m_pHandCards->removeObject(card);
         if (p.x < leftmost) m_pHandCards->insertObject(card, 0);
         else m_pHandCards->addObject(card);
-        card->release();
     }
     adjustPostionWhenThrow();
 }

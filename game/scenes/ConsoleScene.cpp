@@ -54,8 +54,7 @@ bool ConsoleScene::init() {
     if (!Base::init()) return false;
     // No connection at the offline table.
     setConnect(nullptr);
-    delete notify;
-    notify = nullptr;
+    notify.reset();
     unschedule(schedule_selector(ConsoleScene::upDataTaskInfo));
     if (eng::Node* tasks = getChildByTag(kTagTaskMenu)) tasks->setVisible(false);
     if (eng::MenuItem* pay = getTopBaseItem(kTagPayItem)) pay->setEnabled(false);

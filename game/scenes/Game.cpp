@@ -75,10 +75,10 @@ template <class Scene, class V>
 THuziGame<Scene, V>::~THuziGame() {
     eng::NotificationCenter::getInstance()->removeAllObservers(this);
     clearStars();
-    delete world;
+    world.reset();
     setConnect(nullptr);
-    delete notify;
-    delete gameTable;
+    notify.reset();
+    gameTable.reset();
     App::purgeGpGameWinApp();
 }
 
@@ -104,7 +104,7 @@ void Game::LowPower() {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::initPhysics() {
-    world = new b2World(b2Vec2(0, -20));
+    world = std::make_unique<b2World>(b2Vec2(0, -20));
     world->SetAllowSleeping(true);
     b2BodyDef def;
     def.position.Set(0, 0);
@@ -218,11 +218,12 @@ bool THuziGame<Scene, V>::init() {
 
     // The game connection.
     App* app = App::sharedGpGameWinApp();
-    notify = new Notify(self());
-    gameTable = new Rules();
+    notify = std::make_unique<Notify>(self());
+    gameTable = std::make_unique<Rules>();
     const std::string address = app->GetGameIP();
     if (!address.empty()) {
-        zq::ZQClient* client = zq::ZQClientFactory::createClient(address.c_str(), app->GetGamePort().c_str(), notify);
+        zq::ZQClient* client =
+            zq::ZQClientFactory::createClient(address.c_str(), app->GetGamePort().c_str(), notify.get());
         setConnect(new typename V::Requests(client));
     }
     HallInterface::logEvent("event_game", nullptr);

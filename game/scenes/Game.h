@@ -7,6 +7,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "game/scenes/HuziMoves.h"
@@ -506,9 +507,9 @@ public:
     int getTaskReward() const { return taskReward; }
     int getMoveDepositAmount() const { return moveDepositAmount; }
     std::size_t starCount() const { return stars.size(); }
-    b2World* getWorld() const { return world; }
+    b2World* getWorld() const { return world.get(); }
     Cards* huziCards() const;
-    Notify* getNotify() const { return notify; }
+    Notify* getNotify() const { return notify.get(); }
     const tagUpPlayerRes_t& likeRecord(int nChairNO) const { return likeRecords[nChairNO % kChairs]; }
 
 protected:
@@ -539,8 +540,8 @@ protected:
     void playVoice(const char* name, int nChairNO);
     void showNode(int tag, bool show);
 
-    Notify* notify = nullptr;
-    Rules* gameTable = nullptr;
+    std::unique_ptr<Notify> notify;
+    std::unique_ptr<Rules> gameTable;
     InfoPlane* infoPlane = nullptr;
     unsigned dealEffectId = 0;
     bool isDealing = false;
@@ -561,7 +562,7 @@ protected:
     _tagHUZI_CARDOPE operation = {};
     Turned turn = {};
     std::vector<_tagCARDS_UNIT> laidUnits[kChairs];
-    b2World* world = nullptr;
+    std::unique_ptr<b2World> world;
     std::list<Star> stars;
     int moveDepositAmount = -1;
     int kickOffSeconds = 0;

@@ -20,7 +20,7 @@ using namespace huzitable;
 
 template <class Scene, class V>
 CSkTable* THuziGame<Scene, V>::getTable() {
-    return gameTable;
+    return gameTable.get();
 }
 template <class Scene, class V>
 typename THuziGame<Scene, V>::Info* THuziGame<Scene, V>::getGameInfo() {
@@ -28,7 +28,7 @@ typename THuziGame<Scene, V>::Info* THuziGame<Scene, V>::getGameInfo() {
 }
 template <class Scene, class V>
 typename THuziGame<Scene, V>::Cards* THuziGame<Scene, V>::huziCards() const {
-    return static_cast<Cards*>(cardManager);
+    return static_cast<Cards*>(cardManager.get());
 }
 template <class Scene, class V>
 bool THuziGame<Scene, V>::lookOn() {
