@@ -17,6 +17,7 @@ ZQThread* s_Thread = nullptr;
 }  // namespace
 
 ZQAsyncNobTask* ZQAsyncNobTask::getSharedAsyncNobTask() {
+    assertInMainThread();
     if (s_Instance) return s_Instance;
     ZQSocket::startUp();
     auto* task = new ZQAsyncNobTask();
@@ -33,7 +34,10 @@ ZQAsyncNobTask* ZQAsyncNobTask::getSharedAsyncNobTask() {
     return s_Instance;
 }
 
+bool ZQAsyncNobTask::isInMainThread() { return !s_Instance || std::this_thread::get_id() == s_Instance->mainThread_; }
+
 void ZQAsyncNobTask::pugeAsyncNobTask() {
+    assertInMainThread();
     if (!s_Instance) return;
     s_Instance->stopAsync();
     if (s_Thread) {
@@ -70,6 +74,7 @@ int ZQAsyncNobTask::post(int type, int arg1, void* obj) { return sendMessage(new
 
 int ZQAsyncNobTask::addChannelAsync(const char* host, const char* port, ZQChannelDelegate* delegate,
                                     ZQDataSource* source) {
+    assertInMainThread();
     ZQNoBlockTcpChannel* c = ZQNoBlockTcpChannel::createWithHostPort(host, port);
     if (!c) return -1;
     c->setDelegate(delegate);
@@ -82,7 +87,10 @@ int ZQAsyncNobTask::addChannelAsync(const char* host, const char* port, ZQChanne
     return id;
 }
 
-int ZQAsyncNobTask::removeChannelAsync(int channelId) { return post(kMsgRemoveChannel, channelId, nullptr); }
+int ZQAsyncNobTask::removeChannelAsync(int channelId) {
+    assertInMainThread();
+    return post(kMsgRemoveChannel, channelId, nullptr);
+}
 
 int ZQAsyncNobTask::notifyPauseAsync(ZQChannelDelegate* delegate) { return post(kMsgPause, 0, delegate); }
 
@@ -91,12 +99,14 @@ int ZQAsyncNobTask::notifyResumeAsync(ZQChannelDelegate* delegate) { return post
 int ZQAsyncNobTask::stopAsync() { return post(kMsgStop, 0, nullptr); }
 
 int ZQAsyncNobTask::retireAsync(ZQDataSource* source, eng::Ref* object) {
+    assertInMainThread();
     auto* m = new ZQMessage(kMsgRetire, 0, 0, source);
     m->buffer = object;
     return sendMessage(m);
 }
 
 int ZQAsyncNobTask::handleMessage(ZQMessage* msg) {
+    assertInNetworkThread();
     switch (msg->type) {
     case kMsgAddChannel: {
         auto* c = static_cast<MZQcpChannel*>(msg->obj);
@@ -139,6 +149,7 @@ int ZQAsyncNobTask::handleMessage(ZQMessage* msg) {
 }
 
 void ZQAsyncNobTask::run() {
+    networkThread_.store(std::this_thread::get_id());
     while (!stop_) {
         looper_->excute(this);
         if (stop_) break;

@@ -8,8 +8,11 @@
 // channel's delegate.
 #pragma once
 
+#include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <map>
+#include <thread>
 
 #include "network/ZQLooper.h"
 #include "network/ZQThread.h"
@@ -85,8 +88,15 @@ public:
     static constexpr std::size_t kReceiveBound = 4u << 20;
 
     // The instance, created (and its thread started) by the first call.
-    // Main thread only.
+    // Main thread only: the thread of the first call is the main thread.
     static ZQAsyncNobTask* getSharedAsyncNobTask();
+    // Whether the calling thread is the main thread (the one that made the
+    // instance; any thread while there is none) or the network thread. The
+    // members that belong to one of them assert it in a debug build.
+    static bool isInMainThread();
+    bool isInNetworkThread() const { return std::this_thread::get_id() == networkThread_.load(); }
+    static void assertInMainThread() { assert(isInMainThread() && "main thread only"); }
+    void assertInNetworkThread() const { assert(isInNetworkThread() && "network thread only"); }
     // Stops and joins the thread and deletes the instance; channels still in
     // the table are closed.
     static void pugeAsyncNobTask();
@@ -110,7 +120,10 @@ public:
     int retireAsync(ZQDataSource* source, eng::Ref* object);
 
     // The next channel id (1, 2, 3 ... never reused). Main thread only.
-    int nextChannelId() { return ++lastChannelId_; }
+    int nextChannelId() {
+        assertInMainThread();
+        return ++lastChannelId_;
+    }
     // Wakes the thread from its wait (any thread).
     void wake();
 
@@ -125,6 +138,8 @@ private:
     std::map<int, MZQcpChannel*> channels_;
     bool stop_ = false;  // network thread only
     int lastChannelId_ = 0;
+    const std::thread::id mainThread_ = std::this_thread::get_id();
+    std::atomic<std::thread::id> networkThread_{};
 
     static ZQAsyncNobTask* s_Instance;
 };

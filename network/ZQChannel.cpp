@@ -296,6 +296,7 @@ void deleteBuffer(void* p) { delete static_cast<CBuffer*>(p); }
 }  // namespace
 
 int ZQAsyncNobDataSource::dataPushBackAsync(CBuffer* buffer) {
+    ZQAsyncNobTask::assertInMainThread();
     if (!buffer) return 1;
     auto* m = new ZQMessage(ZQAsyncNobTask::kMsgPushData, 0, 0, this);
     m->buffer = buffer;

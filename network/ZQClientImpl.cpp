@@ -41,6 +41,7 @@ void ZQNetworkTask::update(float) {
 }
 
 int ZQNetworkTask::handleMessage(ZQMessage* msg) {
+    ZQAsyncNobTask::assertInMainThread();
     if (msg->type == kEvData) {
         const auto len = static_cast<std::size_t>(msg->arg1);
         const std::size_t before = pending_.fetch_sub(len, std::memory_order_relaxed);
@@ -195,6 +196,7 @@ int ZQClientImpl::onProtobufEncodeSuccess(CBuffer* frame) {
 }
 
 void ZQClientImpl::onDataRecived(const char* data, int len, int channelId) {
+    ZQAsyncNobTask::assertInMainThread();
     // Bytes of a channel that has been replaced are ignored.
     if (channelId_ == -1 || channelId != channelId_) return;
     const eng::KeepAlive self(this);  // a callback may give up the last reference
@@ -210,6 +212,7 @@ void ZQClientImpl::onDataRecived(const char* data, int len, int channelId) {
 void ZQClientImpl::onDataSent(int) {}
 
 void ZQClientImpl::onException(int channelId, int code) {
+    ZQAsyncNobTask::assertInMainThread();
     if (channelId_ == -1 || channelId != channelId_) return;  // a replaced channel
     const eng::KeepAlive self(this);
     connectionFailed(code);
@@ -238,6 +241,7 @@ void ZQClientImpl::connectionFailed(int code) {
 }
 
 void ZQClientImpl::onConnected(int channelId) {
+    ZQAsyncNobTask::assertInMainThread();
     if (channelId_ == -1 || channelId != channelId_) return;
     const eng::KeepAlive self(this);
     reconnectionScheduled_ = false;
@@ -255,6 +259,7 @@ void ZQClientImpl::onChannelRemoved(int) {
 }
 
 int ZQClientImpl::sendRequest(int id, const char* data, int len, bool needEcho) {
+    ZQAsyncNobTask::assertInMainThread();
     if (destroyed_ || channelId_ == -1 || !connected_) return -1;
     if (data && len < 0) return -1;
     int sequence = lastSequence_ + 1;
@@ -298,6 +303,7 @@ int ZQClientImpl::disconnect() {
 }
 
 int ZQClientImpl::destroy() {
+    ZQAsyncNobTask::assertInMainThread();
     if (destroyed_) return 0;
     destroyed_ = true;
     if (channelId_ != -1) disconnect();
