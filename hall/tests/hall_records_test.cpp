@@ -150,24 +150,46 @@ TEST(HallRecordsTest, AreaKeepsItsRooms) {
 
 namespace {
 
-TEST(HallProtoTest, LogonUserRoundTrips) {
+TEST(HallProtoTest, LogonUserHasItsWireBytes) {
     EXPECT_STREQ(hall::registerHallMessages(), "hall.logon_user");
     hall::logon_user m;
     m.set_agentgroupid(6);
+    m.set_grouptype(1);
+    m.set_sysver(10);
+    m.set_hallbuildno(300);
+    m.set_hallnetdelay(-1);
     m.set_hallruncount(3);
     m.set_username("\xD5\xC5\xC8\xFD");  // GBK text travels as bytes
+    m.set_password("pw");
+    m.set_hardid("h1");
+    m.set_volumeid("v");
     m.set_machineid("m-1");
+    // Every field in number order: varints (300 in two bytes, -1 in ten),
+    // then the length-delimited strings.
+    const std::string golden(
+        "\x08\x06"
+        "\x10\x01"
+        "\x18\x0A"
+        "\x20\xAC\x02"
+        "\x28\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"
+        "\x30\x03"
+        "\x3A\x04\xD5\xC5\xC8\xFD"
+        "\x42\x02pw"
+        "\x4A\x02h1"
+        "\x52\x01v"
+        "\x5A\x03m-1",
+        44);
     std::string wire;
     ASSERT_TRUE(m.SerializeToString(&wire));
+    EXPECT_EQ(wire, golden);
     hall::logon_user back;
-    ASSERT_TRUE(back.ParseFromString(wire));
-    EXPECT_EQ(back.agentgroupid(), 6);
-    EXPECT_EQ(back.hallruncount(), 3);
+    ASSERT_TRUE(back.ParseFromString(golden));
+    EXPECT_EQ(back.hallnetdelay(), -1);
     EXPECT_EQ(back.username(), "\xD5\xC5\xC8\xFD");
     EXPECT_EQ(back.machineid(), "m-1");
-    EXPECT_FALSE(back.has_password());
-    EXPECT_EQ(hall::logon_user::kAgentgroupidFieldNumber, 1);
-    EXPECT_EQ(hall::logon_user::kMachineidFieldNumber, 11);
+    hall::logon_user empty;
+    ASSERT_TRUE(empty.ParseFromString(std::string("\x08\x06", 2)));
+    EXPECT_FALSE(empty.has_password());
 }
 
 }  // namespace
