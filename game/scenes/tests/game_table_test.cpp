@@ -28,6 +28,7 @@
 #include "game/panels/ResultPlane.h"
 #include "game/scenes/tests/GameTableFixture.h"
 #include "game/scenes/tests/TableChecks.h"
+#include "game/scenes/zeltGame.h"
 
 using namespace gametable;
 
@@ -734,10 +735,21 @@ TEST_F(GameTableTest, WelfareIsOfferedBelowTheLimitInItsWindow) {
     EXPECT_EQ(game->getChildByTag(Game::kTagWelfare), nullptr);
 }
 
-TEST_F(GameTableTest, PriceTableAndLevels) {
-    EXPECT_EQ(Game::calcSafeDeposit(6), 45000);
-    EXPECT_EQ(Game::calcSafeDeposit(1000), 11700000);
-    EXPECT_EQ(Game::calcSafeDeposit(7), 0);
+// The silver a bought package of each price brings, the same at both
+// tables; nothing for a price outside the package list.
+TEST(HuziTablePrices, EachVariantTurnsAPackagesPriceIntoItsSilver) {
+    const struct {
+        int price;
+        int silver;
+    } prices[] = {{0, 0},       {2, 12000},   {6, 45000},     {7, 0},         {10, 90000},
+                  {20, 220000}, {50, 555000}, {100, 1150000}, {300, 3450000}, {1000, 11700000}};
+    for (const auto& p : prices) {
+        EXPECT_EQ(Game::calcSafeDeposit(p.price), p.silver) << p.price;
+        EXPECT_EQ(zeltGame::calcSafeDeposit(p.price), p.silver) << p.price;
+    }
+}
+
+TEST_F(GameTableTest, PointLevelsAndFaces) {
     const struct {
         int score;
         int level;
