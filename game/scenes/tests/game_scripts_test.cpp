@@ -486,25 +486,24 @@ namespace {
 TEST_F(GameScriptTest, ShowOffByTheWinsAndLevelUpsAtTheSeats) {
     enter();
     const struct {
-        std::vector<int> flags;  // result words set
+        std::vector<int _tagHU_DETAILS::*> flags;  // hu result words set
         int points, streak;
         int kind, value;
     } cases[] = {
-        {{3028}, 20, 0, 1, 0},        // heavenly hu
-        {{3024}, 20, 0, 2, 0},        // on the last card
-        {{3028, 3044}, 20, 0, 3, 0},  // the big-card win takes over
-        {{3048}, 20, 0, 4, 0},        // small cards
-        {{}, 36, 5, 0, 0},            // many points
-        {{}, 35, 3, 5, 3},            // a streak above 2
-        {{}, 35, 2, 9, 0},            // nothing to show
+        {{&_tagHU_DETAILS::nFirstCard}, 20, 0, 1, 0},                                 // heavenly hu
+        {{&_tagHU_DETAILS::nLastCard}, 20, 0, 2, 0},                                  // on the last card
+        {{&_tagHU_DETAILS::nFirstCard, &_tagHU_DETAILS::nBigMultiple}, 20, 0, 3, 0},  // the big-card win takes over
+        {{&_tagHU_DETAILS::nSmallMultiple}, 20, 0, 4, 0},                             // small cards
+        {{}, 36, 5, 0, 0},                                                            // many points
+        {{}, 35, 3, 5, 3},                                                            // a streak above 2
+        {{}, 35, 2, 9, 0},                                                            // nothing to show
     };
     for (const auto& c : cases) {
         _tagGAME_WIN_RESULT result{};
         result.gameWin.nResultKind = 1;
         result.nWinner = kOwn;
-        int* words = reinterpret_cast<int*>(&result);
-        for (int offset : c.flags) words[offset / 4] = 1;
-        words[3012 / 4] = c.points;
+        for (int _tagHU_DETAILS::*flag : c.flags) result.huDetails.*flag = 1;
+        result.huDetails.nTotalPoints = c.points;
         result.nContinueWins[kOwn] = c.streak;
         int value = -1;
         EXPECT_EQ(game->showoffKind(result, value), c.kind) << c.points << " " << c.streak;

@@ -329,16 +329,17 @@ TEST_F(ZeltTableTest, TasksCountTheVariantsRedAndNamedWins) {
     _tagZELT_GAME_WIN_RESULT result{};
     result.gameWin.nResultKind = 1;
     result.nWinner = kOwn;
-    auto* words = reinterpret_cast<int*>(&result);
-    // +3032 is the plain table's red word: here it counts for nothing named.
-    words[3032 / 4] = 1;
+    // The red multiplier's place is the plain table's red win: here it
+    // counts for nothing named.
+    result.huDetails.nRedMultiple = 1;
     game->AddTaskCountInfo(result);
     EXPECT_EQ(progress(8), 0);
     EXPECT_EQ(progress(4), 0);
     EXPECT_EQ(progress(2), 1);
-    // +3036 is the red win of the 4-seat table, a named win too.
-    words[3032 / 4] = 0;
-    words[3036 / 4] = 1;
+    // The 4-seat table's red win sits in the black multiplier's place, a
+    // named win too.
+    result.huDetails.nRedMultiple = 0;
+    result.huDetails.nBlackMultiple = 1;
     game->AddTaskCountInfo(result);
     EXPECT_EQ(progress(8), 1);
     EXPECT_EQ(progress(4), 1);
