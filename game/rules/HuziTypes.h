@@ -121,6 +121,21 @@ struct _tagZELT_HU_DETAILS {
 HUZI_CHECK_HU_DETAILS(_tagHU_DETAILS, 308);
 HUZI_CHECK_HU_DETAILS(_tagZELT_HU_DETAILS, 248);
 
+// Card-type codes of the seat voices and animations, shared by the online
+// tables and the offline referee.
+enum HuziCardType : int {
+    kHuziTypeChi = 0x4000,
+    kHuziTypePeng = 0x10000,
+    kHuziTypeSao = 0x20000,
+    kHuziTypeSmellySao = 0x40000,
+    kHuziTypePao = 0x80000,
+    kHuziTypeTi = 0x100000,
+    kHuziTypeHu = 0x200000,
+    kHuziTypeDrawn = 0x400000,
+    kHuziTypeDouble = 0x800000,
+    kHuziTypeSelfDrawn = 0x1000000,
+};
+
 // Card functions of the Huzi encoding. The index answers -1 for an id that,
 // taken as unsigned, is above 79; shape and value do not check the range.
 int SK_GetCardIndex_Vrq(int nCardID, unsigned int dwFlags);

@@ -672,9 +672,9 @@ void ConsoleReferee::showGroup(Step animation) {
         if (it == laidUnits[c].rend()) break;
         removeHandGroup(c, card, *it);
         groups.push_back(*it);
-        type = animation == Step::TiAni    ? kTypeTi
-               : animation == Step::SaoAni ? (it->nKind == HUZI_UNIT_SMELLY_SAO ? kTypeSmellySao : kTypeSao)
-                                           : kTypePao;
+        type = animation == Step::TiAni    ? kHuziTypeTi
+               : animation == Step::SaoAni ? (it->nKind == HUZI_UNIT_SMELLY_SAO ? kHuziTypeSmellySao : kHuziTypeSao)
+                                           : kHuziTypePao;
         done = animation == Step::TiAni ? Step::TiDone : animation == Step::SaoAni ? Step::SaoDone : Step::PaoHandDone;
         break;
     }
@@ -683,7 +683,7 @@ void ConsoleReferee::showGroup(Step animation) {
             return u.nKind == HUZI_UNIT_PAO_LAYOUT && u.nCardIDs[3] == card;
         });
         done = Step::PaoLayoutDone;
-        view->cardTypeEffect(kTypePao, c);
+        view->cardTypeEffect(kHuziTypePao, c);
         clearTable();
         if (it != laidUnits[c].end()) view->layoutPao(c, card, kind, *it);
         schedule(done, delay);
@@ -696,7 +696,7 @@ void ConsoleReferee::showGroup(Step animation) {
         removeHandGroup(c, card, unit);
         clearTable();
         groups.push_back(unit);
-        type = kTypePeng;
+        type = kHuziTypePeng;
         break;
     }
     case Step::ChiAni: {
@@ -709,7 +709,7 @@ void ConsoleReferee::showGroup(Step animation) {
         }
         clearTable();
         groups = made;
-        type = kTypeChi;
+        type = kHuziTypeChi;
         break;
     }
     case Step::SelfChiAni: {
@@ -717,7 +717,7 @@ void ConsoleReferee::showGroup(Step animation) {
         groups = selfChi;
         for (const _tagCARDS_UNIT& u : groups) removeHandGroup(kPlayer, card, u);
         clearTable();
-        type = kTypeChi;
+        type = kHuziTypeChi;
         break;
     }
     default: return;
@@ -832,7 +832,7 @@ bool ConsoleReferee::playerPeng() {
     setCurrent(kPlayer);
     removeHandGroup(kPlayer, card, unit);
     clearTable();
-    view->cardTypeEffect(kTypePeng, kPlayer);
+    view->cardTypeEffect(kHuziTypePeng, kPlayer);
     view->groupsLaid(kPlayer, {unit});
     schedule(Step::PengDone, kPlayerGroupDelay);
     return true;
@@ -1016,8 +1016,8 @@ bool ConsoleReferee::autoPlayStep() {
 
 void ConsoleReferee::winGame(int winner, bool selfDrawnVoice) {
     nextBanker = winner;
-    if (selfDrawnVoice) view->cardTypeEffect(kTypeSelfDrawn, winner);
-    view->cardTypeEffect(kTypeHu, winner);
+    if (selfDrawnVoice) view->cardTypeEffect(kHuziTypeSelfDrawn, winner);
+    view->cardTypeEffect(kHuziTypeHu, winner);
     std::memset(&result, 0, sizeof result);
     result.gameWin.nResultKind = 1;
     result.gameWin.nOdds = 1;
@@ -1030,7 +1030,7 @@ void ConsoleReferee::winGame(int winner, bool selfDrawnVoice) {
 
 void ConsoleReferee::drawnGame() {
     nextBanker = next(banker);
-    view->cardTypeEffect(kTypeDrawn, currentChair);
+    view->cardTypeEffect(kHuziTypeDrawn, currentChair);
     std::memset(&result, 0, sizeof result);
     result.gameWin.nResultKind = 2;
     gameWin();

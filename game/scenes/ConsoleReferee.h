@@ -27,18 +27,6 @@ public:
     enum : unsigned { kStatusRunning = 0x1, kStatusThrow = 0x100, kStatusTurn = 0x400, kStatusStart = 0x2000 };
     // Operations offered to the player.
     enum : unsigned { kOfferChi = 1, kOfferPeng = 2, kOfferHu = 8 };
-    // Card-type codes of the seat voices and animations.
-    enum : int {
-        kTypeChi = 0x4000,
-        kTypePeng = 0x10000,
-        kTypeSao = 0x20000,
-        kTypeSmellySao = 0x40000,
-        kTypePao = 0x80000,
-        kTypeTi = 0x100000,
-        kTypeHu = 0x200000,
-        kTypeDrawn = 0x400000,
-        kTypeSelfDrawn = 0x1000000,
-    };
 
     // The steps of the game; the names are those of the table's requests
     // and timer steps, as the trace lists them.

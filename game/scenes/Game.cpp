@@ -244,9 +244,10 @@ void THuziGame<Scene, V>::CreateMyChatTip() {
 
 template <class Scene, class V>
 eng::Point THuziGame<Scene, V>::chatTipAt(int nDrawIndex) {
-    if (nDrawIndex == 0) return eng::Point(visibleLeft() + 100, visibleBottom() + 170);
-    if (nDrawIndex == 1) return eng::Point(visibleLeft() + 100, visibleTop() - 200);
-    return eng::Point(visibleRight() - 306, visibleTop() - 200);
+    // Any other index takes the last seat's place.
+    const HuziPlace& p = V::kChatTipPlaces[nDrawIndex >= 0 && nDrawIndex < kChairs ? nDrawIndex : kChairs - 1];
+    return eng::Point((p.fromRight ? visibleRight() : visibleLeft()) + p.x,
+                      (p.fromTop ? visibleTop() : visibleBottom()) + p.y);
 }
 
 template <class Scene, class V>

@@ -40,6 +40,24 @@ public:
     virtual void planeDidTouched(int) = 0;
 };
 
+// A place by the visible area's edges: x from the left edge (from the right
+// one with fromRight), y from the bottom (from the top with fromTop).
+struct HuziPlace {
+    bool fromRight;
+    float x;
+    bool fromTop;
+    float y;
+};
+
+// A win of the show-off popup: the hu result's word that marks it, the
+// popup's kind and the logged event.
+template <class HuDetails>
+struct HuziShowoff {
+    int HuDetails::*win;
+    int kind;
+    const char* event;
+};
+
 // What the two online tables differ in: their session, connection, rule and
 // view classes, the chair count, the tags of the per-seat widgets by drawing
 // index, and a few timings and record offsets.
@@ -55,6 +73,9 @@ struct HuziPlainOnline {
     static constexpr int kReadyTags[] = {29, 10050, 10051};
     static constexpr int kChatTags[] = {10091, 10092, 10093};
     static constexpr int kHuDigitOffsets[] = {0, 1, 2};
+    // The chat tip of each seat by drawing index.
+    static constexpr HuziPlace kChatTipPlaces[] = {
+        {false, 100, false, 170}, {false, 100, true, -200}, {true, -306, true, -200}};
     // Seconds before the own turn from the stock is asked after a start or
     // a turned card.
     static constexpr float kTurnAskDelay = 1.0f;
@@ -68,9 +89,21 @@ struct HuziPlainOnline {
     // At game over the own hand goes and the laid groups move to their
     // end-of-game places.
     static constexpr bool kHidesOwnHandAtEnd = true;
-    // The result words of the red win and the first of the named wins.
-    static constexpr int kRedWinAt = 3032;
-    static constexpr int kNamedWinsFrom = 3032;
+    // The hu result's words by name: the red win, the named wins, and the
+    // show-off lists (the first win found in each list gives the kind, the
+    // second list's over the first's). A win of kShowoffPoints points or
+    // more shows the points popup (0: never).
+    using HuDetails = _tagHU_DETAILS;
+    static constexpr int HuDetails::*kRedWin = &HuDetails::nRedMultiple;
+    static constexpr int HuDetails::*kNamedWins[] = {
+        &HuDetails::nRedMultiple,    &HuDetails::nBlackMultiple,   &HuDetails::nOneRedMultiple,
+        &HuDetails::nBigMultiple,    &HuDetails::nSmallMultiple,   &HuDetails::nAllTripletsMultiple,
+        &HuDetails::nTenRedMultiple, &HuDetails::nManyRedMultiple, &HuDetails::nShuaHouMultiple};
+    static constexpr HuziShowoff<HuDetails> kShowoffs[2][2] = {
+        {{&HuDetails::nFirstCard, 1, "Game_Player_Win_TianHu"}, {&HuDetails::nLastCard, 2, "Game_Player_Win_Hdly"}},
+        {{&HuDetails::nBigMultiple, 3, "Game_Player_Win_Big"},
+         {&HuDetails::nSmallMultiple, 4, "Game_Player_Win_Small"}}};
+    static constexpr int kShowoffPoints = 36;
     static constexpr const char* kLogo = "game_logo.png";
     // The stock pile's pictures, one per height: prefix + number + ".png".
     static constexpr const char* kStockPicture = "game_susplus_card0";
@@ -97,14 +130,28 @@ struct HuziZeltOnline {
     static constexpr int kReadyTags[] = {29, 10050, 10052, 10051};
     static constexpr int kChatTags[] = {10091, 10092, 10094, 10093};
     static constexpr int kHuDigitOffsets[] = {0, 1, 3, 2};
+    static constexpr HuziPlace kChatTipPlaces[] = {
+        {false, 100, false, 170}, {false, 100, true, -320}, {false, 700, true, -60}, {true, -306, true, -320}};
     static constexpr float kTurnAskDelay = 2.0f;
     static constexpr float kStartGroupsDelay = 1.0f;
     static constexpr float kFirstCardDelay = 3.0f;
     static constexpr float kAfterDealDelay = 0.5f;
     static constexpr bool kTopBarFollowsGame = false;
     static constexpr bool kHidesOwnHandAtEnd = false;
-    static constexpr int kRedWinAt = 3036;
-    static constexpr int kNamedWinsFrom = 3036;
+    // Its scoring keeps the red win in the black multiplier's place, the
+    // black win in the one-red's and the one-red win in the big one's; the
+    // named wins begin with the red win.
+    using HuDetails = _tagZELT_HU_DETAILS;
+    static constexpr int HuDetails::*kRedWin = &HuDetails::nBlackMultiple;
+    static constexpr int HuDetails::*kNamedWins[] = {&HuDetails::nBlackMultiple,       &HuDetails::nOneRedMultiple,
+                                                     &HuDetails::nBigMultiple,         &HuDetails::nSmallMultiple,
+                                                     &HuDetails::nAllTripletsMultiple, &HuDetails::nTenRedMultiple,
+                                                     &HuDetails::nManyRedMultiple,     &HuDetails::nShuaHouMultiple};
+    static constexpr HuziShowoff<HuDetails> kShowoffs[2][2] = {
+        {{&HuDetails::nFirstCard, 1, "Game_Player_Win_TianHu"}, {&HuDetails::nBlackMultiple, 6, "Game_Player_Win_Red"}},
+        {{&HuDetails::nOneRedMultiple, 7, "Game_Player_Win_Black"},
+         {&HuDetails::nBigMultiple, 8, "Game_Player_Win_One"}}};
+    static constexpr int kShowoffPoints = 0;
     static constexpr const char* kLogo = "zelt_game_logo.png";
     static constexpr const char* kStockPicture = "zelt_game_susplus_card0";
     static constexpr bool kWelfareClearsPending = false;

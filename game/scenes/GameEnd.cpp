@@ -69,8 +69,8 @@ void THuziGame<Scene, V>::NTF_GameWin(WinResult* pResult) {
     } else {
         const int winner = pResult->nWinner;
         const bool selfDrawn = pResult->huDetails.nSelfDraw != 0;
-        playCardTypeEffect(selfDrawn ? 0x1000000 : 0x200000, winner);
-        showCardTypeAnimation(0x200000, winner);
+        playCardTypeEffect(selfDrawn ? kHuziTypeSelfDrawn : kHuziTypeHu, winner);
+        showCardTypeAnimation(kHuziTypeHu, winner);
     }
     PlayerLevelup(*pResult);
     AddTaskCountInfo(*pResult);
@@ -104,35 +104,22 @@ void THuziGame<Scene, V>::OPE_Lvlup(int nDrawIndex) {
 
 template <class Scene, class V>
 int THuziGame<Scene, V>::showoffKind(const WinResult& result, int& nValue) {
-    const int* words = reinterpret_cast<const int*>(&result);
-    auto at = [words](int offset) { return words[offset / 4]; };
+    const auto& hu = result.huDetails;
     const int winner = result.nWinner;
     const int streak = winner >= 0 && winner < kChairs ? result.nContinueWins[winner] : 0;
     nValue = 0;
-    // The first win found in each list gives the kind, the second list's
-    // over the first's; the points rule is the plain table's only.
-    struct Win {
-        int offset;
-        int kind;
-        const char* event;
-    };
-    static const Win kPlain[2][2] = {{{3028, 1, "Game_Player_Win_TianHu"}, {3024, 2, "Game_Player_Win_Hdly"}},
-                                     {{3044, 3, "Game_Player_Win_Big"}, {3048, 4, "Game_Player_Win_Small"}}};
-    static const Win kZelt[2][2] = {{{3028, 1, "Game_Player_Win_TianHu"}, {3036, 6, "Game_Player_Win_Red"}},
-                                    {{3040, 7, "Game_Player_Win_Black"}, {3044, 8, "Game_Player_Win_One"}}};
-    const auto& lists = kChairs == 3 ? kPlain : kZelt;
     int kind = 9;
     bool second = false;
     for (int list = 0; list < 2; ++list)
-        for (const Win& win : lists[list])
-            if (at(win.offset)) {
+        for (const auto& win : V::kShowoffs[list])
+            if (hu.*win.win) {
                 kind = win.kind;
                 second = list == 1;
                 HallInterface::logEvent(win.event, nullptr);
                 break;
             }
     if (second) return kind;
-    if (kChairs == 3 && at(3012) >= 36) return 0;
+    if (V::kShowoffPoints > 0 && hu.nTotalPoints >= V::kShowoffPoints) return 0;
     if (streak > 2) {
         nValue = streak;
         return 5;
@@ -184,7 +171,7 @@ void THuziGame<Scene, V>::resultCallback(float) {
     if (resultSuppressed) return;
     WinResult* last = getGameInfo()->GetGameWin();
     if (last->gameWin.nResultKind == 2) {
-        playCardTypeEffect(0x400000, getGameInfo()->GetCurrentChairNO());
+        playCardTypeEffect(kHuziTypeDrawn, getGameInfo()->GetCurrentChairNO());
         if (AudioEngine* audio = getAudioEngine()) audio->playEffect("Snd_ping", false);
     } else {
         // The winner hears one of three cheers, the others one of two sighs,

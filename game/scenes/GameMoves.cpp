@@ -19,29 +19,29 @@ namespace {
 
 const char* cardTypeSuffix(int kind) {
     switch (kind) {
-    case 0x4000: return "chi";
-    case 0x10000: return "peng";
-    case 0x20000: return "sao";
-    case 0x40000: return "smel_sao";
-    case 0x80000: return "pao";
-    case 0x100000: return "ti";
-    case 0x200000: return "hu";
-    case 0x400000: return "huang";
-    case 0x800000: return "double";
-    case 0x1000000: return "zimo";
+    case kHuziTypeChi: return "chi";
+    case kHuziTypePeng: return "peng";
+    case kHuziTypeSao: return "sao";
+    case kHuziTypeSmellySao: return "smel_sao";
+    case kHuziTypePao: return "pao";
+    case kHuziTypeTi: return "ti";
+    case kHuziTypeHu: return "hu";
+    case kHuziTypeDrawn: return "huang";
+    case kHuziTypeDouble: return "double";
+    case kHuziTypeSelfDrawn: return "zimo";
     default: return nullptr;
     }
 }
 
 const char* cardTypeAnimation(int kind) {
     switch (kind) {
-    case 0x4000: return "chi";
-    case 0x10000: return "peng";
-    case 0x20000:
-    case 0x40000: return "sao";
-    case 0x80000: return "pao";
-    case 0x100000: return "ti";
-    case 0x200000: return "hu";
+    case kHuziTypeChi: return "chi";
+    case kHuziTypePeng: return "peng";
+    case kHuziTypeSao:
+    case kHuziTypeSmellySao: return "sao";
+    case kHuziTypePao: return "pao";
+    case kHuziTypeTi: return "ti";
+    case kHuziTypeHu: return "hu";
     default: return nullptr;
     }
 }
@@ -140,8 +140,8 @@ void THuziGame<Scene, V>::QiPaiHaveTi(float) {
         for (const _tagCARDS_UNIT& unit : qi.units[chair]) {
             if (unit.nKind == 0) continue;
             laidUnits[chair].push_back(unit);
-            playCardTypeEffect(0x100000, chair);
-            showCardTypeAnimation(0x100000, chair);
+            playCardTypeEffect(kHuziTypeTi, chair);
+            showCardTypeAnimation(kHuziTypeTi, chair);
             _tagCARDS_UNIT copy = unit;
             cards->createUnitCards(RUL_GetDrawIndexByChairNO(chair), copy);
             if (chair == own) {
@@ -317,9 +317,11 @@ void THuziGame<Scene, V>::runTurnGroup(float) {
     }
     cards->clearCautchCards();
     const int kind = turn.unit.nKind;
-    const int voice = kind == HUZI_UNIT_TI ? 0x100000 : kind == HUZI_UNIT_SMELLY_SAO ? 0x40000 : 0x20000;
+    const int voice = kind == HUZI_UNIT_TI           ? kHuziTypeTi
+                      : kind == HUZI_UNIT_SMELLY_SAO ? kHuziTypeSmellySao
+                                                     : kHuziTypeSao;
     playCardTypeEffect(voice, chair);
-    showCardTypeAnimation(voice == 0x40000 ? 0x20000 : voice, chair);
+    showCardTypeAnimation(voice == kHuziTypeSmellySao ? kHuziTypeSao : voice, chair);
     _tagCARDS_UNIT unit = turn.unit;
     cards->createUnitCardsAni(RUL_GetDrawIndexByChairNO(chair), unit);
 }
@@ -367,18 +369,18 @@ void THuziGame<Scene, V>::runOperation(float) {
             source = HUZI_SOURCE_THROWN;
         }
         gameTable->CalcPaoLayout(chair, target, RUL_GetChairNOByDrawIndex(at), source, laidUnits[chair]);
-        playCardTypeEffect(0x80000, chair);
-        showCardTypeAnimation(0x80000, chair);
+        playCardTypeEffect(kHuziTypePao, chair);
+        showCardTypeAnimation(kHuziTypePao, chair);
         cards->createUnitLayoutCardsPaoAni(seat, target, source, operation.units[0]);
         return;
     }
     int voice = 0;
     std::vector<_tagCARDS_UNIT> groups;
     if (code == HUZI_UNIT_CHI) {
-        voice = 0x4000;
+        voice = kHuziTypeChi;
         groups.assign(operation.units, operation.units + n);
     } else if (code == HUZI_UNIT_PENG || code == HUZI_UNIT_PAO_HAND) {
-        voice = code == HUZI_UNIT_PENG ? 0x10000 : 0x80000;
+        voice = code == HUZI_UNIT_PENG ? kHuziTypePeng : kHuziTypePao;
         groups.push_back(operation.units[0]);
     } else {
         return;

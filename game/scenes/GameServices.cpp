@@ -97,17 +97,17 @@ void THuziGame<Scene, V>::OPE_ShowTaskNew() {
 
 template <class Scene, class V>
 void THuziGame<Scene, V>::AddTaskCountInfo(const WinResult& result) {
-    const int* words = reinterpret_cast<const int*>(&result);
-    auto at = [words](int offset) { return words[offset / 4]; };
+    const auto& hu = result.huDetails;
     const bool won = result.gameWin.nResultKind == 1 && result.nWinner == ownChair();
     bool anyMingTang = false;
-    for (int off = V::kNamedWinsFrom; off <= 3064; off += 4) anyMingTang = anyMingTang || at(off) != 0;
+    for (auto win : V::kNamedWins) anyMingTang = anyMingTang || hu.*win != 0;
     for (int id : localTasks) {
         bool count = id == 1 || id == 6;
         if (won) {
-            count = count || id == 2 || id == 7 || id == 15 || (id == 3 && at(3020)) || (id == 9 && at(3012) > 32) ||
-                    (id == 8 && at(V::kRedWinAt)) || (id == 13 && at(3064)) || ((id == 4 || id == 14) && anyMingTang) ||
-                    (id == 11 && at(3024)) || (id == 12 && at(3028));
+            count = count || id == 2 || id == 7 || id == 15 || (id == 3 && hu.nSelfDraw) ||
+                    (id == 9 && hu.nTotalPoints > 32) || (id == 8 && hu.*V::kRedWin) ||
+                    (id == 13 && hu.nShuaHouMultiple) || ((id == 4 || id == 14) && anyMingTang) ||
+                    (id == 11 && hu.nLastCard) || (id == 12 && hu.nFirstCard);
         }
         if (count) ++m_TaskInfo.tasks[id - 1].nProgress;
     }

@@ -133,15 +133,6 @@ eng::Point zeltGame::seatAt(int nDrawIndex, const eng::Size& size) {
     }
 }
 
-eng::Point zeltGame::chatTipAt(int nDrawIndex) {
-    switch (nDrawIndex) {
-    case 0: return eng::Point(visibleLeft() + 100, visibleBottom() + 170);
-    case 1: return eng::Point(visibleLeft() + 100, visibleTop() - 320);
-    case 2: return eng::Point(visibleLeft() + 700, visibleTop() - 60);
-    default: return eng::Point(visibleRight() - 306, visibleTop() - 320);
-    }
-}
-
 void zeltGame::createButton() {
     THuziGame::createButton();
     // The clock with direction arrows replaces the plain one.

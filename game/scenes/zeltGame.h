@@ -41,7 +41,6 @@ public:
     void CreateChatIcon() override;
     void createButton() override;
     eng::Point seatAt(int nDrawIndex, const eng::Size& size) override;
-    eng::Point chatTipAt(int nDrawIndex) override;
     // Shows or hides the chat button.
     void OPE_ChatShow(bool show);
     // The doubling seal with the enter reply's doubling count.
