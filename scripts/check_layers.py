@@ -9,7 +9,7 @@ The library folders are layers, from the bottom up:
 
 host is the stand-in of the phone's host layer and sits below the engine, as
 the phone's layer does. A folder may include any folder below it. Above every
-layer, and free to include any of them: the desktop program (host/desktop),
+layer, and free to include any of them: the desktop program (desktop/),
 tools/, the shared test support (tests/), bench/, fuzz/, and the tests/ folder
 of each library.
 
@@ -35,7 +35,7 @@ LAYERS = [
     "host", "engine", "network", "core", "hall", "framework",
     "game/rules", "game/scenes", "game/panels", "hall_ui", "pay",
 ]
-ABOVE_ALL = ["host/desktop", "tools", "tests", "bench", "fuzz"]
+ABOVE_ALL = ["desktop", "tools", "tests", "bench", "fuzz"]
 
 SCENE_PANELS = "the table scene opens these panels and dialogs"
 UPWARD = [

@@ -23,7 +23,7 @@ bash scripts/setup.sh
 cmake --preset default >/dev/null
 if [[ $local_run -eq 0 ]]; then
   cmake --build --preset default --target huzi
-  exec build/default/host/huzi --assets build/default/assets "$@"
+  exec build/default/desktop/huzi --assets build/default/assets "$@"
 fi
 
 cmake --build --preset default --target huzi huzi-servers
@@ -44,5 +44,5 @@ done
 grep -q '^ready' "$work/servers.out" || { echo "huzi-servers did not start" >&2; exit 2; }
 cat "$work/servers.out" >&2
 writable="${XDG_DATA_HOME:-$HOME/.local/share}/huzi-local"
-HUZI_KEYS_FILE="$work/keys.txt" build/default/host/huzi --assets build/default/assets \
+HUZI_KEYS_FILE="$work/keys.txt" build/default/desktop/huzi --assets build/default/assets \
   --writable "$writable" --hall "$(cat "$work/hall.txt")" "$@"

@@ -104,7 +104,7 @@ bool startScript(testsupport::ChildProcess& program, const testsupport::FileEnv&
                                   "--writable",
                                   files.dir() + "/writable",
                                   "--host-config",
-                                  std::string(HUZI_SOURCE_DIR) + "/host/desktop/desktop.json",
+                                  std::string(HUZI_SOURCE_DIR) + "/desktop/desktop.json",
                                   "--hall",
                                   hall,
                                   "--fps",

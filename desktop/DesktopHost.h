@@ -24,7 +24,7 @@ struct Options {
     std::string assets = "assets";
     // Default: $XDG_DATA_HOME/huzi, else ~/.local/share/huzi.
     std::string writable;
-    std::string hostConfig = "host/desktop/desktop.json";
+    std::string hostConfig = "desktop/desktop.json";
     // HOST:PORT of the hall server's TCP port, written to the writable
     // server list before start-up (checked by parseOptions).
     std::string hall;

@@ -1,4 +1,4 @@
-#include "host/desktop/DesktopInput.h"
+#include "desktop/DesktopInput.h"
 
 #include <ostream>
 #include <sstream>

@@ -57,7 +57,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const RunSettings& s
 std::vector<std::string> baseArgs(const testsupport::FileEnv& files, int hallPort) {
     return {"--assets",      "assets",
             "--writable",    files.dir() + "/writable",
-            "--host-config", "host/desktop/desktop.json",
+            "--host-config", "desktop/desktop.json",
             "--hall",        "127.0.0.1:" + std::to_string(hallPort),
             "--fps",         "120",
             "--log",         "error",

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
+#include "desktop/DesktopScript.h"
+#include "desktop/FrameClock.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
-#include "host/desktop/DesktopScript.h"
-#include "host/desktop/FrameClock.h"
 
 namespace {
 

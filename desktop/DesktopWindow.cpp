@@ -1,4 +1,4 @@
-#include "host/desktop/DesktopWindow.h"
+#include "desktop/DesktopWindow.h"
 
 #include <SDL.h>
 
@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "desktop/DesktopInput.h"
 #include "engine/gl/Image.h"
-#include "host/desktop/DesktopInput.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/FrameClock.h"
+#include "desktop/FrameClock.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host/desktop/DesktopHost.h"
+#include "desktop/DesktopHost.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +23,10 @@
 #include "core/GameConfig.h"
 #include "core/ServerLists.h"
 #include "core/StringUtils.h"
+#include "desktop/DesktopInput.h"
+#include "desktop/DesktopScript.h"
+#include "desktop/DesktopWindow.h"
+#include "desktop/FrameClock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
@@ -34,10 +38,6 @@
 #include "host/HostCatalogue.h"
 #include "host/HostClasses.h"
 #include "host/HostPush.h"
-#include "host/desktop/DesktopInput.h"
-#include "host/desktop/DesktopScript.h"
-#include "host/desktop/DesktopWindow.h"
-#include "host/desktop/FrameClock.h"
 #include "network/DeploymentKeys.h"
 #include "network/Rijndael.h"
 #include "network/ZQAsyncNobTask.h"
@@ -112,7 +112,7 @@ const char* usage() {
            "  --assets DIR        packed resources: mconfig.json and the text tables (default: assets)\n"
            "  --writable DIR      folder for the program's own files\n"
            "                      (default: $XDG_DATA_HOME/huzi or ~/.local/share/huzi)\n"
-           "  --host-config FILE  desktop answers of the host (default: host/desktop/desktop.json)\n"
+           "  --host-config FILE  desktop answers of the host (default: desktop/desktop.json)\n"
            "  --hall HOST:PORT    use this hall server: a host name or IPv4 address and its TCP port\n"
            "                      (1001-65535). It is written to GameHall.hsl in the writable folder,\n"
            "                      so later runs use it too; delete that file to go back to the packed list\n"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/DesktopInput.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Layer.h"
@@ -12,7 +13,6 @@
 #include "engine/Texture.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Scale9Sprite.h"
-#include "host/desktop/DesktopInput.h"
 
 namespace {
 

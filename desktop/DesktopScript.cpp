@@ -1,4 +1,4 @@
-#include "host/desktop/DesktopScript.h"
+#include "desktop/DesktopScript.h"
 
 #include <cxxabi.h>
 
