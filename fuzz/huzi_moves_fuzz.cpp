@@ -43,16 +43,6 @@ constexpr int kRoom = 77;
 constexpr int kTable = 5;
 constexpr int kOwn = 1;
 
-class Games : public GameDelegate {
-public:
-    void onNotifyAdminMsgToRoom(const char*) override {}
-    eng::Layer* getSettingLayer() override { return nullptr; }
-    const char* getPointLevel(int) override { return ""; }
-    const char* getDepositLevel(int) override { return ""; }
-    int GetQuickStartRoomID(eng::Array*) override { return -2000; }
-    void recordHallEvent(int) override {}
-};
-
 enum Record {
     kEnter,
     kEnterUnderWay,
@@ -93,7 +83,7 @@ void cardFrames() {
 }
 
 struct World {
-    Games games;
+    fuzzsupport::QuietGames games;
 
     World() {
         fuzzsupport::setUpProcess("huzi_moves_fuzz");

@@ -40,16 +40,6 @@
 
 namespace {
 
-class Games : public GameDelegate {
-public:
-    void onNotifyAdminMsgToRoom(const char*) override {}
-    eng::Layer* getSettingLayer() override { return nullptr; }
-    const char* getPointLevel(int) override { return ""; }
-    const char* getDepositLevel(int) override { return ""; }
-    int GetQuickStartRoomID(eng::Array*) override { return -2000; }
-    void recordHallEvent(int) override {}
-};
-
 // The shipped configuration with every web service of the lobby switched on.
 std::string configuration() {
     Json::Value root;
@@ -64,7 +54,7 @@ std::string configuration() {
 }
 
 struct World {
-    Games games;
+    fuzzsupport::QuietGames games;
 
     World() {
         fuzzsupport::setUpProcess("lobby_web_fuzz");

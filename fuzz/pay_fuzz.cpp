@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/GameData.h"
+#include "core/MobilePayListener.h"
 #include "engine/Layer.h"
 #include "engine/gl/Image.h"
 #include "engine/plugin/PluginRegistry.h"
@@ -29,7 +30,6 @@
 #include "network/Qem.h"
 #include "pay/GameDataForPay.h"
 #include "pay/HttpClientDesign.h"
-#include "pay/MobilePayListener.h"
 #include "pay/MyPurchase.h"
 #include "pay/OqaMobilePay.h"
 #include "pay/PayConfig.h"
@@ -39,16 +39,6 @@
 #include "pay/VipPrivilegeLayer.h"
 
 namespace {
-
-class Games : public GameDelegate {
-public:
-    void onNotifyAdminMsgToRoom(const char*) override {}
-    eng::Layer* getSettingLayer() override { return nullptr; }
-    const char* getPointLevel(int) override { return ""; }
-    const char* getDepositLevel(int) override { return ""; }
-    int GetQuickStartRoomID(eng::Array*) override { return -2000; }
-    void recordHallEvent(int) override {}
-};
 
 // The host of the pay centre.
 class Host : public eng::Layer, public MobilePayListener {
@@ -98,7 +88,7 @@ public:
 };
 
 struct World {
-    Games games;
+    fuzzsupport::QuietGames games;
     CardPage cardPage;
 
     World() {
