@@ -59,29 +59,6 @@ enum Record {
     kRecords
 };
 
-void cardFrames() {
-    testsupport::addStubFrames({{"game_cardback.png", 90, 120},
-                                {"game_handbase.png", 90, 120},
-                                {"game_mask.png", 90, 120},
-                                {"game_throwbase.png", 80, 110},
-                                {"game_throwcardback.png", 80, 110},
-                                {"game_smallback.png", 40, 56},
-                                {"game_cardback_mask.png", 81, 105},
-                                {"game_cardcautch.png", 54, 120},
-                                {"game_cardcautch_light.png", 54, 120},
-                                {"game_cardlayout.png", 26, 26},
-                                {"game_cardcalu.png", 26, 60},
-                                {"game_cardcalu_mask.png", 26, 60}});
-    for (int shape = 0; shape < 2; ++shape)
-        for (int digit = 0; digit < 10; ++digit) {
-            const std::string sd = std::to_string(shape) + std::to_string(digit) + ".png";
-            testsupport::addStubFrame("game_cardhand_" + sd, 81, 105);
-            testsupport::addStubFrame("game_cardcautch" + sd, 54, 120);
-            testsupport::addStubFrame("game_cardlayout" + sd, 26, 26);
-            testsupport::addStubFrame("game_cardcalu" + sd, 26, 60);
-        }
-}
-
 struct World {
     fuzzsupport::QuietGames games;
 
@@ -131,7 +108,7 @@ void play(fuzzsupport::Input& in) {
     eng::Director* director = eng::Director::getInstance();
     director->reset();
     director->setContentScaleFactor(480.0f / 720.0f);
-    cardFrames();
+    testsupport::addTableCardStubFrames();
     // Built with no room current, the table dials no game server of its own.
     HallCore::sharedHallCore()->setCurrentRoomById(-1);
     Table* game = Table::create();

@@ -43,6 +43,31 @@ inline void addSettingDialogStubFrames() {
 }
 
 // The name of the stub frame a sprite shows; empty for anything else.
+// The frames of the sizes the Huzi tables' card art has.
+inline void addTableCardStubFrames() {
+    addStubFrames({{"game_cardback.png", 90, 120},
+                   {"game_handbase.png", 90, 120},
+                   {"game_mask.png", 90, 120},
+                   {"game_throwbase.png", 80, 110},
+                   {"game_throwcardback.png", 80, 110},
+                   {"game_smallback.png", 40, 56},
+                   {"game_cardback_mask.png", 81, 105},
+                   {"game_cardcautch.png", 54, 120},
+                   {"game_cardcautch_light.png", 54, 120},
+                   {"game_cardlayout.png", 26, 26},
+                   {"game_cardcalu.png", 26, 60},
+                   {"game_cardcalu_mask.png", 26, 60}});
+    for (int shape = 0; shape < 2; ++shape) {
+        for (int digit = 0; digit < 10; ++digit) {
+            const std::string sd = std::to_string(shape) + std::to_string(digit) + ".png";
+            addStubFrame("game_cardhand_" + sd, 81, 105);
+            addStubFrame("game_cardcautch" + sd, 54, 120);
+            addStubFrame("game_cardlayout" + sd, 26, 26);
+            addStubFrame("game_cardcalu" + sd, 26, 60);
+        }
+    }
+}
+
 inline std::string stubFrameName(const eng::Node* node) {
     const auto* sprite = dynamic_cast<const eng::Sprite*>(node);
     const eng::Texture2D* texture = sprite ? sprite->getTexture() : nullptr;
