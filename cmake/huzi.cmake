@@ -6,7 +6,7 @@
 
 # The libraries from the bottom layer up: the host layer's stand-in, the
 # engine's stand-in and the network library below the application.
-set(HUZI_LIBS host engine network core hall framework game_rules game_scenes game_panels hall_ui pay)
+set(HUZI_LIBS host engine network core hall framework game_rules game_panels game_scenes hall_ui pay)
 
 # The application link group, huzi_app. A library's DEPS name the project
 # libraries below it whose headers it includes (and its packages). The
@@ -24,17 +24,16 @@ set(HUZI_LIBS host engine network core hall framework game_rules game_scenes gam
 #     delegate (framework) and reaches the pay wrapper (pay);
 #   - the game delegate (framework) starts the table scenes (game_scenes),
 #     the game audio and settings dialog (game_panels) and the hall-task
-#     screen (hall_ui); the table base opens the safe-box dialog (hall_ui)
-#     and the pay centre (pay);
-#   - the table scenes (game_scenes) open their panels (game_panels); the
-#     game help scene (game_panels) is built on the pay library's tab layer
-#     and the hall's feedback panel (hall_ui); the hall screens (hall_ui)
-#     open the pay centre and the VIP shop, and the feedback client is built
-#     on the pay library's HTTP client.
+#     screen (hall_ui), and hands the panels their live table; the table
+#     base opens the safe-box dialog (hall_ui) and the pay centre (pay);
+#   - the game help scene (game_panels) is built on the pay library's tab
+#     layer and the hall's feedback panel (hall_ui); the hall screens
+#     (hall_ui) open the pay centre and the VIP shop, and the feedback client
+#     is built on the pay library's HTTP client.
 # These libraries are linked as one group, so a program links the whole
 # cycle or none of it; scripts/check_layers.py holds the include edges this
 # allows, header by header.
-set(HUZI_APP_GROUP core hall framework game_rules game_scenes game_panels hall_ui pay)
+set(HUZI_APP_GROUP core hall framework game_rules game_panels game_scenes hall_ui pay)
 add_library(huzi_app INTERFACE)
 target_link_libraries(huzi_app INTERFACE "$<LINK_GROUP:RESCAN,${HUZI_APP_GROUP}>")
 

@@ -50,6 +50,15 @@ void AudioEngine::saveSetting() {
     store->flush();
 }
 
+void AudioEngine::saveLowPower() {
+    setData.backgroundVolume = 0.5;
+    setData.effectVolume = 0.5;
+    setData.saveEnergy = 1;
+    setData.silence = 1;
+    setData.brightness = 182;
+    saveSetting();
+}
+
 void AudioEngine::initCurrentEnv() {
     float music = static_cast<float>(setData.backgroundVolume);
     float effects = static_cast<float>(setData.effectVolume);

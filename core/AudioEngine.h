@@ -39,7 +39,11 @@ public:
 
     void loadSetting();
     // Writes the record back under its keys and flushes the store.
-    void saveSetting();
+    static void saveSetting();
+    // The low-battery choices: half volumes, energy saving and silence on and
+    // brightness 182, taken into the record too (so the next save keeps
+    // them) and saved.
+    static void saveLowPower();
     // Applies the record: volumes and host brightness, then energy saving
     // (brightness minScreen, volumes 0) and silence (volumes 0). The record
     // itself is not changed.

@@ -11,6 +11,7 @@
 #include "framework/BaseGame.h"
 #include "game/panels/GameAudio.h"
 #include "game/panels/MySettingUpPlane.h"
+#include "game/panels/TablePanelHost.h"
 #include "game/scenes/ConsoleScene.h"
 #include "game/scenes/Game.h"
 #include "game/scenes/zeltGame.h"
@@ -50,6 +51,10 @@ CMyGameDelegate* CMyGameDelegate::sharedGameDelegate() {
     static CMyGameDelegate* instance = new CMyGameDelegate();
     return instance;
 }
+
+TablePanelHost* CMyGameDelegate::getGamePanelHost() const { return m_pGame; }
+TablePanelHost* CMyGameDelegate::getZeltGamePanelHost() const { return m_pZeltGame; }
+TablePanelHost* CMyGameDelegate::getConsolePanelHost() const { return m_pConsole; }
 
 BaseGame* CMyGameDelegate::onlineTable() const {
     if (m_pGame) return m_pGame;

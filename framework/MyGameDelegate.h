@@ -10,6 +10,7 @@
 class BaseGame;
 class ConsoleScene;
 class Game;
+class TablePanelHost;
 class zeltGame;
 
 class CMyGameDelegate : public GameDelegate {
@@ -67,6 +68,10 @@ public:
     void setZeltGameScene(zeltGame* scene) { m_pZeltGame = scene; }
     ConsoleScene* getConsoleScene() const { return m_pConsole; }
     void setConsoleScene(ConsoleScene* scene) { m_pConsole = scene; }
+    // The same tables as their panels and dialogs call them.
+    TablePanelHost* getGamePanelHost() const;
+    TablePanelHost* getZeltGamePanelHost() const;
+    TablePanelHost* getConsolePanelHost() const;
 
 private:
     CMyGameDelegate() = default;

@@ -5,7 +5,7 @@ allowed upward edge is no longer used.
 The library folders are layers, from the bottom up:
 
     host  engine  network  core  hall  framework
-    game/rules  game/scenes  game/panels  hall_ui  pay
+    game/rules  game/panels  game/scenes  hall_ui  pay
 
 host is the stand-in of the phone's host layer and sits below the engine, as
 the phone's layer does. A folder may include any folder below it. Above every
@@ -33,11 +33,10 @@ import sys
 
 LAYERS = [
     "host", "engine", "network", "core", "hall", "framework",
-    "game/rules", "game/scenes", "game/panels", "hall_ui", "pay",
+    "game/rules", "game/panels", "game/scenes", "hall_ui", "pay",
 ]
 ABOVE_ALL = ["desktop", "tools", "tests", "bench", "fuzz"]
 
-SCENE_PANELS = "the table scene opens these panels and dialogs"
 UPWARD = [
     # The session data and the start-up.
     ("core/GameData", ["hall/HallCore.h", "hall/HallObjects.h", "hall/ICore.h"],
@@ -67,31 +66,10 @@ UPWARD = [
      "the game delegate starts the table scenes"),
     ("framework/MyGameDelegate", ["game/panels/GameAudio.h", "game/panels/MySettingUpPlane.h"],
      "the game delegate runs the game audio and settings dialog"),
+    ("framework/MyGameDelegate", ["game/panels/TablePanelHost.h"], "the game delegate hands the panels their live table"),
     ("framework/MyGameDelegate", ["hall_ui/HallTaskScene.h"], "the game delegate starts the hall-task screen"),
     ("framework/BaseGame", ["hall_ui/MoneyBoxPlane.h"], "the table base opens the safe-box dialog"),
     ("framework/BaseGame", ["pay/OqaMobilePay.h"], "the table base opens the pay centre and hears its results"),
-    # The table scenes open their panels and dialogs.
-    ("game/scenes/HuziTableScene", ["game/panels/GameHelpScene.h", "game/panels/ResultPlane.h"],
-     "the table scene base opens the help layer and names the result dialog"),
-    ("game/scenes/HuziTableScene", ["game/panels/GameAudio.h", "game/panels/MyChatPlane.h", "game/panels/SharePopups.h"],
-     "the scene base's helpers open the share popup and the chat panel"),
-    ("game/scenes/ConsoleScene", ["game/panels/GameAudio.h", "game/panels/InfoPlane.h", "game/panels/MyChatPlane.h",
-                                  "game/panels/MyPlayerPlane.h", "game/panels/ResultPlane.h",
-                                  "game/panels/SharePopups.h"], SCENE_PANELS),
-    ("game/scenes/Game", ["game/panels/GameAudio.h", "game/panels/InfoPlane.h", "game/panels/MyChatPlane.h",
-                          "game/panels/MyPlayerPlane.h", "game/panels/TaskDialog.h"], SCENE_PANELS),
-    ("game/scenes/GameButtons", ["game/panels/GameAudio.h", "game/panels/InfoPlane.h",
-                                 "game/panels/MySettingUpPlane.h"], SCENE_PANELS),
-    ("game/scenes/GameEnd", ["game/panels/GameAudio.h", "game/panels/InfoPlane.h", "game/panels/MyChatPlane.h",
-                             "game/panels/MyPlayerPlane.h", "game/panels/SharePopups.h",
-                             "game/panels/ZeltResultPlane.h"], SCENE_PANELS),
-    ("game/scenes/GameEntering", ["game/panels/GameAudio.h", "game/panels/MyPlayerPlane.h"], SCENE_PANELS),
-    ("game/scenes/GameMoves", ["game/panels/GameAudio.h"], SCENE_PANELS),
-    ("game/scenes/GameRooms", ["game/panels/InfoPlane.h", "game/panels/MyChatPlane.h", "game/panels/MyPlayerPlane.h"],
-     SCENE_PANELS),
-    ("game/scenes/GameServices", ["game/panels/InfoPlane.h", "game/panels/MyPlayerPlane.h",
-                                  "game/panels/TaskDialog.h", "game/panels/WelfarePlane.h"], SCENE_PANELS),
-    ("game/scenes/GameTopBar", ["game/panels/GameAudio.h", "game/panels/MyPlayerPlane.h"], SCENE_PANELS),
     # Screens that open the screens of a later subsystem.
     ("game/panels/GameHelpScene", ["pay/BaseMultiTabLayer.h"],
      "the game help scene is built on the pay library's tab layer"),

@@ -10,9 +10,8 @@
 #include "engine/Label.h"
 #include "engine/SpriteFrame.h"
 #include "framework/MyGameDelegate.h"
+#include "game/panels/TablePanelHost.h"
 #include "game/rules/MyGameWinApp.h"
-#include "game/rules/MyRequest.h"
-#include "game/scenes/Game.h"
 
 namespace {
 
@@ -175,8 +174,6 @@ void InfoPlane::menuUpCallback(eng::Ref*) {
     if (!m_pUpButton || !m_pUpButton->isEnabled()) return;
     m_pUpButton->setEnabled(false);
     HallInterface::logEvent("Game_UpPlayer_PlayerInfo", nullptr);
-    Game* game = CMyGameDelegate::sharedGameDelegate()->getGameScene();
-    if (!game) return;
-    if (auto* request = dynamic_cast<CMyRequest*>(game->getConnect()))
-        request->REQ_UpPlayer(m_nShownChair, getGameWinApp()->GetPlayerIDByChairNO(m_nShownChair));
+    if (TablePanelHost* game = CMyGameDelegate::sharedGameDelegate()->getGamePanelHost())
+        game->requestUpPlayer(m_nShownChair);
 }

@@ -15,8 +15,8 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "framework/GbText.h"
 #include "framework/MyGameDelegate.h"
+#include "game/panels/TablePanelHost.h"
 #include "game/rules/MyGameWinApp.h"
-#include "game/scenes/ConsoleScene.h"
 
 namespace {
 
@@ -183,8 +183,8 @@ bool CMyChatPlane::mayGo() {
 void CMyChatPlane::hand(const char* gbk) {
     if (!m_pDelegate) return;
     if (CMyGameWinApp::sharedGpGameWinApp()->IsOffLineRoom()) {
-        if (ConsoleScene* table = CMyGameDelegate::sharedGameDelegate()->getConsoleScene())
-            table->onChatFromTable(const_cast<char*>(gbk), 0);
+        if (TablePanelHost* table = CMyGameDelegate::sharedGameDelegate()->getConsolePanelHost())
+            table->receiveOwnChat(gbk);
         return;
     }
     m_pDelegate->chatToTable(gbk);

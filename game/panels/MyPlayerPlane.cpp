@@ -16,27 +16,24 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "framework/MyGameDelegate.h"
+#include "game/panels/TablePanelHost.h"
 #include "game/rules/MyGameWinApp.h"
-#include "game/scenes/ConsoleScene.h"
-#include "game/scenes/Game.h"
-#include "game/scenes/zeltGame.h"
 
 namespace {
 
 constexpr const char* kPlaceholder = "一二三四五六";
 
-// The variant's live table of its own kind.
-Game* liveTable(Game*) { return CMyGameDelegate::sharedGameDelegate()->getGameScene(); }
-zeltGame* liveTable(zeltGame*) { return CMyGameDelegate::sharedGameDelegate()->getZeltGameScene(); }
-ConsoleScene* liveTable(ConsoleScene*) { return CMyGameDelegate::sharedGameDelegate()->getConsoleScene(); }
+// The variant's live online table.
+TablePanelHost* liveTable(CMyGameWinApp*) { return CMyGameDelegate::sharedGameDelegate()->getGamePanelHost(); }
+TablePanelHost* liveTable(CZeltGameWinApp*) { return CMyGameDelegate::sharedGameDelegate()->getZeltGamePanelHost(); }
 
 eng::Sprite* spriteOf(eng::Node* parent, int tag) { return dynamic_cast<eng::Sprite*>(parent->getChildByTag(tag)); }
 
 }  // namespace
 
-template <class App, class Table, int Seats>
-TMyPlayerPlane<App, Table, Seats>* TMyPlayerPlane<App, Table, Seats>::create(const std::string& name, int value,
-                                                                             int flag, int drawIndex) {
+template <class App, int Seats>
+TMyPlayerPlane<App, Seats>* TMyPlayerPlane<App, Seats>::create(const std::string& name, int value, int flag,
+                                                               int drawIndex) {
     return createInited<TMyPlayerPlane>([&](TMyPlayerPlane* plane) {
         plane->m_nDrawIndex = drawIndex;
         plane->initPlayer(name, value, flag);
@@ -44,13 +41,13 @@ TMyPlayerPlane<App, Table, Seats>* TMyPlayerPlane<App, Table, Seats>::create(con
     });
 }
 
-template <class App, class Table, int Seats>
-bool TMyPlayerPlane<App, Table, Seats>::offline() {
+template <class App, int Seats>
+bool TMyPlayerPlane<App, Seats>::offline() {
     return App::sharedGpGameWinApp()->IsOffLineRoom();
 }
 
-template <class App, class Table, int Seats>
-bool TMyPlayerPlane<App, Table, Seats>::init() {
+template <class App, int Seats>
+bool TMyPlayerPlane<App, Seats>::init() {
     // The panel's own layout replaces the base's.
     if (!eng::Layer::init()) return false;
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
@@ -151,14 +148,14 @@ bool TMyPlayerPlane<App, Table, Seats>::init() {
     return true;
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::onExit() {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::onExit() {
     CPlayerPlane::onExit();
     eng::AnimationCache::getInstance()->removeAnimationByName("game_banker_ani");
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::placeMoney(int deposit) {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::placeMoney(int deposit) {
     eng::Node* icon = getChildByTag(kTagMoneyIcon);
     eng::Node* minus = getChildByTag(kTagMinus);
     auto* amount = dynamic_cast<NumberLabel*>(getChildByTag(kTagAmount));
@@ -189,8 +186,8 @@ void TMyPlayerPlane<App, Table, Seats>::placeMoney(int deposit) {
     }
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::updateplayer_(const char* name, int sex, int deposit, int portrait) {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::updateplayer_(const char* name, int sex, int deposit, int portrait) {
     m_bFilled = true;
     if (auto* label = dynamic_cast<eng::Label*>(getChildByTag(kTagName))) {
         const std::string text = name ? name : "";
@@ -220,8 +217,8 @@ void TMyPlayerPlane<App, Table, Seats>::updateplayer_(const char* name, int sex,
     setVisible(true);
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::clearplayer_() {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::clearplayer_() {
     m_bFilled = true;
     if (auto* name = dynamic_cast<eng::Label*>(getChildByTag(kTagName))) name->setString("");
     if (eng::Sprite* photo = spriteOf(this, kTagPhoto)) {
@@ -240,8 +237,8 @@ void TMyPlayerPlane<App, Table, Seats>::clearplayer_() {
     setVisible(true);
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::SetBanker(bool banker) {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::SetBanker(bool banker) {
     m_bBanker = banker;
     eng::Node* mark = getChildByTag(kTagBankerMark);
     if (!mark) return;
@@ -250,8 +247,8 @@ void TMyPlayerPlane<App, Table, Seats>::SetBanker(bool banker) {
     else HideBankerAni();
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::CreateBankerAni(const eng::Point& at) {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::CreateBankerAni(const eng::Point& at) {
     HideBankerAni();
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName("banker_ani00.png");
@@ -266,16 +263,16 @@ void TMyPlayerPlane<App, Table, Seats>::CreateBankerAni(const eng::Point& at) {
             eng::Sequence::createWithTwoActions(eng::Animate::create(animation), eng::DelayTime::create(8.0f))));
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::HideBankerAni() {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::HideBankerAni() {
     if (eng::Node* ani = getChildByTag(kTagBankerAni)) {
         ani->stopAllActions();
         removeChild(ani, true);
     }
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::NTF_PlayerUp(tagUpPlayerRes_t* res) {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::NTF_PlayerUp(tagUpPlayerRes_t* res) {
     if (!res) return;
     m_nUpCount = res->nUpCount;
     if (m_pUpCountLabel) {
@@ -300,8 +297,8 @@ void TMyPlayerPlane<App, Table, Seats>::NTF_PlayerUp(tagUpPlayerRes_t* res) {
     if (m_pUpButton && !offline()) m_pUpButton->setEnabled(!res->bAlreadyGiven && res->nGivenToday < res->nDailyLimit);
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::plusOneCallback() {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::plusOneCallback() {
     if (!m_pPlusOne || !m_pUpCountLabel) return;
     m_pPlusOne->setPositionX(m_pUpCountLabel->getPositionX() + m_pUpCountLabel->getContentSize().width + 15);
     m_pPlusOne->setVisible(false);
@@ -310,19 +307,19 @@ void TMyPlayerPlane<App, Table, Seats>::plusOneCallback() {
     m_pUpCountLabel->setString(text);
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::UpdataUpButton(tagUpPlayerRes_t* res) {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::UpdataUpButton(tagUpPlayerRes_t* res) {
     if (!m_pUpButton) return;
     if (offline()) m_pUpButton->setEnabled(true);
     else if (res) m_pUpButton->setEnabled(!res->bAlreadyGiven && res->nGivenToday < res->nDailyLimit);
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::menuUpCallback(eng::Ref*) {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::menuUpCallback(eng::Ref*) {
     if (!m_pUpButton || !m_pUpButton->isEnabled()) return;
     if (offline()) {
         HallInterface::logEvent("Game_UpPlayer_Table", nullptr);
-        if (ConsoleScene* table = CMyGameDelegate::sharedGameDelegate()->getConsoleScene()) {
+        if (TablePanelHost* table = CMyGameDelegate::sharedGameDelegate()->getConsolePanelHost()) {
             table->RUL_GetChairNOByDrawIndex(m_nDrawIndex);
             table->OPE_UpPlayer(m_nDrawIndex);
         }
@@ -330,21 +327,18 @@ void TMyPlayerPlane<App, Table, Seats>::menuUpCallback(eng::Ref*) {
     }
     m_pUpButton->setEnabled(false);
     HallInterface::logEvent("Game_UpPlayer_Table", nullptr);
-    Table* table = liveTable(static_cast<Table*>(nullptr));
-    if (!table) return;
-    const int chair = table->RUL_GetChairNOByDrawIndex(m_nDrawIndex);
-    if (auto* request = table->getRequest())
-        request->REQ_UpPlayer(chair, App::sharedGpGameWinApp()->GetPlayerIDByChairNO(chair));
+    TablePanelHost* table = liveTable(static_cast<App*>(nullptr));
+    if (table) table->requestUpPlayer(table->RUL_GetChairNOByDrawIndex(m_nDrawIndex));
 }
 
-template <class App, class Table, int Seats>
-eng::Point TMyPlayerPlane<App, Table, Seats>::GetUserSliverPos() {
+template <class App, int Seats>
+eng::Point TMyPlayerPlane<App, Seats>::GetUserSliverPos() {
     eng::Node* amount = getChildByTag(kTagAmount);
     return amount ? amount->getPosition() : eng::Point(0, 0);
 }
 
-template <class App, class Table, int Seats>
-void TMyPlayerPlane<App, Table, Seats>::showIdentity(const char*, const char*) {
+template <class App, int Seats>
+void TMyPlayerPlane<App, Seats>::showIdentity(const char*, const char*) {
     eng::Node* photo = getChildByTag(kTagPhoto);
     if (!photo) return;
     photo->runAction(eng::Sequence::createWithTwoActions(
@@ -352,6 +346,5 @@ void TMyPlayerPlane<App, Table, Seats>::showIdentity(const char*, const char*) {
         eng::CallFuncND::create(this, callfuncND_selector(CPlayerPlane::identityCallback), m_pBadge)));
 }
 
-template class TMyPlayerPlane<CMyGameWinApp, Game, 3>;
-template class TMyPlayerPlane<CZeltGameWinApp, zeltGame, 4>;
-template class TMyPlayerPlane<CMyGameWinApp, ConsoleScene, 3>;
+template class TMyPlayerPlane<CMyGameWinApp, 3>;
+template class TMyPlayerPlane<CZeltGameWinApp, 4>;

@@ -2,7 +2,8 @@
 // deposit level title and silver, the banker mark with its looping
 // animation, and a like control with its count and a flying "+1" (kept
 // current inside a menu the tables do not show). CMyPlayerPlane serves the
-// 3-seat and the offline table, CZeltPlayerPlane the 4-seat table.
+// 3-seat and the offline table, CZeltPlayerPlane the 4-seat table; App is
+// the variant's session model.
 #pragma once
 
 #include <string>
@@ -13,10 +14,8 @@
 
 class CMyGameWinApp;
 class CZeltGameWinApp;
-class Game;
-class zeltGame;
 
-template <class App, class Table, int Seats>
+template <class App, int Seats>
 class TMyPlayerPlane : public CPlayerPlane {
 public:
     // Children by tag.
@@ -87,7 +86,7 @@ private:
     eng::MenuItemSprite* m_pUpButton = nullptr;
 };
 
-using CMyPlayerPlane = TMyPlayerPlane<CMyGameWinApp, Game, 3>;
-using CZeltPlayerPlane = TMyPlayerPlane<CZeltGameWinApp, zeltGame, 4>;
-extern template class TMyPlayerPlane<CMyGameWinApp, Game, 3>;
-extern template class TMyPlayerPlane<CZeltGameWinApp, zeltGame, 4>;
+using CMyPlayerPlane = TMyPlayerPlane<CMyGameWinApp, 3>;
+using CZeltPlayerPlane = TMyPlayerPlane<CZeltGameWinApp, 4>;
+extern template class TMyPlayerPlane<CMyGameWinApp, 3>;
+extern template class TMyPlayerPlane<CZeltGameWinApp, 4>;

@@ -19,9 +19,7 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "framework/CocoUtil.h"
 #include "game/panels/GameAudio.h"
-#include "game/scenes/ConsoleScene.h"
-#include "game/scenes/Game.h"
-#include "game/scenes/zeltGame.h"
+#include "game/panels/TablePanelHost.h"
 
 namespace {
 
@@ -46,47 +44,41 @@ std::string textId(const char* format, int n) {
 
 }  // namespace
 
-template <class Owner>
-TTaskDialog<Owner>* TTaskDialog<Owner>::create(Owner* owner, tagTASK_INFO* info, const std::vector<int>& localIds) {
-    return createInited<TTaskDialog>(owner, info, localIds);
+TaskDialog* TaskDialog::create(TablePanelHost* owner, tagTASK_INFO* info, const std::vector<int>& localIds) {
+    return createInited<TaskDialog>(owner, info, localIds);
 }
 
-template <class Owner>
-std::vector<int> TTaskDialog<Owner>::localTaskIds() {
+std::vector<int> TaskDialog::localTaskIds() {
     std::vector<int> ids;
     for (int n = 1; n <= 5; ++n)
         ids.push_back(eng::UserDefault::getInstance()->getIntegerForKey(("localTask" + std::to_string(n)).c_str(), 0));
     return ids;
 }
 
-template <class Owner>
-TTaskDialog<Owner>* TTaskDialog<Owner>::openOn(Owner* owner, tagTASK_INFO* kept, bool keptValid) {
+TaskDialog* TaskDialog::openOn(TablePanelHost* owner, tagTASK_INFO* kept, bool keptValid) {
     if (!owner) return nullptr;
-    TTaskDialog* dialog = create(owner, kept, localTaskIds());
+    TaskDialog* dialog = create(owner, kept, localTaskIds());
     if (!dialog) return nullptr;
     dialog->setPosition(0, 0);
-    owner->addChild(dialog, kZOrderOnTable, kTagOnTable);
+    owner->panelParent()->addChild(dialog, kZOrderOnTable, kTagOnTable);
     if (keptValid) dialog->NTF_TaskInfo(kept);
-    else if (auto* request = owner->getRequest()) request->REQ_GetTaskInfo();
+    else owner->requestTaskInfo();
     HallInterface::logEvent("Game_Task_btn_Touch", nullptr);
     return dialog;
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::forwardInfo(Owner* owner, tagTASK_INFO* info) {
-    if (auto* dialog = owner ? dynamic_cast<TTaskDialog*>(owner->getChildByTag(kTagOnTable)) : nullptr)
+void TaskDialog::forwardInfo(TablePanelHost* owner, tagTASK_INFO* info) {
+    if (auto* dialog = owner ? dynamic_cast<TaskDialog*>(owner->panelParent()->getChildByTag(kTagOnTable)) : nullptr)
         dialog->NTF_TaskInfo(info);
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::forwardGain(Owner* owner, tagTASK_GAIN* gain) {
-    if (auto* dialog = owner ? dynamic_cast<TTaskDialog*>(owner->getChildByTag(kTagOnTable)) : nullptr)
+void TaskDialog::forwardGain(TablePanelHost* owner, tagTASK_GAIN* gain) {
+    if (auto* dialog = owner ? dynamic_cast<TaskDialog*>(owner->panelParent()->getChildByTag(kTagOnTable)) : nullptr)
         dialog->NTF_TaskGain(gain);
 }
 
-template <class Owner>
-int TTaskDialog<Owner>::keepLocalTasks(const tagTASK_ENTRY* entries, int count, const std::vector<int>& localIds,
-                                       tagTASK_ENTRY* kept) {
+int TaskDialog::keepLocalTasks(const tagTASK_ENTRY* entries, int count, const std::vector<int>& localIds,
+                               tagTASK_ENTRY* kept) {
     int k = 0;
     count = std::max(0, std::min(count, kTaskEntries));
     const int slots = std::min<int>(static_cast<int>(localIds.size()), kTaskEntries);
@@ -101,8 +93,7 @@ int TTaskDialog<Owner>::keepLocalTasks(const tagTASK_ENTRY* entries, int count, 
     return k;
 }
 
-template <class Owner>
-bool TTaskDialog<Owner>::init(Owner* owner, tagTASK_INFO* info, const std::vector<int>& localIds) {
+bool TaskDialog::init(TablePanelHost* owner, tagTASK_INFO* info, const std::vector<int>& localIds) {
     m_pOwner = owner;
     if (!initWithColor(eng::Color4B(0, 0, 0, 50))) return false;
     setTouchMode(eng::TouchMode::OneByOne);
@@ -132,14 +123,14 @@ bool TTaskDialog<Owner>::init(Owner* owner, tagTASK_INFO* info, const std::vecto
         bool shown;
     } buttons[] = {
         {kTagClose, "task_closebtn_normal.png", "task_closebtn_pushed.png", "task_closebtn_gray.png",
-         menu_selector(TTaskDialog::onClose), eng::Point(0.5f, 0.5f), eng::Point(fw - 25, fh - 100), true},
+         menu_selector(TaskDialog::onClose), eng::Point(0.5f, 0.5f), eng::Point(fw - 25, fh - 100), true},
         {kTagGet, "task_getbtn_normal.png", "task_getbtn_pushed.png", "task_getbtn_gray.png",
-         menu_selector(TTaskDialog::onGet), eng::Point(0.5f, 0), eng::Point(fw / 2, 60), false},
+         menu_selector(TaskDialog::onGet), eng::Point(0.5f, 0), eng::Point(fw / 2, 60), false},
         {kTagGetted, "task_getted_normal.png", "task_getted_pushed.png", "task_getted_gray.png",
-         menu_selector(TTaskDialog::onGetted), eng::Point(0.5f, 0), eng::Point(fw / 2, 60), false},
-        {kTagPrev, "task_prev.png", "task_prev2.png", "task_prev3.png", menu_selector(TTaskDialog::onPrev),
+         menu_selector(TaskDialog::onGetted), eng::Point(0.5f, 0), eng::Point(fw / 2, 60), false},
+        {kTagPrev, "task_prev.png", "task_prev2.png", "task_prev3.png", menu_selector(TaskDialog::onPrev),
          eng::Point(0.5f, 0.5f), eng::Point(65, fh / 2), true},
-        {kTagNext, "task_next.png", "task_next2.png", "task_next3.png", menu_selector(TTaskDialog::onNext),
+        {kTagNext, "task_next.png", "task_next2.png", "task_next3.png", menu_selector(TaskDialog::onNext),
          eng::Point(0.5f, 0.5f), eng::Point(fw - 65, fh / 2), true},
     };
     for (const auto& b : buttons) {
@@ -166,8 +157,7 @@ bool TTaskDialog<Owner>::init(Owner* owner, tagTASK_INFO* info, const std::vecto
     return true;
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::CreateTask() {
+void TaskDialog::CreateTask() {
     eng::Node* frame = getChildByTag(kTagFrame);
     const float fw = frame->getContentSize().width;
     if (eng::Sprite* day = eng::Sprite::createWithSpriteFrameName("daytask.png")) {
@@ -205,28 +195,24 @@ void TTaskDialog<Owner>::CreateTask() {
     frameLabel(frame, "", 26, eng::Color3B(230, 227, 0), eng::Point(0.5f, 0.5f), eng::Point(fw / 2, 40), 0, kTagHint);
 }
 
-template <class Owner>
-eng::Node* TTaskDialog<Owner>::frameChild(int tag) const {
+eng::Node* TaskDialog::frameChild(int tag) const {
     eng::Node* frame = getChildByTag(kTagFrame);
     return frame ? frame->getChildByTag(tag) : nullptr;
 }
 
-template <class Owner>
-eng::MenuItem* TTaskDialog<Owner>::menuItem(int tag) const {
+eng::MenuItem* TaskDialog::menuItem(int tag) const {
     eng::Node* menu = frameChild(kTagMenu);
     return menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::setVisible(int tag, bool visible) {
+void TaskDialog::setVisible(int tag, bool visible) {
     eng::Node* node = tag == kTagGet || tag == kTagGetted || tag == kTagPrev || tag == kTagNext || tag == kTagClose
                           ? static_cast<eng::Node*>(menuItem(tag))
                           : frameChild(tag);
     if (node) node->setVisible(visible);
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::SetTaskInfo(tagTASK_INFO* info) {
+void TaskDialog::SetTaskInfo(tagTASK_INFO* info) {
     std::memset(&m_kept, 0, sizeof m_kept);
     m_page = Page();
     int kept = 0;
@@ -246,8 +232,7 @@ void TTaskDialog<Owner>::SetTaskInfo(tagTASK_INFO* info) {
     setNavigateState();
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::showSlot(int slot) {
+void TaskDialog::showSlot(int slot) {
     const tagTASK_ENTRY& e = m_kept.tasks[slot];
     m_page.progress = e.nProgress;
     m_page.target = e.nTarget;
@@ -257,8 +242,7 @@ void TTaskDialog<Owner>::showSlot(int slot) {
     m_page.index = slot + 1;
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::NTF_TaskInfo(tagTASK_INFO* info) {
+void TaskDialog::NTF_TaskInfo(tagTASK_INFO* info) {
     if (!info) return;
     std::memset(&m_kept, 0, sizeof m_kept);
     m_kept.nUserID = info->nUserID;
@@ -278,8 +262,7 @@ void TTaskDialog<Owner>::NTF_TaskInfo(tagTASK_INFO* info) {
     UpdateTaskFinish();
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::NTF_TaskGain(tagTASK_GAIN* gain) {
+void TaskDialog::NTF_TaskGain(tagTASK_GAIN* gain) {
     if (!gain) return;
     m_nKeptCount = keepLocalTasks(gain->tasks, gain->nTaskCount, m_localIds, m_kept.tasks);
     m_kept.nTaskCount = m_nKeptCount;
@@ -308,8 +291,7 @@ void TTaskDialog<Owner>::NTF_TaskGain(tagTASK_GAIN* gain) {
     Toast::show(StringUtils::getStringById(gain->nResult ? "G_TASK_SUCCED" : "G_TASK_FAILED"), Toast::kShort, this);
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::UpdateTaskData() {
+void TaskDialog::UpdateTaskData() {
     eng::Node* frame = getChildByTag(kTagFrame);
     if (!frame) return;
     const float fw = frame->getContentSize().width;
@@ -375,8 +357,7 @@ void TTaskDialog<Owner>::UpdateTaskData() {
     }
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::UpdateTaskFinish() {
+void TaskDialog::UpdateTaskFinish() {
     if (auto* day = dynamic_cast<eng::Sprite*>(frameChild(kTagDayTask)))
         if (eng::SpriteFrame* done = eng::SpriteFrameCache::getInstance()->spriteFrameByName("daytaskcomplete.png"))
             day->setDisplayFrame(done);
@@ -390,21 +371,18 @@ void TTaskDialog<Owner>::UpdateTaskFinish() {
     for (int tag : {kTagGet, kTagPrev, kTagNext}) setVisible(tag, false);
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::setNavigateState() {
+void TaskDialog::setNavigateState() {
     if (eng::MenuItem* prev = menuItem(kTagPrev)) prev->setEnabled(m_page.index != 1);
     if (eng::MenuItem* next = menuItem(kTagNext)) next->setEnabled(m_page.index != m_nPageCount);
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::onGet(eng::Ref*) {
+void TaskDialog::onGet(eng::Ref*) {
     if (eng::MenuItem* get = menuItem(kTagGet)) get->setEnabled(false);
     if (m_pOwner) m_pOwner->GetTaskBonusFromServer(m_page.taskId);
     HallInterface::logEvent("Game_Task_btnGet_Touch", nullptr);
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::onPrev(eng::Ref*) {
+void TaskDialog::onPrev(eng::Ref*) {
     GameAudio::shareGameAudio()->playPressEffect();
     if (m_page.index > 1) {
         showSlot(m_page.index - 2);
@@ -413,8 +391,7 @@ void TTaskDialog<Owner>::onPrev(eng::Ref*) {
     setNavigateState();
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::onNext(eng::Ref*) {
+void TaskDialog::onNext(eng::Ref*) {
     GameAudio::shareGameAudio()->playPressEffect();
     if (m_page.index < m_nKeptCount && m_page.index < kTaskEntries) {
         showSlot(m_page.index);
@@ -423,30 +400,20 @@ void TTaskDialog<Owner>::onNext(eng::Ref*) {
     setNavigateState();
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::onClose(eng::Ref*) {
+void TaskDialog::onClose(eng::Ref*) {
     GameAudio::shareGameAudio()->playPressEffect();
     removeFromParent();
 }
 
-template <class Owner>
-bool TTaskDialog<Owner>::onTouchBegan(eng::Touch*, eng::Event*) {
-    return true;
-}
+bool TaskDialog::onTouchBegan(eng::Touch*, eng::Event*) { return true; }
 
-template <class Owner>
-void TTaskDialog<Owner>::onTouchEnded(eng::Touch* touch, eng::Event*) {
+void TaskDialog::onTouchEnded(eng::Touch* touch, eng::Event*) {
     eng::Node* frame = getChildByTag(kTagFrame);
     if (frame && !frame->boundingBox().containsPoint(convertTouchToNodeSpace(touch))) removeFromParent();
 }
 
-template <class Owner>
-void TTaskDialog<Owner>::onExit() {
+void TaskDialog::onExit() {
     LayerColor::onExit();
     eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kSheet);
     eng::TextureCache::getInstance()->removeTextureForKey("activity.png");
 }
-
-template class TTaskDialog<Game>;
-template class TTaskDialog<zeltGame>;
-template class TTaskDialog<ConsoleScene>;

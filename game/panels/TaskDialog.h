@@ -1,8 +1,8 @@
 // The in-game task dialog: the player's daily tasks (the ones this device
 // chose for today) one page at a time, with the title and target, a
 // progress bar, the reward, a hint about the next task and a button that
-// claims a finished task's reward through the table. TaskDialog belongs to
-// the 3-seat table, zeltTaskDialog to the 4-seat one.
+// claims a finished task's reward through the table. Every Huzi table opens
+// the same dialog (zeltTaskDialog is the 4-seat table's name for it).
 #pragma once
 
 #include <vector>
@@ -11,11 +11,9 @@
 #include "engine/Menu.h"
 #include "game/rules/HuziMessages.h"
 
-class Game;
-class zeltGame;
+class TablePanelHost;
 
-template <class Owner>
-class TTaskDialog : public eng::LayerColor {
+class TaskDialog : public eng::LayerColor {
 public:
     // Children of the frame by tag.
     enum {
@@ -56,18 +54,18 @@ public:
         int index = 0;  // 1-based among the kept tasks
     };
 
-    static TTaskDialog* create(Owner* owner, tagTASK_INFO* info, const std::vector<int>& localIds);
+    static TaskDialog* create(TablePanelHost* owner, tagTASK_INFO* info, const std::vector<int>& localIds);
     // The table's side. Today's local task ids ("localTask1".."localTask5",
     // 0 when absent).
     static std::vector<int> localTaskIds();
     // The task button: the dialog on the table with the list the table keeps,
     // then the kept list shown (when there is one) or the list asked for.
-    static TTaskDialog* openOn(Owner* owner, tagTASK_INFO* kept, bool keptValid);
+    static TaskDialog* openOn(TablePanelHost* owner, tagTASK_INFO* kept, bool keptValid);
     // A task list or a claim result for the dialog open on the table.
-    static void forwardInfo(Owner* owner, tagTASK_INFO* info);
-    static void forwardGain(Owner* owner, tagTASK_GAIN* gain);
+    static void forwardInfo(TablePanelHost* owner, tagTASK_INFO* info);
+    static void forwardGain(TablePanelHost* owner, tagTASK_GAIN* gain);
     using eng::LayerColor::init;
-    bool init(Owner* owner, tagTASK_INFO* info, const std::vector<int>& localIds);
+    bool init(TablePanelHost* owner, tagTASK_INFO* info, const std::vector<int>& localIds);
     void onExit() override;
 
     void NTF_TaskInfo(tagTASK_INFO* info);
@@ -106,7 +104,7 @@ private:
     using eng::LayerColor::setVisible;
     void setVisible(int tag, bool visible);
 
-    Owner* m_pOwner = nullptr;
+    TablePanelHost* m_pOwner = nullptr;
     std::vector<int> m_localIds;
     tagTASK_INFO m_kept{};
     int m_nKeptCount = 0;
@@ -115,7 +113,4 @@ private:
     float m_fBarWidth = 0;
 };
 
-using TaskDialog = TTaskDialog<Game>;
-using zeltTaskDialog = TTaskDialog<zeltGame>;
-extern template class TTaskDialog<Game>;
-extern template class TTaskDialog<zeltGame>;
+using zeltTaskDialog = TaskDialog;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/AudioEngine.h"
 #include "core/StringUtils.h"
 #include "core/TwoPhase.h"
 #include "engine/Director.h"
@@ -12,7 +13,6 @@
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
-#include "game/scenes/Game.h"
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
 #include "host/HostEntryPoints.h"
@@ -235,7 +235,7 @@ void CTimeInfoPlane::updateBattery(int level, int state) {
     unschedule(schedule_selector(CTimeInfoPlane::updateCharging));
     if (level < kLowBattery && !m_bLowGuard) {
         m_bLowGuard = true;
-        Game::LowPower();
+        AudioEngine::saveLowPower();
     }
 }
 

@@ -16,17 +16,13 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "framework/CocoUtil.h"
 #include "game/panels/GameAudio.h"
-#include "game/scenes/ConsoleScene.h"
-#include "game/scenes/Game.h"
-#include "game/scenes/zeltGame.h"
+#include "game/panels/TablePanelHost.h"
 
-template <class Table>
-TWelfarePlane<Table>* TWelfarePlane<Table>::create(Table* table, int reliefLine, int dailyLimit, int grant) {
-    return createInited<TWelfarePlane>(table, reliefLine, dailyLimit, grant);
+CWelfarePlane* CWelfarePlane::create(TablePanelHost* table, int reliefLine, int dailyLimit, int grant) {
+    return createInited<CWelfarePlane>(table, reliefLine, dailyLimit, grant);
 }
 
-template <class Table>
-bool TWelfarePlane<Table>::init(Table* table, int, int dailyLimit, int grant) {
+bool CWelfarePlane::init(TablePanelHost* table, int, int dailyLimit, int grant) {
     m_pTable = table;
     m_nDailyLimit = dailyLimit;
     m_nGrant = grant;
@@ -72,10 +68,10 @@ bool TWelfarePlane<Table>::init(Table* table, int, int dailyLimit, int grant) {
     menu->setTouchPriority(getTouchPriority() - 1);
     addChild(menu, 0, kTagMenu);
     eng::MenuItemSprite* get =
-        CCocoUtil::createMenuItem(this, menu_selector(TWelfarePlane::onWelfareGet), "welfare_sure.png",
+        CCocoUtil::createMenuItem(this, menu_selector(CWelfarePlane::onWelfareGet), "welfare_sure.png",
                                   "welfare_surelight.png", "welfare_suredark.png");
     eng::MenuItemSprite* close =
-        CCocoUtil::createMenuItem(this, menu_selector(TWelfarePlane::OnClose), "welfare_close.png",
+        CCocoUtil::createMenuItem(this, menu_selector(CWelfarePlane::OnClose), "welfare_close.png",
                                   "welfare_closelight.png", "welfare_closedark.png");
     if (get) {
         menu->addChild(get, 0, kTagGet);
@@ -88,15 +84,13 @@ bool TWelfarePlane<Table>::init(Table* table, int, int dailyLimit, int grant) {
     return true;
 }
 
-template <class Table>
-void TWelfarePlane<Table>::SetUsedCount(int used) {
+void CWelfarePlane::SetUsedCount(int used) {
     auto* counter = dynamic_cast<eng::Label*>(getChildByTag(kTagCounter));
     if (!counter) return;
     counter->setString(formatTextId("G_WELFARE_WANNING", {m_nGrant, m_nDailyLimit - used}));
 }
 
-template <class Table>
-void TWelfarePlane<Table>::onWelfareGet(eng::Ref*) {
+void CWelfarePlane::onWelfareGet(eng::Ref*) {
     if (!m_bArmed) return;
     m_bArmed = false;
     GameAudio::shareGameAudio()->playEffect("welfare", GameAudio::kVoiceNone, false);
@@ -105,14 +99,12 @@ void TWelfarePlane<Table>::onWelfareGet(eng::Ref*) {
     showSliverFlyAni();
 }
 
-template <class Table>
-void TWelfarePlane<Table>::OnClose(eng::Ref*) {
+void CWelfarePlane::OnClose(eng::Ref*) {
     GameAudio::shareGameAudio()->playPressEffect();
     removeFromParent();
 }
 
-template <class Table>
-void TWelfarePlane<Table>::showSliverFlyAni() {
+void CWelfarePlane::showSliverFlyAni() {
     if (eng::Node* old = getChildByTag(kTagToken)) {
         old->stopAllActions();
         removeChild(old, true);
@@ -134,17 +126,11 @@ void TWelfarePlane<Table>::showSliverFlyAni() {
         eng::EaseSineInOut::create(eng::MoveTo::create(kFlySeconds, target)), eng::RemoveSelf::create()));
 }
 
-template <class Table>
-bool TWelfarePlane<Table>::clickOnBackGround(eng::Touch* touch) {
+bool CWelfarePlane::clickOnBackGround(eng::Touch* touch) {
     eng::Node* background = getChildByTag(kTagBackground);
     return background && CCocoUtil::NodeContainTouch(background, touch);
 }
 
-template <class Table>
-void TWelfarePlane<Table>::onTouchEnded(eng::Touch* touch, eng::Event*) {
+void CWelfarePlane::onTouchEnded(eng::Touch* touch, eng::Event*) {
     if (!m_bArmed && !clickOnBackGround(touch)) removeFromParent();
 }
-
-template class TWelfarePlane<Game>;
-template class TWelfarePlane<zeltGame>;
-template class TWelfarePlane<ConsoleScene>;

@@ -1,7 +1,8 @@
 // The in-game welfare (relief money) dialog: a tip, how much one grant gives
 // and how many grants are left today, and a get button that asks the table
 // to apply for the relief and flies a silver token to the player's seat.
-// CWelfarePlane serves the 3-seat table, CZeltWelfarePlane the 4-seat one.
+// Every Huzi table opens the same dialog (CZeltWelfarePlane is the 4-seat
+// table's name for it).
 #pragma once
 
 #include "core/DialogBase.h"
@@ -9,11 +10,9 @@
 namespace eng {
 class Sprite;
 }
-class Game;
-class zeltGame;
+class TablePanelHost;
 
-template <class Table>
-class TWelfarePlane : public DialogBase {
+class CWelfarePlane : public DialogBase {
 public:
     // Children by tag.
     enum { kTagBackground = 0, kTagCounter = 2, kTagToken = 3, kTagMenu = 5, kTagClose = 6, kTagGet = 7 };
@@ -24,9 +23,9 @@ public:
     static constexpr const char* kSheet = "game_welfare.plist";
 
     // Null (the half-built dialog destroyed) when the art is missing.
-    static TWelfarePlane* create(Table* table, int reliefLine, int dailyLimit, int grant);
+    static CWelfarePlane* create(TablePanelHost* table, int reliefLine, int dailyLimit, int grant);
     using DialogBase::init;
-    bool init(Table* table, int reliefLine, int dailyLimit, int grant);
+    bool init(TablePanelHost* table, int reliefLine, int dailyLimit, int grant);
 
     // The counter: the grant and the grants left today.
     void SetUsedCount(int used);
@@ -40,13 +39,10 @@ public:
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
 
 private:
-    Table* m_pTable = nullptr;
+    TablePanelHost* m_pTable = nullptr;
     int m_nGrant = 0;
     int m_nDailyLimit = 0;
     bool m_bArmed = true;
 };
 
-using CWelfarePlane = TWelfarePlane<Game>;
-using CZeltWelfarePlane = TWelfarePlane<zeltGame>;
-extern template class TWelfarePlane<Game>;
-extern template class TWelfarePlane<zeltGame>;
+using CZeltWelfarePlane = CWelfarePlane;

@@ -79,6 +79,7 @@ public:
     // to the table's chat display as if the server had sent it.
     using Base::onChatFromTable;
     virtual void onChatFromTable(char* text, int nChairNO);
+    void receiveOwnChat(const char* gbk) override { onChatFromTable(const_cast<char*>(gbk), 0); }
     // An offline line's sender field holds the chair.
     int chatSenderChair(const _tagCHAT_FROM_TABLE& chat, bool& atTable) override;
     void menuMyChatCallback(eng::Ref* sender) override;

@@ -82,23 +82,7 @@ THuziGame<Scene, V>::~THuziGame() {
     App::purgeGpGameWinApp();
 }
 
-void Game::LowPower() {
-    // The live settings take the power-saving values too, so the next save
-    // of the settings keeps them instead of writing the old ones back.
-    AudioEngine::SetData& live = AudioEngine::setData;
-    live.backgroundVolume = 0.5;
-    live.effectVolume = 0.5;
-    live.saveEnergy = 1;
-    live.silence = 1;
-    live.brightness = 182;
-    eng::UserDefault* store = eng::UserDefault::getInstance();
-    store->setFloatForKey(AudioEngine::kBackgroundVolumeKey, 0.5f);
-    store->setFloatForKey(AudioEngine::kEffectVolumeKey, 0.5f);
-    store->setIntegerForKey(AudioEngine::kSaveEnergyKey, 1);
-    store->setIntegerForKey(AudioEngine::kSilenceKey, 1);
-    store->setIntegerForKey(AudioEngine::kBrightnessKey, 182);
-    store->flush();
-}
+void Game::LowPower() { AudioEngine::saveLowPower(); }
 
 // ---- building ----
 

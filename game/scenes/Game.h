@@ -26,12 +26,10 @@ class ResultPlane;
 class ZeltResultPlane;
 class Game;
 class zeltGame;
-template <class App, class Table, int Seats>
+template <class App, int Seats>
 class TMyPlayerPlane;
-template <class Table>
-class TWelfarePlane;
-template <class Owner>
-class TTaskDialog;
+class CWelfarePlane;
+class TaskDialog;
 
 // A seat panel reports a touch.
 class PlaneDelegate {
@@ -173,9 +171,9 @@ public:
     using Rules = typename V::Rules;
     using Notify = typename V::Notify;
     using Requests = typename V::Requests;
-    using Seat = TMyPlayerPlane<App, Scene, V::kChairs>;
-    using Welfare = TWelfarePlane<Scene>;
-    using TaskDlg = TTaskDialog<Scene>;
+    using Seat = TMyPlayerPlane<App, V::kChairs>;
+    using Welfare = CWelfarePlane;
+    using TaskDlg = TaskDialog;
     using QiPai = HUZI_CARDQI<V::kChairs>;
     using Thrown = HUZI_CARDTHORW<V::kChairs>;
     using Turned = HUZI_CARDTURN<V::kChairs>;
@@ -516,7 +514,7 @@ public:
     void NTF_PlayerUp(tagUpPlayerRes_t* pResult) override;
     // A like of the seat with the drawing index: the like animation and the
     // like text in that seat's bubble.
-    virtual void OPE_UpPlayer(int nDrawIndex);
+    void OPE_UpPlayer(int nDrawIndex) override;
     int onUpdateDeposit() override;
     void onSuccess(const char* price, bool flag) override;
     static int calcSafeDeposit(int nPrice);
@@ -627,8 +625,7 @@ public:
     Game();
     ~Game() override;
 
-    // Stores the power-saving settings (not flushed): volumes 0.5, energy
-    // saving and silence on, brightness 182.
+    // Stores the power-saving settings (AudioEngine::saveLowPower).
     static void LowPower();
 
 private:

@@ -8,6 +8,7 @@
 #include "framework/SkGame.h"
 #include "game/panels/GameHelpScene.h"
 #include "game/panels/ResultPlane.h"
+#include "game/panels/TablePanelHost.h"
 #include "game/rules/GameInfoEx.h"
 #include "game/rules/HuziMessages.h"
 #include "game/rules/MyGameWinApp.h"
@@ -24,7 +25,7 @@ void openChatPlane(BaseGame* table, CGameWinApp* app);
 const char* huziTaskEvent(int nTaskID);
 
 template <class App, class StartInfo, class WinResult>
-class THuziTableScene : public SkGame, public OnDialogDismissListener {
+class THuziTableScene : public SkGame, public OnDialogDismissListener, public TablePanelHost {
 public:
     // The table's request object of the variant, or null.
     using Request = THuziRequest<App>;
@@ -35,8 +36,19 @@ public:
     // the parts that need the table's own widgets) ----
     // The result dialog was left with its dismiss code.
     void onDialogDissmiss(int /*code*/) override {}
+    // The panels' view of the table (TablePanelHost).
+    eng::Node* panelParent() override { return this; }
+    int RUL_GetChairNOByDrawIndex(int nDrawIndex) override { return SkGame::RUL_GetChairNOByDrawIndex(nDrawIndex); }
+    void receiveOwnChat(const char* /*gbk*/) override {}
+    void requestUpPlayer(int nChairNO) override {
+        if (Request* request = getRequest())
+            request->REQ_UpPlayer(nChairNO, App::sharedGpGameWinApp()->GetPlayerIDByChairNO(nChairNO));
+    }
+    void requestTaskInfo() override {
+        if (Request* request = getRequest()) request->REQ_GetTaskInfo();
+    }
     // Sends the relief request for the room's welfare id; nothing without one.
-    virtual void OnApplyWelfare() {
+    void OnApplyWelfare() override {
         const int welfare = App::sharedGpGameWinApp()->GetHuziGameInfo()->GetWelfareID();
         Request* request = getRequest();
         if (!request || welfare < 1) return;
@@ -58,9 +70,9 @@ public:
     tagTASK_INFO* getKeptTaskInfo() { return &m_TaskInfo; }
     bool isTaskInfoKept() const { return m_bTaskInfoKept; }
     // Where the local player's silver is drawn; (0, 0) without the seat panel.
-    virtual eng::Point GetUserSliverPos() { return eng::Point(0, 0); }
+    eng::Point GetUserSliverPos() override { return eng::Point(0, 0); }
     // Claims the reward of a task, then logs the task's event.
-    virtual void GetTaskBonusFromServer(int nTaskID) {
+    void GetTaskBonusFromServer(int nTaskID) override {
         if (Request* request = getRequest()) request->REQ_GetTaskGain(nTaskID);
         HallInterface::logEvent(huziTaskEvent(nTaskID), nullptr);
     }
