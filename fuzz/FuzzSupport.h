@@ -29,22 +29,11 @@
 #include "engine/UserDefault.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"
-#include "framework/GameDelegate.h"
 #include "host/HostBridge.h"
 #include "network/DeploymentKeys.h"
+#include "tests/support/QuietGameDelegate.h"
 
 namespace fuzzsupport {
-
-// The game side of the hall, answering every question with nothing.
-class QuietGames : public GameDelegate {
-public:
-    void onNotifyAdminMsgToRoom(const char*) override {}
-    eng::Layer* getSettingLayer() override { return nullptr; }
-    const char* getPointLevel(int) override { return ""; }
-    const char* getDepositLevel(int) override { return ""; }
-    int GetQuickStartRoomID(eng::Array*) override { return -2000; }
-    void recordHallEvent(int) override {}
-};
 
 // The next fields of the input; past its end every field reads as zero or empty.
 class Input {

@@ -60,7 +60,7 @@ enum Record {
 };
 
 struct World {
-    fuzzsupport::QuietGames games;
+    testsupport::QuietGameDelegate games;
 
     World() {
         fuzzsupport::setUpProcess("huzi_moves_fuzz");

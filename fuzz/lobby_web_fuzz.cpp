@@ -54,7 +54,7 @@ std::string configuration() {
 }
 
 struct World {
-    fuzzsupport::QuietGames games;
+    testsupport::QuietGameDelegate games;
 
     World() {
         fuzzsupport::setUpProcess("lobby_web_fuzz");

@@ -27,7 +27,6 @@
 #include "hall/HallCore.h"
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
-#include "network/Qem.h"
 #include "pay/GameDataForPay.h"
 #include "pay/HttpClientDesign.h"
 #include "pay/MyPurchase.h"
@@ -37,6 +36,7 @@
 #include "pay/PayTrades.h"
 #include "pay/PayVipLayer.h"
 #include "pay/VipPrivilegeLayer.h"
+#include "tests/support/PaySupport.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ public:
 };
 
 struct World {
-    fuzzsupport::QuietGames games;
+    testsupport::QuietGameDelegate games;
     CardPage cardPage;
 
     World() {
@@ -97,10 +97,7 @@ struct World {
         GameData::sharedGameData()->getGameConfig()->loadConfigure();
         eng::HostBridge* bridge = eng::HostBridge::getInstance();
         bridge->reset();
-        bridge->setMethod(eng::kHostCommonActivity, "makePayParams", "(Ljava/lang/String;)Ljava/lang/String;",
-                          [](const eng::HostArgs& a) { return eng::HostValue::ofString(a[0].s); });
-        bridge->setMethod(eng::kHostCommonActivity, "MD5", "(Ljava/lang/String;)Ljava/lang/String;",
-                          [](const eng::HostArgs& a) { return eng::HostValue::ofString(QemMD5Hex(a[0].s)); });
+        testsupport::answerPaySigning(bridge);
         bridge->setResult(eng::kHostCommonActivity, "isSimCardSupported", "()Z", eng::HostValue::ofBool(true));
         eng::PluginRegistry::getInstance()->reset();
         MyPurchase::sharedPurchase()->loadIAPPlugin();
@@ -178,14 +175,6 @@ World* world() {
     return made;
 }
 
-const char* kDocument = R"({"payconfig":{
-  "payitems":{"payitem":[{"id":1,"name":"alipay","support":1},{"id":3,"name":"sms","support":0},
-                          {"id":9,"name":"wechat","support":1}]},
-  "payvalues":{"payvalue":[{"id":1,"sid":"p6","price":6,"product":60000,"reward":0,"material":0},
-                            {"id":2,"sid":"p30","price":30,"product":300000,"reward":30000,"material":1}]},
-  "skypay":{"devicedaymax":20,"devicemonthmax":60,"userdaymax":18,"usermonthmax":50,"userstart":1,
-            "maxparvalue":2,"channelid":"SMS"}}})";
-
 // A seed: kind, flags, user 4711 and amount 6, then the body.
 std::string paySeed(int kind, int flags, const std::string& body) {
     return fuzzsupport::seed(kind, flags, std::string("\x67\x12\x06\x00", 4) + body);
@@ -213,9 +202,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                                   static_cast<int>(png.size()));
     const std::string b64(reinterpret_cast<const char*>(encoded.data()), n > 0 ? static_cast<std::size_t>(n) : 0);
     std::vector<std::string> seeds = {
-        paySeed(kConfigDownload, 0, PayConfig::encryptDocument(kDocument)),
-        paySeed(kConfigDownload, 2, kDocument),
-        paySeed(kConfigFile, 2, kDocument),
+        paySeed(kConfigDownload, 0, PayConfig::encryptDocument(testsupport::kPayDocument)),
+        paySeed(kConfigDownload, 2, testsupport::kPayDocument),
+        paySeed(kConfigFile, 2, testsupport::kPayDocument),
         paySeed(kLimitsFile, 0, limits),
         paySeed(kAliPay, 0,
                 trade(R"({"res_client_content":"a%3Db","res_client_sign":"S","res_client_sign_type":"RSA"})")),

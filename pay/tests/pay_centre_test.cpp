@@ -30,7 +30,6 @@
 #include "host/HostBridge.h"
 #include "host/HostClasses.h"
 #include "network/DeploymentKeys.h"
-#include "network/Qem.h"
 #include "pay/MyPurchase.h"
 #include "pay/OqaMobilePay.h"
 #include "pay/PayConfig.h"
@@ -43,6 +42,7 @@
 #include "tests/support/ImageBytes.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MainLoopPump.h"
+#include "tests/support/PaySupport.h"
 #include "tests/support/ScreensTest.h"
 
 namespace screens {
@@ -84,10 +84,7 @@ protected:
         MyPurchase::sharedPurchase()->loadIAPPlugin();
         eng::HostBridge* bridge = eng::HostBridge::getInstance();
         bridge->reset();
-        bridge->setMethod(eng::kHostCommonActivity, "makePayParams", "(Ljava/lang/String;)Ljava/lang/String;",
-                          [](const eng::HostArgs& a) { return eng::HostValue::ofString(a[0].s); });
-        bridge->setMethod(eng::kHostCommonActivity, "MD5", "(Ljava/lang/String;)Ljava/lang/String;",
-                          [](const eng::HostArgs& a) { return eng::HostValue::ofString(QemMD5Hex(a[0].s)); });
+        testsupport::answerPaySigning(bridge);
         bridge->setResult(eng::kHostCommonActivity, "isSimCardSupported", "()Z", eng::HostValue::ofBool(true));
         server_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -33,6 +33,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MainLoopPump.h"
 #include "tests/support/PackedPriceCards.h"
+#include "tests/support/PaySupport.h"
 
 namespace {
 
@@ -167,14 +168,6 @@ TEST_F(HttpDesignTest, KeepsItselfAliveUntilItsReplyWentThroughTheChain) {
 
 // ---- pay configuration ----
 
-const char* kDocument = R"({"payconfig":{
-  "payitems":{"payitem":[{"id":1,"name":"alipay","support":1},{"id":3,"name":"sms","support":0},
-                          {"id":9,"name":"wechat","support":1}]},
-  "payvalues":{"payvalue":[{"id":1,"sid":"p6","price":6,"product":60000,"reward":0,"material":0},
-                            {"id":2,"sid":"p30","price":30,"product":300000,"reward":30000,"material":1}]},
-  "skypay":{"devicedaymax":20,"devicemonthmax":60,"userdaymax":18,"usermonthmax":50,"userstart":1,
-            "maxparvalue":2,"channelid":"SMS"}}})";
-
 class PayConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -205,7 +198,7 @@ protected:
 };
 
 TEST_F(PayConfigTest, TheCachedDocumentIsLoadedAndSwappedInAtTheFirstOpening) {
-    writeCache(PayConfig::encryptDocument(kDocument));
+    writeCache(PayConfig::encryptDocument(testsupport::kPayDocument));
     config_->loadPayConfig();
     EXPECT_EQ(config_->getPayItems(), nullptr);  // nothing in front before the first opening
     ASSERT_TRUE(config_->reopenForReading());
@@ -218,7 +211,7 @@ TEST_F(PayConfigTest, TheCachedDocumentIsLoadedAndSwappedInAtTheFirstOpening) {
 }
 
 TEST_F(PayConfigTest, ADocumentThatLoadsWhileOpenShowsAtTheNextOpening) {
-    writeCache(PayConfig::encryptDocument(kDocument));
+    writeCache(PayConfig::encryptDocument(testsupport::kPayDocument));
     config_->loadPayConfig();
     config_->reopenForReading();
     writeCache(
@@ -232,7 +225,7 @@ TEST_F(PayConfigTest, ADocumentThatLoadsWhileOpenShowsAtTheNextOpening) {
 TEST_F(PayConfigTest, TheDownloadIsDailyAndOnlyAGoodOneReplacesTheCache) {
     std::mutex mutex;
     int hits = 0;
-    std::string served = PayConfig::encryptDocument(kDocument);
+    std::string served = PayConfig::encryptDocument(testsupport::kPayDocument);
     testsupport::LocalHttpServer server;
     server.server().Get("/static/payconfig/huzi/payconfig.json", [&](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -287,8 +280,8 @@ TEST_F(PayConfigTest, TheDownloadIsDailyAndOnlyAGoodOneReplacesTheCache) {
 TEST_F(PayConfigTest, WithoutACacheThePackedFileIsUsed) {
     eng::FileUtils* f = eng::FileUtils::getInstance();
     ASSERT_TRUE(f->createDirectory(f->getResourceRoot() + "/norle"));
-    ASSERT_TRUE(
-        f->writeFileAtomically(f->getResourceRoot() + "/norle/payconfig.json", PayConfig::encryptDocument(kDocument)));
+    ASSERT_TRUE(f->writeFileAtomically(f->getResourceRoot() + "/norle/payconfig.json",
+                                       PayConfig::encryptDocument(testsupport::kPayDocument)));
     config_->loadPayConfig();
     config_->reopenForReading();
     EXPECT_EQ(itemNames(), (std::vector<std::string>{"alipay", "wechat"}));
@@ -313,7 +306,7 @@ TEST_F(PayConfigTest, TheShippedPackedFileDecryptsToTheSixPayChannelsAndItsSourc
 }
 
 TEST_F(PayConfigTest, ADocumentWithoutSmsLimitsReadsThemAsZero) {
-    writeCache(PayConfig::encryptDocument(kDocument));
+    writeCache(PayConfig::encryptDocument(testsupport::kPayDocument));
     config_->loadPayConfig();
     config_->reopenForReading();
     ASSERT_EQ(config_->getSkyPay()->userdaymax, 18);
@@ -583,11 +576,7 @@ protected:
         ASSERT_TRUE(GameData::sharedGameData()->getGameConfig()->loadConfigure());
         eng::HostBridge* bridge = eng::HostBridge::getInstance();
         bridge->reset();
-        // The host's canonical text is the query itself; MD5 is the real digest.
-        bridge->setMethod(eng::kHostCommonActivity, "makePayParams", "(Ljava/lang/String;)Ljava/lang/String;",
-                          [](const eng::HostArgs& a) { return eng::HostValue::ofString(a[0].s); });
-        bridge->setMethod(eng::kHostCommonActivity, "MD5", "(Ljava/lang/String;)Ljava/lang/String;",
-                          [](const eng::HostArgs& a) { return eng::HostValue::ofString(md5Hex(a[0].s)); });
+        testsupport::answerPaySigning(bridge);
         bridge->setResult(eng::kHostCommonActivity, "getVersionName", "()Ljava/lang/String;",
                           eng::HostValue::ofString("1.0.7"));
         bridge->setResult(eng::kHostCommonActivity, "getMD5UUID", "()Ljava/lang/String;",

@@ -17,9 +17,9 @@
 #include "engine/Layer.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
-#include "framework/GameDelegate.h"
 #include "hall/HallCore.h"
 #include "tests/support/FileEnv.h"
+#include "tests/support/QuietGameDelegate.h"
 
 namespace eng {
 inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
@@ -29,13 +29,8 @@ inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " <
 namespace screens {
 
 // Records the hall events handed to the game.
-class RecordingGameDelegate : public GameDelegate {
+class RecordingGameDelegate : public testsupport::QuietGameDelegate {
 public:
-    void onNotifyAdminMsgToRoom(const char*) override {}
-    eng::Layer* getSettingLayer() override { return nullptr; }
-    const char* getPointLevel(int) override { return ""; }
-    const char* getDepositLevel(int) override { return ""; }
-    int GetQuickStartRoomID(eng::Array*) override { return -2000; }
     void recordHallEvent(int eventId) override { events.push_back(eventId); }
 
     std::vector<int> events;
